@@ -1,0 +1,85 @@
+#include "HashLibrary.h"
+
+#include "platform/ProgramFolder.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
+namespace gritwheel {
+
+namespace {
+#ifdef _WIN32
+constexpr const char* kLibraryName = "GritwheelLib.dll";
+constexpr const char* kRoutineName = "_zurvhash@4";
+
+std::string LastLoaderReason() {
+    char* text = nullptr;
+    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                       FORMAT_MESSAGE_IGNORE_INSERTS,
+                   nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string reason = text ? text : "unknown error";
+    LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
+                               reason.back() == ' ' || reason.back() == '.')) {
+        reason.pop_back();
+    }
+    return reason;
+}
+#else
+constexpr const char* kLibraryName = "libGritwheelLib.so";
+constexpr const char* kRoutineName = "zurvhash";
+
+std::string LastLoaderReason() {
+    const char* reason = dlerror();
+    return reason ? reason : "unknown error";
+}
+#endif
+} // namespace
+
+std::string HashLibrary::PathBesideProgram() { return ProgramFolder() + kLibraryName; }
+
+HashLibrary::HashLibrary(const std::string& libraryPath) : path_(libraryPath) {
+#ifdef _WIN32
+    const bool absolute = libraryPath.size() > 2 && libraryPath[1] == ':';
+#else
+    const bool absolute = libraryPath.starts_with('/');
+#endif
+    if (!absolute) {
+        throw HashLibraryError("Cannot load the hash library \"" + libraryPath +
+                               "\". The path is not absolute");
+    }
+#ifdef _WIN32
+    // The altered search order takes dependencies from the library's folder, never from the
+    // current one.
+    handle_.reset(LoadLibraryExA(libraryPath.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH));
+#else
+    handle_.reset(dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL));
+#endif
+    if (!handle_) {
+        throw HashLibraryError("Cannot load the hash library \"" + libraryPath + "\". " +
+                               LastLoaderReason());
+    }
+#ifdef _WIN32
+    routine_ = reinterpret_cast<Routine>(
+        reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_.get()), kRoutineName)));
+#else
+    routine_ = reinterpret_cast<Routine>(dlsym(handle_.get(), kRoutineName));
+#endif
+    if (routine_ == nullptr) {
+        throw HashLibraryError("The hash library \"" + libraryPath + "\" has no routine " +
+                               kRoutineName + ". " + LastLoaderReason());
+    }
+}
+
+void HashLibrary::LibraryCloser::operator()(void* handle) const {
+#ifdef _WIN32
+    FreeLibrary(static_cast<HMODULE>(handle));
+#else
+    dlclose(handle);
+#endif
+}
+
+} // namespace gritwheel

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/PathHash.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace gritwheel {
+
+// The hash library or its routine could not be bound; the message names the library's path
+// and the loader's reason.
+class HashLibraryError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The outside hash routine, bound from a library loaded by absolute path. Raises
+// HashLibraryError.
+class HashLibrary {
+public:
+    explicit HashLibrary(const std::string& libraryPath);
+
+    // The library that sits beside the running program.
+    static std::string PathBesideProgram();
+
+    const std::string& Path() const { return path_; }
+
+    // The routine's result for `text`, which must not hold a NUL byte.
+    PathHash Hash(const std::string& text) const { return routine_(text.c_str()); }
+
+private:
+#ifdef _WIN32
+    using Routine = std::uint32_t(__stdcall*)(const char*);
+#else
+    using Routine = std::uint32_t (*)(const char*);
+#endif
+    struct LibraryCloser {
+        void operator()(void* handle) const;
+    };
+    std::string path_;
+    std::unique_ptr<void, LibraryCloser> handle_;
+    Routine routine_ = nullptr;
+};
+
+} // namespace gritwheel

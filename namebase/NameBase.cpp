@@ -1,0 +1,57 @@
+#include "NameBase.h"
+
+#include "platform/ListFile.h"
+#include "platform/MessageText.h"
+#include "platform/PathParts.h"
+
+namespace gritwheel {
+
+std::string ListFilePathIn(const std::string& programFolder) {
+    return programFolder + "Projects" + kPathSeparator + "FileNames.list";
+}
+
+std::string HashedText(const std::string& pathText) { return ".\\" + pathText; }
+
+HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
+                       const LetEventsRun& letEventsRun) {
+    HashKeys keys(lines.size());
+    std::string text = ".\\";
+    for (std::size_t line = 0; line < lines.size(); ++line) {
+        text.resize(2);
+        text += lines[line];
+        keys.Add(hash(text), line);
+        letEventsRun();
+    }
+    return keys;
+}
+
+std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
+                         const LetEventsRun& letEventsRun) {
+    NameBase loaded;
+    try {
+        loaded.Lines = ReadListFile(listPath);
+    } catch (...) {
+        base = NameBase{};
+        throw;
+    }
+    loaded.Keys = BuildHashKeys(loaded.Lines, hash, letEventsRun);
+    base = std::move(loaded);
+    letEventsRun();
+    return base.Keys.RecordCount();
+}
+
+std::string UnknownEntryName(PathHash hash) { return "__Unknown/" + HexText8(hash); }
+
+std::string ResolveEntryName(const NameBase& base, PathHash hash) {
+    if (const auto line = base.Keys.FirstLine(hash)) {
+        return base.Lines[*line];
+    }
+    return UnknownEntryName(hash);
+}
+
+std::string HashCalculatorText(const HashRoutine& hash, const std::string& text) {
+    const PathHash value = hash(HashedText(text));
+    return text.empty() ? std::string() : HexText8(value);
+}
+
+} // namespace gritwheel

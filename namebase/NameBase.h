@@ -1,0 +1,44 @@
+#pragma once
+
+#include "HashKeys.h"
+#include "platform/PathHash.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace gritwheel {
+
+using NameList = std::vector<std::string>;
+// Hashes a NUL-free text through the outside routine.
+using HashRoutine = std::function<PathHash(const std::string& text)>;
+// Lets pending window events run; long loops call it after every step.
+using LetEventsRun = std::function<void()>;
+
+struct NameBase {
+    NameList Lines;
+    HashKeys Keys;
+};
+
+// The list file's place below a program folder that ends in the path separator.
+std::string ListFilePathIn(const std::string& programFolder);
+
+// The text the base hashes for a line, and the calculator for a typed text: ".\" + text.
+std::string HashedText(const std::string& pathText);
+
+// Hashes every line in order into the index; every line is a record.
+HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash, const LetEventsRun& letEventsRun);
+
+// Reads the list file and builds its keys; returns the record count. When the file cannot be
+// opened the base is emptied and CannotOpenFile goes on to the caller.
+std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
+                         const LetEventsRun& letEventsRun);
+
+// The first line with this hash, or "__Unknown/" + its eight digits.
+std::string ResolveEntryName(const NameBase& base, PathHash hash);
+std::string UnknownEntryName(PathHash hash);
+
+// The hash calculator: the eight digits of the hash of ".\" + text, or empty for an empty text.
+std::string HashCalculatorText(const HashRoutine& hash, const std::string& text);
+
+} // namespace gritwheel

@@ -1,0 +1,22 @@
+#include "MessageText.h"
+
+namespace gritwheel {
+
+std::string WithClosingPeriod(const std::string& message) {
+    if (message.empty() || static_cast<unsigned char>(message.back()) <= 0x2E) {
+        return message;
+    }
+    return message + ".";
+}
+
+std::string HexText8(std::uint32_t value) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i) {
+        text[static_cast<std::size_t>(i)] = digits[value & 0xF];
+        value >>= 4;
+    }
+    return text;
+}
+
+} // namespace gritwheel

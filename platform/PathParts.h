@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace gritwheel {
+
+// The host's path form: on Windows "\" and ":" end folder parts, elsewhere "/" does.
+#ifdef _WIN32
+inline constexpr char kPathSeparator = '\\';
+inline bool EndsFolderPart(char c) { return c == '\\' || c == ':'; }
+#else
+inline constexpr char kPathSeparator = '/';
+inline bool EndsFolderPart(char c) { return c == '/'; }
+#endif
+
+// Everything up to and including the last folder end; empty when there is none.
+std::string FolderPart(std::string_view path);
+// Everything after the last folder end; the whole text when there is none.
+std::string FilePart(std::string_view path);
+// The path made absolute against the current folder, without resolving links.
+std::string AbsolutePath(const std::string& path);
+
+} // namespace gritwheel

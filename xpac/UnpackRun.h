@@ -1,0 +1,40 @@
+#pragma once
+
+#include "XpacRecords.h"
+#include "namebase/NameBase.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gritwheel {
+
+enum class RunOutcome { Completed, Rejected };
+
+struct EntryReport {
+    std::uint32_t Index = 0; // 1-based
+    std::uint32_t Count = 0;
+    const std::string& Name; // as resolved, with its "/" separators
+    bool Known = false;
+    const XpacEntry& Entry;
+};
+
+// What a run shows; the desktop program and the command line each implement it.
+class UnpackSink {
+public:
+    virtual ~UnpackSink() = default;
+    // The entry has been read and resolved and is about to be written.
+    virtual void EntryStarting(const EntryReport& report) = 0;
+    virtual void LetEventsRun() = 0;
+    // The archive is closed; the run completed or its header was rejected.
+    virtual void RunEnded(RunOutcome outcome) = 0;
+};
+
+// Unpacks the archive into its output root. File and stream failures, and an archive that
+// ends inside its header or table, go on to the caller as FileError; the archive is closed on
+// every way out.
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+
+// Reads and resolves every entry as UnpackArchive would, writing nothing.
+RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+
+} // namespace gritwheel
