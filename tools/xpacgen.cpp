@@ -3,14 +3,44 @@
 #include "namebase/NameBase.h"
 #include "platform/ListFile.h"
 #include "xpac/ArchiveBuilder.h"
+#include "xpac/XpacRecords.h"
 
-#include <cstdio>
+#include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 namespace {
 
 using namespace gritwheel;
+
+constexpr const char* kUsage =
+    "usage: xpacgen demo LIST ARCHIVE\n"
+    "       xpacgen synth [--entries N] [--size MIN[-MAX]] [--folders F] [--big-endian]\n"
+    "                     [--names LIST] [--extra-names K] [--tree DIR] ARCHIVE\n"
+    "  synth writes N entries named dirF/fileN.bin with sizes spread evenly from MIN to MAX\n"
+    "  bytes; --names writes their paths (and K more unrelated lines) as a name list, --tree\n"
+    "  writes the same entries as a plain folder tree.\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::ofstream OpenOutput(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+    return out;
+}
+
+void Finish(std::ofstream& out, const std::string& path) {
+    out.close();
+    if (!out) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
 
 int MakeDemo(const std::string& listPath, const std::string& outPath) {
     const HashLibrary library(HashLibrary::PathBesideProgram());
@@ -20,20 +50,153 @@ int MakeDemo(const std::string& listPath, const std::string& outPath) {
             continue;
         }
         const std::string data = "Demo contents of " + line + "\n";
-        entries.push_back({library.Hash(HashedText(line)), data,
-                           static_cast<std::uint32_t>(data.size()), 0});
+        entries.push_back(
+            {library.Hash(HashedText(line)), data, static_cast<std::uint32_t>(data.size()), 0});
     }
     const std::string unlisted = "An entry whose path is not in the name list.\n";
     entries.push_back({library.Hash(HashedText("data/unlisted/secret.bin")), unlisted,
                        static_cast<std::uint32_t>(unlisted.size()), 0});
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
+    std::ofstream out = OpenOutput(outPath);
     out << BuildArchive(entries, false);
-    out.close();
-    if (!out) {
-        std::cerr << "xpacgen: cannot write " << outPath << "\n";
-        return 1;
+    Finish(out, outPath);
+    return 0;
+}
+
+std::uint64_t ParseNumber(const std::string& text) {
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        throw UsageError("not a number: " + text);
+    }
+    return value;
+}
+
+struct SynthOptions {
+    std::uint64_t Entries = 1000;
+    std::uint64_t MinSize = 1024;
+    std::uint64_t MaxSize = 1024;
+    std::uint64_t Folders = 10;
+    std::uint64_t ExtraNames = 0;
+    bool BigEndian = false;
+    std::string NamesPath;
+    std::string TreePath;
+    std::string ArchivePath;
+};
+
+std::string SynthName(std::uint64_t index, std::uint64_t folders) {
+    return "dir" + std::to_string(index % folders) + "/file" + std::to_string(index) + ".bin";
+}
+
+std::uint64_t SynthSize(const SynthOptions& options, std::uint64_t index) {
+    const std::uint64_t span = options.MaxSize - options.MinSize + 1;
+    return options.MinSize + (index * 2654435761u) % span;
+}
+
+// Recognisable contents: the entry's index stamped over a running byte pattern.
+void FillData(std::string& data, std::uint64_t index, std::uint64_t size) {
+    data.resize(size);
+    for (std::uint64_t i = 0; i < size; ++i) {
+        data[i] = static_cast<char>((index + i) * 31u);
+    }
+    const std::string stamp = std::to_string(index);
+    data.replace(0, std::min<std::size_t>(stamp.size(), size), stamp, 0,
+                 std::min<std::size_t>(stamp.size(), size));
+}
+
+int MakeSynthetic(const SynthOptions& options) {
+    if (options.Entries > 0x7FFFFFFF || options.Folders == 0 || options.MinSize > options.MaxSize) {
+        throw UsageError("bad entry count, folder count or size range");
+    }
+    const HashLibrary library(HashLibrary::PathBesideProgram());
+    std::ofstream archive = OpenOutput(options.ArchivePath);
+    XpacHeader header;
+    header.ThirdWord = 1;
+    header.EntryCount = static_cast<std::uint32_t>(options.Entries);
+    unsigned char record[kXpacHeaderSize];
+    EncodeHeader(header, options.BigEndian, record);
+    archive.write(reinterpret_cast<const char*>(record), kXpacHeaderSize);
+
+    std::uint64_t offset = kXpacHeaderSize + options.Entries * kXpacEntrySize;
+    for (std::uint64_t index = 0; index < options.Entries; ++index) {
+        const std::uint64_t size = SynthSize(options, index);
+        if (offset + size > 0xFFFFFFFFu) {
+            throw UsageError("the entries do not fit below 4 GiB");
+        }
+        XpacEntry entry;
+        entry.NameHash = library.Hash(HashedText(SynthName(index, options.Folders)));
+        entry.DataOffset = static_cast<std::uint32_t>(offset);
+        entry.DataSize = static_cast<std::uint32_t>(size);
+        entry.ZSize = entry.DataSize;
+        EncodeEntry(entry, options.BigEndian, record);
+        archive.write(reinterpret_cast<const char*>(record), kXpacEntrySize);
+        offset += size;
+    }
+    std::string data;
+    for (std::uint64_t index = 0; index < options.Entries; ++index) {
+        FillData(data, index, SynthSize(options, index));
+        archive.write(data.data(), static_cast<std::streamsize>(data.size()));
+        if (!options.TreePath.empty()) {
+            const auto path =
+                std::filesystem::path(options.TreePath) / SynthName(index, options.Folders);
+            std::filesystem::create_directories(path.parent_path());
+            std::ofstream file = OpenOutput(path.string());
+            file.write(data.data(), static_cast<std::streamsize>(data.size()));
+            Finish(file, path.string());
+        }
+    }
+    Finish(archive, options.ArchivePath);
+
+    if (!options.NamesPath.empty()) {
+        std::ofstream names = OpenOutput(options.NamesPath);
+        for (std::uint64_t index = 0; index < options.Entries; ++index) {
+            names << SynthName(index, options.Folders) << "\r\n";
+        }
+        for (std::uint64_t extra = 0; extra < options.ExtraNames; ++extra) {
+            names << "extra/unused" << extra << ".dat\r\n";
+        }
+        Finish(names, options.NamesPath);
     }
     return 0;
+}
+
+int Synth(const std::vector<std::string>& args) {
+    SynthOptions options;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                throw UsageError(arg + " needs a value");
+            }
+            return args[++i];
+        };
+        if (arg == "--entries") {
+            options.Entries = ParseNumber(value());
+        } else if (arg == "--size") {
+            const std::string& range = value();
+            const std::size_t dash = range.find('-');
+            options.MinSize = ParseNumber(range.substr(0, dash));
+            options.MaxSize =
+                dash == std::string::npos ? options.MinSize : ParseNumber(range.substr(dash + 1));
+        } else if (arg == "--folders") {
+            options.Folders = ParseNumber(value());
+        } else if (arg == "--extra-names") {
+            options.ExtraNames = ParseNumber(value());
+        } else if (arg == "--big-endian") {
+            options.BigEndian = true;
+        } else if (arg == "--names") {
+            options.NamesPath = value();
+        } else if (arg == "--tree") {
+            options.TreePath = value();
+        } else if (options.ArchivePath.empty() && !arg.starts_with("--")) {
+            options.ArchivePath = arg;
+        } else {
+            throw UsageError("unexpected argument " + arg);
+        }
+    }
+    if (options.ArchivePath.empty()) {
+        throw UsageError("no archive named");
+    }
+    return MakeSynthetic(options);
 }
 
 } // namespace
@@ -44,7 +207,13 @@ int main(int argc, char** argv) {
         if (args.size() == 3 && args[0] == "demo") {
             return MakeDemo(args[1], args[2]);
         }
-        std::cerr << "usage: xpacgen demo LIST ARCHIVE\n";
+        if (!args.empty() && args[0] == "synth") {
+            return Synth(args);
+        }
+        std::cerr << kUsage;
+        return 2;
+    } catch (const UsageError& error) {
+        std::cerr << "xpacgen: " << error.what() << "\n" << kUsage;
         return 2;
     } catch (const std::exception& error) {
         std::cerr << "xpacgen: " << error.what() << "\n";

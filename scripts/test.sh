@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds with warnings as errors and runs every test; the window tests get a virtual display
+# when there is none.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+install_missing_packages
+configure_and_build ci
+if [ -z "${DISPLAY:-}" ]; then
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset ci --parallel "$(nproc)"
+fi
+exec ctest --preset ci --parallel "$(nproc)"
