@@ -39,11 +39,15 @@ std::string LastLoaderReason() {
 #endif
 } // namespace
 
-std::string HashLibrary::PathBesideProgram() { return ProgramFolder() + kLibraryName; }
+std::string HashLibrary::PathBesideProgram() {
+    return ProgramFolder() + kLibraryName;
+}
 
 HashLibrary::HashLibrary(const std::string& libraryPath) : path_(libraryPath) {
 #ifdef _WIN32
-    const bool absolute = libraryPath.size() > 2 && libraryPath[1] == ':';
+    const bool absolute = (libraryPath.size() > 2 && libraryPath[1] == ':' &&
+                           (libraryPath[2] == '\\' || libraryPath[2] == '/')) ||
+                          libraryPath.starts_with("\\\\");
 #else
     const bool absolute = libraryPath.starts_with('/');
 #endif

@@ -8,7 +8,9 @@ namespace gritwheel {
 namespace {
 constexpr std::size_t kMinimumSlots = 16;
 
-unsigned ShiftFor(std::size_t slots) { return 32u - static_cast<unsigned>(std::countr_zero(slots)); }
+unsigned ShiftFor(std::size_t slots) {
+    return 32u - static_cast<unsigned>(std::countr_zero(slots));
+}
 } // namespace
 
 HashKeys::HashKeys(std::size_t expectedRecords) {

@@ -10,7 +10,9 @@ std::string ListFilePathIn(const std::string& programFolder) {
     return programFolder + "Projects" + kPathSeparator + "FileNames.list";
 }
 
-std::string HashedText(const std::string& pathText) { return ".\\" + pathText; }
+std::string HashedText(const std::string& pathText) {
+    return ".\\" + pathText;
+}
 
 HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
                        const LetEventsRun& letEventsRun) {
@@ -40,7 +42,9 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
     return base.Keys.RecordCount();
 }
 
-std::string UnknownEntryName(PathHash hash) { return "__Unknown/" + HexText8(hash); }
+std::string UnknownEntryName(PathHash hash) {
+    return "__Unknown/" + HexText8(hash);
+}
 
 std::string ResolveEntryName(const NameBase& base, PathHash hash) {
     if (const auto line = base.Keys.FirstLine(hash)) {

@@ -27,7 +27,8 @@ std::string ListFilePathIn(const std::string& programFolder);
 std::string HashedText(const std::string& pathText);
 
 // Hashes every line in order into the index; every line is a record.
-HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash, const LetEventsRun& letEventsRun);
+HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
+                       const LetEventsRun& letEventsRun);
 
 // Reads the list file and builds its keys; returns the record count. When the file cannot be
 // opened the base is emptied and CannotOpenFile goes on to the caller.

@@ -6,9 +6,9 @@ namespace gritwheel {
 
 std::string SystemReason(int systemError) {
     std::string reason = std::strerror(systemError);
-    while (!reason.empty() && (reason.back() == ' ' || reason.back() == '.' ||
-                               reason.back() == '\r' || reason.back() == '\n' ||
-                               reason.back() == '\t')) {
+    while (!reason.empty() &&
+           (reason.back() == ' ' || reason.back() == '.' || reason.back() == '\r' ||
+            reason.back() == '\n' || reason.back() == '\t')) {
         reason.pop_back();
     }
     return reason;

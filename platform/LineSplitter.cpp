@@ -6,7 +6,8 @@ namespace gritwheel {
 
 std::vector<std::string> SplitLines(std::string_view text) {
     if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-        text = text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
+        text =
+            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
     }
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -8,10 +8,14 @@ namespace gritwheel {
 // The host's path form: on Windows "\" and ":" end folder parts, elsewhere "/" does.
 #ifdef _WIN32
 inline constexpr char kPathSeparator = '\\';
-inline bool EndsFolderPart(char c) { return c == '\\' || c == ':'; }
+inline bool EndsFolderPart(char c) {
+    return c == '\\' || c == ':';
+}
 #else
 inline constexpr char kPathSeparator = '/';
-inline bool EndsFolderPart(char c) { return c == '/'; }
+inline bool EndsFolderPart(char c) {
+    return c == '/';
+}
 #endif
 
 // Everything up to and including the last folder end; empty when there is none.

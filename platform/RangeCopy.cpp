@@ -29,10 +29,9 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
     }
     off64_t position = static_cast<off64_t>(offset);
     while (size > 0) {
-        const ssize_t copied =
-            ::copy_file_range(source.Descriptor(), &position, target.Descriptor(), nullptr,
-                              static_cast<std::size_t>(std::min<std::uint64_t>(size, kKernelChunk)),
-                              0);
+        const ssize_t copied = ::copy_file_range(
+            source.Descriptor(), &position, target.Descriptor(), nullptr,
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kKernelChunk)), 0);
         if (copied > 0) {
             size -= static_cast<std::uint64_t>(copied);
             continue;
@@ -46,7 +45,9 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
         if (IsWriteSideError(errno)) {
             throw StreamWriteError();
         }
-        if (errno == ENOSYS || errno == EOPNOTSUPP || errno == EXDEV) {
+        // A kernel without the call stays without it; other refusals (such as a copy across
+        // file systems) hold for this pair of files only.
+        if (errno == ENOSYS) {
             kernelCopyWorks = false;
         }
         return size;

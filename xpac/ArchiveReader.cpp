@@ -29,8 +29,7 @@ ArchiveReader::ArchiveReader(const std::string& path) : file_(path) {
 }
 
 void ArchiveReader::FillTable() {
-    const std::size_t entries =
-        std::min<std::size_t>(kEntriesPerRead, entryCount_ - entriesRead_);
+    const std::size_t entries = std::min<std::size_t>(kEntriesPerRead, entryCount_ - entriesRead_);
     table_.resize(entries * kXpacEntrySize);
     table_.resize(file_.Read(table_.data(), table_.size()));
     tableUsed_ = 0;
@@ -40,10 +39,9 @@ XpacEntry ArchiveReader::NextEntry() {
     if (tableUsed_ + kXpacEntrySize > table_.size()) {
         FillTable();
         if (table_.size() < kXpacEntrySize) {
-            throw ArchiveTruncated("The archive \"" + file_.Path() +
-                                   "\" ends inside its entry table, at entry " +
-                                   std::to_string(entriesRead_ + 1) + " of " +
-                                   std::to_string(entryCount_));
+            throw ArchiveTruncated(
+                "The archive \"" + file_.Path() + "\" ends inside its entry table, at entry " +
+                std::to_string(entriesRead_ + 1) + " of " + std::to_string(entryCount_));
         }
     }
     const XpacEntry entry = DecodeEntry(table_.data() + tableUsed_, bigEndian_);

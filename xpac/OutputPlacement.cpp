@@ -11,7 +11,9 @@
 namespace gritwheel {
 
 namespace {
-bool IsEitherSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsEitherSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 bool CreateFolder(const std::string& folder) {
 #ifdef _WIN32
@@ -37,7 +39,9 @@ std::string EntryPath(const std::string& resolvedName) {
     return path;
 }
 
-std::string EntryFolder(const std::string& entryPath) { return FolderPart(entryPath); }
+std::string EntryFolder(const std::string& entryPath) {
+    return FolderPart(entryPath);
+}
 
 bool StaysInsideOutRoot(const std::string& resolvedName) {
 #ifdef _WIN32

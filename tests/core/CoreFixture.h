@@ -1,0 +1,79 @@
+#pragma once
+
+#include "namebase/NameBase.h"
+#include "xpac/ArchiveBuilder.h"
+#include "xpac/UnpackRun.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gritwheel::testing {
+
+// A fresh folder below the system's temporary folder, removed with everything in it.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // The path of `name` inside the folder, as the core's path texts expect it.
+    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+void WriteFile(const std::string& path, const std::string& bytes);
+std::string ReadFile(const std::string& path);
+// A sparse file of `size` bytes holding `pieces` at their offsets; cheap at any size.
+void WriteSparseFile(const std::string& path, std::uint64_t size,
+                     const std::vector<std::pair<std::uint64_t, std::string>>& pieces);
+
+// Every regular file below `folder`, by path relative to it, with its content.
+std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
+// Every entry (files and folders) directly in `folder`, by name.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
+// The stand-in routine, bound from the built library as the programs bind it.
+const HashRoutine& LibraryHash();
+// The hash an archive stores for a path: the routine's result for ".\" + path.
+PathHash PathHashOf(const std::string& path);
+
+// Lines joined with LF, the last one ending the file.
+std::string ListText(const std::vector<std::string>& lines);
+NameBase NameBaseOf(const std::vector<std::string>& lines);
+
+struct Row {
+    std::uint32_t Index = 0;
+    std::uint32_t Count = 0;
+    std::string Name;
+    bool Known = false;
+    XpacEntry Entry;
+};
+
+// Records what a run shows.
+class RecordingSink : public UnpackSink {
+public:
+    void EntryStarting(const EntryReport& report) override;
+    void LetEventsRun() override { ++eventsRun; }
+    void RunEnded(RunOutcome outcome) override { ended.push_back(outcome); }
+
+    std::vector<Row> rows;
+    int eventsRun = 0;
+    std::vector<RunOutcome> ended;
+};
+
+enum class ChildResult { Completed, StreamWriteFailed, OtherFileError, OtherFailure };
+
+// Runs `work` in a child process whose files may not grow beyond `limit` bytes, so that a
+// write fails as on a full disk.
+ChildResult RunWithFileSizeLimit(std::uint64_t limit, const std::function<void()>& work);
+
+} // namespace gritwheel::testing

@@ -1,0 +1,310 @@
+#include "xpac/OutputPlacement.h"
+
+#include "CoreFixture.h"
+#include "platform/FileErrors.h"
+#include "platform/InputFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace gritwheel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::NamesIn;
+using testing::ReadFile;
+using testing::TempFolder;
+using testing::WriteFile;
+using testing::WriteSparseFile;
+using Names = std::vector<std::string>;
+
+TEST(OutRootTest, IsTheArchivesFolderPlusItsNameCutBeforeTheFirstDot) {
+    const struct {
+        const char* archive;
+        const char* outRoot;
+    } cases[] = {
+        {"/games/data/cars.xpac", "/games/data/cars/"},
+        // A dot in a parent folder does not move the output.
+        {"/games/mods.old/cars.xpac", "/games/mods.old/cars/"},
+        {"/games/a.b/c.d/cars.xpac", "/games/a.b/c.d/cars/"},
+        {"/games/data/cars.tar.xpac", "/games/data/cars/"},
+        {"/games/data/cars.", "/games/data/cars/"},
+        // Nothing to cut at: the whole name plus "_unpacked".
+        {"/games/data/cars", "/games/data/cars_unpacked/"},
+        {"/games/mods.old/cars", "/games/mods.old/cars_unpacked/"},
+        {"/games/data/.hidden.xpac", "/games/data/.hidden.xpac_unpacked/"},
+        {"/games/data/.xpac", "/games/data/.xpac_unpacked/"},
+        {"cars.xpac", "cars/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutRoot(c.archive), c.outRoot) << c.archive;
+    }
+}
+
+TEST(EntryPathTest, BothSlashesBecomeTheHostSeparator) {
+    const struct {
+        const char* name;
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"data/menu.xml", "data/menu.xml", "data/"},
+        {"data\\cars\\a.bin", "data/cars/a.bin", "data/cars/"},
+        {"mixed/a\\b.txt", "mixed/a/b.txt", "mixed/a/"},
+        {"top.bin", "top.bin", ""},
+        {"__Unknown/008A56D5", "__Unknown/008A56D5", "__Unknown/"},
+        {"ends/in/", "ends/in/", "ends/in/"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EntryPath(c.name), c.path) << c.name;
+        EXPECT_EQ(EntryFolder(EntryPath(c.name)), c.folder) << c.name;
+    }
+}
+
+TEST(StaysInsideOutRootTest, RefusesEveryDotDotPartUnderEitherSlash) {
+    const struct {
+        const char* name;
+        bool inside;
+    } cases[] = {
+        {"data/menu.xml", true},
+        {"", true},
+        {"./a/./b", true},
+        {"...", true},
+        {"..a/b..", true},
+        {"a..b/c", true},
+        {"/rooted/name", true},
+        {"\\rooted\\name", true},
+        {"..", false},
+        {"../x", false},
+        {"..\\x", false},
+        {"a/../b", false},
+        {"a\\..\\..\\x", false},
+        {"a/..\\..", false},
+        {"a/..", false},
+        {"a\\..", false},
+        {"deep/a/b/../../../x", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(StaysInsideOutRoot(c.name), c.inside) << c.name;
+    }
+}
+
+TEST(ResolveOutputNameTest, HostileNamesTakeTheUnknownForm) {
+    const NameBase base = testing::NameBaseOf({"data/menu.xml", "../evil.txt", "a\\..\\..\\b"});
+    const PathHash good = testing::PathHashOf("data/menu.xml");
+    const PathHash evil = testing::PathHashOf("../evil.txt");
+    const PathHash back = testing::PathHashOf("a\\..\\..\\b");
+    const PathHash absent = testing::PathHashOf("absent");
+    const struct {
+        PathHash hash;
+        std::string name;
+        bool known;
+    } cases[] = {{good, "data/menu.xml", true},
+                 {evil, UnknownEntryName(evil), false},
+                 {back, UnknownEntryName(back), false},
+                 {absent, UnknownEntryName(absent), false}};
+    for (const auto& c : cases) {
+        const ResolvedEntryName resolved = ResolveOutputName(base, c.hash);
+        EXPECT_EQ(resolved.Name, c.name);
+        EXPECT_EQ(resolved.Known, c.known) << c.name;
+    }
+}
+
+TEST(FolderChainTest, CreatesMissingFoldersFromTheTopDown) {
+    const TempFolder folder;
+    WriteFile(folder / "file", "x");
+    EXPECT_TRUE(FolderExists(folder.Path().string()));
+    EXPECT_FALSE(FolderExists(folder / "file"));
+    EXPECT_FALSE(FolderExists(folder / "missing"));
+
+    FolderChain chain;
+    EXPECT_TRUE(chain.Ensure(folder / "out/a/b/c/"));
+    EXPECT_TRUE(FolderExists(folder / "out/a/b/c"));
+    // Existing folders are fine, with or without the separator.
+    EXPECT_TRUE(chain.Ensure(folder / "out/a/b"));
+    EXPECT_TRUE(chain.Ensure(folder / "out/a/"));
+    EXPECT_TRUE(FolderChain().Ensure(folder / "out/a/b/c/"));
+    EXPECT_TRUE(chain.Ensure(folder / "out/a/d/"));
+    EXPECT_EQ(NamesIn(folder.Path() / "out/a"), (Names{"b", "d"}));
+    // A file where a folder belongs stops the chain.
+    EXPECT_FALSE(chain.Ensure(folder / "file/sub/"));
+    EXPECT_FALSE(FolderChain().Ensure(folder / "file/"));
+    EXPECT_TRUE(chain.Ensure(""));
+}
+
+// An archive-like source of known bytes: byte i is (i * 7 + i / 251) & 0xFF.
+std::string SourceBytes(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) {
+        bytes[i] = static_cast<char>((i * 7 + i / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+class SaveEntryRangeTest : public ::testing::Test {
+protected:
+    void SetUp() override { WriteFile(sourcePath, source); }
+
+    TempFolder folder;
+    std::string source = SourceBytes(3 * 1024 * 1024 + 17);
+    std::string sourcePath = folder / "source.xpac";
+    std::string outPath = folder / "out.bin";
+};
+
+TEST_F(SaveEntryRangeTest, CopiesExactlyTheRangeAndKeepsTheReadPosition) {
+    InputFile archive(sourcePath);
+    const struct {
+        std::uint64_t offset;
+        std::uint64_t size;
+    } cases[] = {{0, 1},
+                 {0, source.size()},
+                 {24, 20},
+                 {1000, 1024 * 1024 + 3},
+                 {source.size() - 1, 1},
+                 {source.size(), 0},
+                 {7, 0},
+                 // Nothing to copy: the offset is never looked at.
+                 {source.size() + 1000, 0}};
+    for (const auto& c : cases) {
+        archive.Seek(123);
+        SaveEntryRange(outPath, archive, c.offset, c.size);
+        EXPECT_EQ(archive.Position(), 123u);
+        const std::string expected = c.size == 0 ? std::string() : source.substr(c.offset, c.size);
+        EXPECT_EQ(ReadFile(outPath), expected) << c.offset << " " << c.size;
+    }
+    EXPECT_EQ(NamesIn(folder.Path()), (Names{"out.bin", "source.xpac"}));
+}
+
+TEST_F(SaveEntryRangeTest, RangePastTheEndIsAReadErrorAndLeavesNoIncompleteFile) {
+    InputFile archive(sourcePath);
+    const std::uint64_t size = source.size();
+    const struct {
+        std::uint64_t offset;
+        std::uint64_t size;
+    } cases[] = {{size - 1, 2},           {size, 1},           {size + 100, 1},
+                 {0, size + 1},           {1024 * 1024, size}, {0xFFFFFFFF, 0xFFFFFFFF},
+                 {0x80000000, 0x80000000}};
+    for (const bool oldFile : {false, true}) {
+        for (const auto& c : cases) {
+            if (oldFile) {
+                WriteFile(outPath, "old");
+            }
+            archive.Seek(77);
+            try {
+                SaveEntryRange(outPath, archive, c.offset, c.size);
+                ADD_FAILURE() << "copied " << c.offset << " " << c.size;
+            } catch (const StreamReadError& error) {
+                EXPECT_STREQ(error.what(), "Stream read error");
+            }
+            EXPECT_EQ(archive.Position(), 77u);
+            if (oldFile) {
+                EXPECT_EQ(ReadFile(outPath), "old");
+                EXPECT_EQ(NamesIn(folder.Path()), (Names{"out.bin", "source.xpac"}));
+            } else {
+                EXPECT_EQ(NamesIn(folder.Path()), Names{"source.xpac"});
+            }
+        }
+    }
+}
+
+TEST_F(SaveEntryRangeTest, ReplacesAnOldFileWhollyIncludingWithAnEmptyOne) {
+    const InputFile archive(sourcePath);
+    WriteFile(outPath, std::string(10000, 'o'));
+    SaveEntryRange(outPath, archive, 5, 10);
+    EXPECT_EQ(ReadFile(outPath), source.substr(5, 10));
+    SaveEntryRange(outPath, archive, 0, 0);
+    EXPECT_EQ(ReadFile(outPath), "");
+    EXPECT_EQ(NamesIn(folder.Path()), (Names{"out.bin", "source.xpac"}));
+}
+
+TEST_F(SaveEntryRangeTest, CannotCreateNamesTheOutputPath) {
+    const InputFile archive(sourcePath);
+    fs::create_directory(folder.Path() / "dir");
+    const std::string cases[] = {folder / "missing/out.bin", folder / "dir/", folder / "dir"};
+    for (const auto& path : cases) {
+        try {
+            SaveEntryRange(path, archive, 0, 10);
+            ADD_FAILURE() << "created " << path;
+        } catch (const CannotCreateFile& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << message;
+        }
+    }
+    EXPECT_EQ(NamesIn(folder.Path()), (Names{"dir", "source.xpac"}));
+    EXPECT_EQ(NamesIn(folder.Path() / "dir"), Names{});
+}
+
+TEST_F(SaveEntryRangeTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
+    for (const bool oldFile : {false, true}) {
+        if (oldFile) {
+            WriteFile(outPath, "old contents");
+        }
+        const auto result = testing::RunWithFileSizeLimit(64 * 1024, [&] {
+            const InputFile archive(sourcePath);
+            SaveEntryRange(outPath, archive, 0, source.size());
+        });
+        EXPECT_EQ(result, testing::ChildResult::StreamWriteFailed);
+        if (oldFile) {
+            EXPECT_EQ(ReadFile(outPath), "old contents");
+            EXPECT_EQ(NamesIn(folder.Path()), (Names{"out.bin", "source.xpac"}));
+        } else {
+            EXPECT_EQ(NamesIn(folder.Path()), Names{"source.xpac"});
+        }
+    }
+}
+
+TEST_F(SaveEntryRangeTest, BufferedCopyBetweenFileSystemsGivesTheSameBytes) {
+    // The kernel will not copy from memory-backed files to this disk, so the buffer copies.
+    if (!fs::is_directory("/dev/shm")) {
+        GTEST_SKIP() << "no /dev/shm";
+    }
+    const std::string shmSource = "/dev/shm/gritwheel-core-" + std::to_string(::getpid()) + ".xpac";
+    WriteFile(shmSource, source);
+    const std::string shmSparse =
+        "/dev/shm/gritwheel-core-" + std::to_string(::getpid()) + "-sparse.xpac";
+    // More than one buffer, so that later reads start beyond 2^32.
+    const std::string across = SourceBytes(3 * 1024 * 1024 + 5000);
+    WriteSparseFile(shmSparse, 0xFFFFFFF0 + across.size(), {{0xFFFFFFF0, across}});
+    const std::string tail = folder / "tail.bin";
+    const std::string high = folder / "high.bin";
+    // In a child: a copy that falls back to the buffer keeps doing so for the process.
+    const auto result = testing::RunWithFileSizeLimit(RLIM_INFINITY, [&] {
+        const InputFile archive(shmSource);
+        SaveEntryRange(outPath, archive, 3, source.size() - 3);
+        SaveEntryRange(tail, archive, source.size() - 5, 5);
+        SaveEntryRange(high, InputFile(shmSparse), 0xFFFFFFF0, across.size());
+    });
+    fs::remove(shmSource);
+    fs::remove(shmSparse);
+    EXPECT_EQ(result, testing::ChildResult::Completed);
+    EXPECT_EQ(ReadFile(outPath), source.substr(3));
+    EXPECT_EQ(ReadFile(tail), source.substr(source.size() - 5));
+    EXPECT_EQ(ReadFile(high), across);
+}
+
+TEST(SaveEntryRangeHighTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
+    const TempFolder folder;
+    const std::string sourcePath = folder / "sparse.xpac";
+    const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 4096;
+    const std::string low = "at two to the 31";
+    const std::string across = SourceBytes(4112);
+    WriteSparseFile(sourcePath, fileSize, {{0x80000000, low}, {0xFFFFFFF0, across}});
+    const InputFile archive(sourcePath);
+    ASSERT_EQ(archive.Size(), fileSize);
+    SaveEntryRange(folder / "low.bin", archive, 0x80000000, low.size());
+    EXPECT_EQ(ReadFile(folder / "low.bin"), low);
+    // The range runs across 2^32 up to the last byte of the archive.
+    SaveEntryRange(folder / "across.bin", archive, 0xFFFFFFF0, across.size());
+    EXPECT_EQ(ReadFile(folder / "across.bin"), across);
+    // One byte more, or a size of 2^31 that would end past the file, is a read error.
+    EXPECT_THROW(SaveEntryRange(folder / "over.bin", archive, 0xFFFFFFF0, across.size() + 1),
+                 StreamReadError);
+    EXPECT_THROW(SaveEntryRange(folder / "big.bin", archive, 0x80001001, 0x80000000),
+                 StreamReadError);
+    EXPECT_FALSE(fs::exists(folder / "over.bin"));
+    EXPECT_FALSE(fs::exists(folder / "big.bin"));
+}
+
+} // namespace
+} // namespace gritwheel

@@ -1,0 +1,382 @@
+#include "xpac/UnpackRun.h"
+
+#include "CoreFixture.h"
+#include "platform/FileErrors.h"
+#include "platform/MessageText.h"
+#include "platform/PathParts.h"
+#include "xpac/ArchiveReader.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace gritwheel {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::FilesBelow;
+using testing::NamesIn;
+using testing::PathHashOf;
+using testing::ReadFile;
+using testing::RecordingSink;
+using testing::TempFolder;
+using testing::WriteFile;
+using Files = std::map<std::string, std::string>;
+using Names = std::vector<std::string>;
+
+BuiltEntry EntryFor(const std::string& path, const std::string& data) {
+    return {PathHashOf(path), data, static_cast<std::uint32_t>(data.size() + 100), 0x5EED};
+}
+
+// The header and records of an archive whose data lies wherever the records say.
+std::string ArchiveWithRecords(std::uint32_t count, const std::vector<XpacEntry>& records,
+                               bool bigEndian = false) {
+    std::string bytes(kXpacHeaderSize + records.size() * kXpacEntrySize, '\0');
+    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
+    XpacHeader header;
+    header.EntryCount = count;
+    EncodeHeader(header, bigEndian, raw);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EncodeEntry(records[i], bigEndian, raw + kXpacHeaderSize + i * kXpacEntrySize);
+    }
+    return bytes;
+}
+
+bool SameRows(const std::vector<testing::Row>& a, const std::vector<testing::Row>& b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto &x = a[i], &y = b[i];
+        if (x.Index != y.Index || x.Count != y.Count || x.Name != y.Name || x.Known != y.Known ||
+            x.Entry.NameHash != y.Entry.NameHash || x.Entry.DataOffset != y.Entry.DataOffset ||
+            x.Entry.DataSize != y.Entry.DataSize || x.Entry.ZSize != y.Entry.ZSize) {
+            return false;
+        }
+    }
+    return true;
+}
+
+class UnpackRunTest : public ::testing::Test {
+protected:
+    // Unpacks `bytes` stored as `name` in the temp folder; the sink keeps what was shown.
+    RunOutcome Unpack(const std::string& name, const std::string& bytes) {
+        archivePath = folder / name;
+        fs::create_directories(fs::path(archivePath).parent_path());
+        WriteFile(archivePath, bytes);
+        return UnpackArchive(archivePath, base, sink);
+    }
+
+    TempFolder folder;
+    NameBase base = testing::NameBaseOf(
+        {"data/menu.xml", "data/cars/a.bin", "data\\cars\\b.bin", "top.txt", "empty.bin"});
+    RecordingSink sink;
+    std::string archivePath;
+};
+
+TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
+    const std::vector<BuiltEntry> entries{
+        EntryFor("data/menu.xml", "<menu/>"),       EntryFor("data/cars/a.bin", "car a"),
+        EntryFor("data\\cars\\b.bin", "car b"),     EntryFor("top.txt", "top"),
+        EntryFor("not/in/the/list", "unknown one"), EntryFor("empty.bin", "")};
+    const PathHash unknown = PathHashOf("not/in/the/list");
+    const Files expected{{"data/menu.xml", "<menu/>"},
+                         {"data/cars/a.bin", "car a"},
+                         {"data/cars/b.bin", "car b"},
+                         {"top.txt", "top"},
+                         {"__Unknown/" + HexText8(unknown), "unknown one"},
+                         {"empty.bin", ""}};
+    std::vector<testing::Row> rows[2];
+    for (const bool bigEndian : {false, true}) {
+        sink = RecordingSink();
+        const std::string name = bigEndian ? "big/game.xpac" : "little/game.xpac";
+        EXPECT_EQ(Unpack(name, BuildArchive(entries, bigEndian)), RunOutcome::Completed);
+        EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Completed});
+        EXPECT_EQ(sink.eventsRun, static_cast<int>(entries.size()));
+        EXPECT_EQ(FilesBelow(fs::path(archivePath).parent_path() / "game"), expected);
+        rows[bigEndian] = sink.rows;
+    }
+    EXPECT_TRUE(SameRows(rows[0], rows[1]));
+    ASSERT_EQ(rows[0].size(), entries.size());
+    std::uint32_t offset = kXpacHeaderSize + entries.size() * kXpacEntrySize;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const testing::Row& row = rows[0][i];
+        EXPECT_EQ(row.Index, i + 1);
+        EXPECT_EQ(row.Count, entries.size());
+        EXPECT_EQ(row.Entry.NameHash, entries[i].NameHash);
+        EXPECT_EQ(row.Entry.DataOffset, offset);
+        EXPECT_EQ(row.Entry.DataSize, entries[i].Data.size());
+        EXPECT_EQ(row.Entry.ZSize, entries[i].ZSize);
+        offset += static_cast<std::uint32_t>(entries[i].Data.size());
+    }
+    // Rows show the name as resolved, with its own slashes.
+    EXPECT_EQ(rows[0][2].Name, "data\\cars\\b.bin");
+    EXPECT_TRUE(rows[0][2].Known);
+    EXPECT_EQ(rows[0][4].Name, "__Unknown/" + HexText8(unknown));
+    EXPECT_FALSE(rows[0][4].Known);
+}
+
+TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
+    const struct {
+        const char* archive;
+        const char* outRoot;
+    } cases[] = {{"mods.old/cars.xpac", "mods.old/cars"},
+                 {"plain/cars", "plain/cars_unpacked"},
+                 {"hidden/.cars.xpac", "hidden/.cars.xpac_unpacked"}};
+    for (const auto& c : cases) {
+        Unpack(c.archive, BuildArchive({EntryFor("top.txt", "x")}, false));
+        EXPECT_EQ(FilesBelow(folder.Path() / c.outRoot), (Files{{"top.txt", "x"}})) << c.archive;
+        Names expected{FilePart(c.archive), fs::path(c.outRoot).filename().string()};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(NamesIn(fs::path(archivePath).parent_path()), expected);
+    }
+}
+
+TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
+    base = NameBase();
+    Unpack("game.xpac",
+           BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
+              (Files{{"__Unknown/" + HexText8(PathHashOf("data/menu.xml")), "m"},
+                     {"__Unknown/" + HexText8(PathHashOf("top.txt")), "t"}}));
+}
+
+TEST_F(UnpackRunTest, SecondEntryWithTheSameHashWins) {
+    Unpack(
+        "game.xpac",
+        BuildArchive({EntryFor("top.txt", "first, longer"), EntryFor("top.txt", "second")}, false));
+    EXPECT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"), (Files{{"top.txt", "second"}}));
+}
+
+TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
+    fs::create_directories(folder.Path() / "game/data");
+    WriteFile(folder / "game/keep.txt", "mine");
+    WriteFile(folder / "game/data/other.xml", "also mine");
+    WriteFile(folder / "game/data/menu.xml", "old menu");
+    Unpack("game.xpac", BuildArchive({EntryFor("data/menu.xml", "new menu")}, false));
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"), (Files{{"keep.txt", "mine"},
+                                                         {"data/other.xml", "also mine"},
+                                                         {"data/menu.xml", "new menu"}}));
+}
+
+TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
+    const std::string headers[] = {std::string(24, '\0'), ArchiveWithRecords(0, {}),
+                                   // Negative counts read nothing.
+                                   ArchiveWithRecords(0xFFFFFFFF, {}),
+                                   ArchiveWithRecords(0x80000080, {})};
+    for (const auto& header : headers) {
+        sink = RecordingSink();
+        EXPECT_EQ(Unpack("game.xpac", header), RunOutcome::Completed);
+        EXPECT_TRUE(sink.rows.empty());
+        EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Completed});
+        EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+    }
+}
+
+TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
+    std::string bytes = BuildArchive({EntryFor("top.txt", "x")}, false);
+    bytes.replace(0, 8, "\x01\0\0\0\x01\0\0\0", 8);
+    EXPECT_EQ(Unpack("game.xpac", bytes), RunOutcome::Rejected);
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Rejected});
+    EXPECT_TRUE(sink.rows.empty());
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+}
+
+TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
+    const std::string path = folder / "none.xpac";
+    try {
+        UnpackArchive(path, base, sink);
+        FAIL() << "no error";
+    } catch (const CannotOpenFile& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + path + "\". " + SystemReason(ENOENT));
+    }
+    EXPECT_TRUE(sink.ended.empty());
+}
+
+TEST_F(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
+    EXPECT_THROW(Unpack("game.xpac", std::string(10, '\0')), ArchiveTruncated);
+    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+}
+
+TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
+    // Three records announced, two whole ones present; their data is the header's bytes.
+    const XpacEntry first{PathHashOf("top.txt"), 0, 8, 8, 0};
+    const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
+    std::string bytes = ArchiveWithRecords(3, {first, second, second});
+    bytes.resize(kXpacHeaderSize + 2 * kXpacEntrySize + 7);
+    try {
+        Unpack("game.xpac", bytes);
+        FAIL() << "no error";
+    } catch (const ArchiveTruncated& error) {
+        EXPECT_NE(std::string(error.what()).find("entry 3 of 3"), std::string::npos)
+            << error.what();
+    }
+    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
+              (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
+}
+
+TEST_F(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
+    const std::vector<std::string> hostile{"../evil.txt", "..\\evil.txt", "a/../../evil.txt",
+                                           "sub\\..\\..\\..\\evil.txt", ".."};
+    base = testing::NameBaseOf(hostile);
+    std::vector<BuiltEntry> entries;
+    Files expected;
+    for (const auto& name : hostile) {
+        entries.push_back(EntryFor(name, "data of " + name));
+        expected["__Unknown/" + HexText8(PathHashOf(name))] = "data of " + name;
+    }
+    Unpack("deep/inner/game.xpac", BuildArchive(entries, false));
+    EXPECT_EQ(FilesBelow(folder.Path() / "deep/inner/game"), expected);
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"deep"});
+    EXPECT_EQ(NamesIn(folder.Path() / "deep"), Names{"inner"});
+    EXPECT_EQ(NamesIn(folder.Path() / "deep/inner"), (Names{"game", "game.xpac"}));
+    ASSERT_EQ(sink.rows.size(), hostile.size());
+    for (std::size_t i = 0; i < hostile.size(); ++i) {
+        EXPECT_EQ(sink.rows[i].Name, "__Unknown/" + HexText8(PathHashOf(hostile[i])));
+        EXPECT_FALSE(sink.rows[i].Known);
+    }
+}
+
+TEST_F(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
+    base = testing::NameBaseOf({"/etc/rooted.txt", "\\back\\rooted.txt"});
+    Unpack("inner/game.xpac", BuildArchive({EntryFor("/etc/rooted.txt", "slash"),
+                                            EntryFor("\\back\\rooted.txt", "backslash")},
+                                           false));
+    EXPECT_EQ(FilesBelow(folder.Path() / "inner/game"),
+              (Files{{"etc/rooted.txt", "slash"}, {"back/rooted.txt", "backslash"}}));
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"inner"});
+    EXPECT_EQ(NamesIn(folder.Path() / "inner"), (Names{"game", "game.xpac"}));
+}
+
+TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
+    for (const std::string name : {"", "folder/"}) {
+        TempFolder own;
+        base = testing::NameBaseOf({"top.txt", name});
+        sink = RecordingSink();
+        const std::string path = own / "game.xpac";
+        WriteFile(path, BuildArchive({EntryFor("top.txt", "t"), EntryFor(name, "lost?"),
+                                      EntryFor("after.txt", "a")},
+                                     false));
+        try {
+            UnpackArchive(path, base, sink);
+            ADD_FAILURE() << "no error for \"" << name << "\"";
+        } catch (const CannotCreateFile& error) {
+            const std::string message = error.what();
+            EXPECT_EQ(message.rfind("Cannot create file \"" + own / ("game/" + name) + "\". ", 0),
+                      0u)
+                << message;
+        }
+        EXPECT_TRUE(sink.ended.empty());
+        // The failing entry's row is shown; nothing after it runs.
+        ASSERT_EQ(sink.rows.size(), 2u);
+        EXPECT_EQ(sink.rows[1].Name, name);
+        EXPECT_EQ(FilesBelow(own.Path() / "game"), (Files{{"top.txt", "t"}}));
+    }
+}
+
+TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
+    fs::create_directories(folder.Path() / "game");
+    WriteFile(folder / "game/top.txt", "old top");
+    std::string bytes = BuildArchive(
+        {EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t"), EntryFor("empty.bin", "e")},
+        false);
+    // The second record's size now runs one byte past the end.
+    XpacEntry second = DecodeEntry(reinterpret_cast<const unsigned char*>(bytes.data()) +
+                                       kXpacHeaderSize + kXpacEntrySize,
+                                   false);
+    second.DataSize = static_cast<std::uint32_t>(bytes.size() - second.DataOffset + 1);
+    EncodeEntry(second, false,
+                reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize + kXpacEntrySize);
+    try {
+        Unpack("game.xpac", bytes);
+        FAIL() << "no error";
+    } catch (const StreamReadError& error) {
+        EXPECT_STREQ(error.what(), "Stream read error");
+    }
+    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
+              (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
+}
+
+TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
+    fs::create_directories(folder.Path() / "game");
+    WriteFile(folder / "game/top.txt", "old top");
+    archivePath = folder / "game.xpac";
+    WriteFile(archivePath, BuildArchive({EntryFor("data/menu.xml", "m"),
+                                         EntryFor("top.txt", std::string(256 * 1024, 't'))},
+                                        false));
+    const auto result = testing::RunWithFileSizeLimit(64 * 1024, [&] {
+        RecordingSink childSink;
+        UnpackArchive(archivePath, base, childSink);
+    });
+    EXPECT_EQ(result, testing::ChildResult::StreamWriteFailed);
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
+              (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
+}
+
+TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
+    const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;
+    const std::string across = "across the 4 GiB line";
+    const std::string high = "at 2^31";
+    const XpacEntry records[] = {
+        {PathHashOf("top.txt"), 0xFFFFFFF0, static_cast<std::uint32_t>(across.size()), 0xFFFFFFFF,
+         0},
+        {PathHashOf("data/menu.xml"), 0x80000000, static_cast<std::uint32_t>(high.size()),
+         0x80000000, 0},
+    };
+    const std::string header = ArchiveWithRecords(2, {records[0], records[1]});
+    archivePath = folder / "game.xpac";
+    testing::WriteSparseFile(archivePath, fileSize,
+                             {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
+              (Files{{"top.txt", across}, {"data/menu.xml", high}}));
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[0].Entry.DataOffset, 0xFFFFFFF0u);
+    EXPECT_EQ(sink.rows[0].Entry.ZSize, 0xFFFFFFFFu);
+    EXPECT_EQ(sink.rows[1].Entry.DataOffset, 0x80000000u);
+}
+
+TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
+    archivePath = folder / "game.xpac";
+    WriteFile(archivePath,
+              BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("unknown", "u")}, true));
+    RecordingSink listed;
+    EXPECT_EQ(ListArchive(archivePath, base, listed), RunOutcome::Completed);
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+    EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Completed});
+    UnpackArchive(archivePath, base, sink);
+    EXPECT_TRUE(SameRows(listed.rows, sink.rows));
+    EXPECT_EQ(listed.rows.size(), 2u);
+}
+
+TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
+    const struct {
+        std::size_t count;
+        bool bigEndian;
+    } cases[] = {{65535, false}, {65535, true}, {65537, false}};
+    for (const auto& c : cases) {
+        std::vector<BuiltEntry> entries(c.count);
+        for (std::size_t i = 0; i < c.count; ++i) {
+            entries[i].NameHash = static_cast<PathHash>(0x01000000 + i);
+        }
+        archivePath = folder / "many.xpac";
+        WriteFile(archivePath, BuildArchive(entries, c.bigEndian));
+        RecordingSink listed;
+        ListArchive(archivePath, base, listed);
+        ASSERT_EQ(listed.rows.size(), c.count) << c.count << " " << c.bigEndian;
+        for (std::size_t i = 0; i < c.count; ++i) {
+            ASSERT_EQ(listed.rows[i].Entry.NameHash, 0x01000000 + i);
+            ASSERT_EQ(listed.rows[i].Count, c.count);
+        }
+        EXPECT_EQ(listed.rows.back().Name, "__Unknown/" + HexText8(0x01000000 + c.count - 1));
+    }
+}
+
+} // namespace
+} // namespace gritwheel
