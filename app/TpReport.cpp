@@ -1,0 +1,74 @@
+#include "TpReport.h"
+
+#include "AppFont.h"
+#include "DisplayText.h"
+#include "platform/MessageText.h"
+
+namespace {
+struct Column {
+    const char* Caption;
+    int Width;
+};
+constexpr Column kColumns[] = {
+    {"Hash / FileName", 395}, {"Offset", 80}, {"ZSize", 80}, {"Size", 80}};
+} // namespace
+
+TpReport::TpReport(wxWindow* parent)
+    : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                 wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxLC_SINGLE_SEL |
+                     wxLC_EDIT_LABELS | wxBORDER_SUNKEN,
+                 wxDefaultValidator, "pReport") {
+    SetFont(gritwheel::AppFont(8));
+    for (const Column& column : kColumns) {
+        AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
+    }
+    Bind(wxEVT_LIST_END_LABEL_EDIT, &TpReport::OnEndLabelEdit, this);
+}
+
+void TpReport::ClearRows() {
+    rows_.clear();
+    editedNames_.clear();
+    Sync();
+}
+
+void TpReport::AddRow(Row row) {
+    rows_.push_back(std::move(row));
+}
+
+void TpReport::Sync() {
+    if (static_cast<std::size_t>(GetItemCount()) != rows_.size()) {
+        // The list repaints what the new count changes; rows below the view cost nothing.
+        SetItemCount(static_cast<long>(rows_.size()));
+    }
+}
+
+wxString TpReport::CellText(long row, long column) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= rows_.size()) {
+        return {};
+    }
+    const Row& data = rows_[static_cast<std::size_t>(row)];
+    switch (column) {
+    case 0: {
+        const auto edited = editedNames_.find(row);
+        return edited != editedNames_.end() ? edited->second : gritwheel::DisplayText(data.Name);
+    }
+    case 1:
+        return gritwheel::HexText8(data.DataOffset);
+    case 2:
+        return wxString::Format("%u", static_cast<unsigned>(data.ZSize));
+    case 3:
+        return wxString::Format("%u", static_cast<unsigned>(data.DataSize));
+    default:
+        return {};
+    }
+}
+
+wxString TpReport::OnGetItemText(long item, long column) const {
+    return CellText(item, column);
+}
+
+void TpReport::OnEndLabelEdit(wxListEvent& event) {
+    if (!event.IsEditCancelled()) {
+        editedNames_[event.GetIndex()] = event.GetLabel();
+    }
+}

@@ -1,0 +1,230 @@
+#include "uMain.h"
+
+#include "AppFont.h"
+#include "AppTexts.h"
+#include "DisplayText.h"
+#include "MainIcon.h"
+#include "StandardErrorBox.h"
+#include "TpBar.h"
+#include "TpReport.h"
+#include "platform/PathParts.h"
+#include "uAbout.h"
+
+#include <memory>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+#include <wx/settings.h>
+
+namespace {
+
+enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1 };
+
+// Ten pictures a second keep the counters moving.
+constexpr std::chrono::milliseconds kProgressInterval{100};
+
+constexpr long kFixedBorder =
+    wxMINIMIZE_BOX | wxSYSTEM_MENU | wxCAPTION | wxCLOSE_BOX | wxCLIP_CHILDREN;
+
+std::string TitleText() {
+    return gritwheel::kAppTitle;
+}
+
+std::string CaptionWithFile(const std::string& fileName) {
+    return TitleText() + " - [" + fileName + "]";
+}
+
+} // namespace
+
+TpMain::TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder)
+    : wxFrame(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain"),
+      hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
+    SetIcon(gritwheel::MainIcon());
+    // Controls created from here on take the window's font; the status bar is given its own.
+    SetFont(gritwheel::AppFont(8));
+    CreateMenu();
+    CreateControls();
+    Bind(wxEVT_CLOSE_WINDOW, &TpMain::OnClose, this);
+    FormCreate();
+}
+
+void TpMain::CreateMenu() {
+    pMenu = new wxMenuBar;
+    File1 = new wxMenu;
+    Open1 = File1->Append(kOpen1, "&Open");
+    N1 = File1->AppendSeparator();
+    Exit1 = File1->Append(kExit1, "&Exit");
+    ools1 = new wxMenu;
+    ReloadBase1 = ools1->Append(kReloadBase1, "&Reload Base");
+    Help1 = new wxMenu;
+    About1 = Help1->Append(kAbout1, "&About");
+    pMenu->Append(File1, "&File");
+    pMenu->Append(ools1, "&Tools");
+    pMenu->Append(Help1, "&Help");
+    SetMenuBar(pMenu);
+    Bind(wxEVT_MENU, &TpMain::Open1Click, this, kOpen1);
+    Bind(wxEVT_MENU, &TpMain::Exit1Click, this, kExit1);
+    Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
+    Bind(wxEVT_MENU, &TpMain::About1Click, this, kAbout1);
+}
+
+void TpMain::CreateControls() {
+    pBar = new TpBar(this);
+    pBar->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    SetStatusBar(pBar);
+
+    // Created in focus order: pHashString, pStrHash, pReport.
+    pHashString = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(8, 8)),
+                                 FromDIP(wxSize(561, 21)), 0, wxDefaultValidator, "pHashString");
+    pStrHash = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(576, 8)), FromDIP(wxSize(89, 21)),
+                              wxTE_READONLY, wxDefaultValidator, "pStrHash");
+    pReport = new TpReport(this);
+    pReport->SetSize(wxRect(FromDIP(wxPoint(8, 38)), FromDIP(wxSize(657, 400))));
+    pHashString->Bind(wxEVT_TEXT, &TpMain::pHashStringChange, this);
+
+    OD = new wxFileDialog(this, "Open XPAC archive", "", "", "Gritwheel Archives (*.XPAC)|*.xpac",
+                          wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "OD");
+    OD->SetFilterIndex(0);
+
+    // The client area holds the controls; the status bar below them adds its own height.
+    SetClientSize(FromDIP(wxSize(673, 443)));
+}
+
+void TpMain::FormCreate() {
+    SetTitle(gritwheel::kAppTitle);
+    pBar->SetPanelText(2, gritwheel::kVersionText);
+    // Not yet shown: the box belongs to no window, as at start-up.
+    RunWork([this] { gritwheel::GuardHandler(nullptr, [this] { LoadNameBase(); }); });
+}
+
+template <typename Work> void TpMain::RunWork(Work&& work) {
+    if (working_) {
+        return;
+    }
+    working_ = true;
+    const auto done = [this](TpMain*) {
+        working_ = false;
+        if (ending_) {
+            Close(true);
+        }
+    };
+    const std::unique_ptr<TpMain, decltype(done)> endOfWork(this, done);
+    work();
+}
+
+void TpMain::LoadNameBase() {
+    const std::size_t records = gritwheel::LoadNameBase(
+        base_, gritwheel::ListFilePathIn(programFolder_),
+        [this](const std::string& text) { return hashLibrary_.Hash(text); },
+        [this] { pump_.LetEventsRun(); });
+    pBar->SetPanelText(0, wxString::Format("Base Records: %zu", records));
+}
+
+void TpMain::pHashStringChange(wxCommandEvent&) {
+    const std::string text = gritwheel::HashCalculatorText(
+        [this](const std::string& hashed) { return hashLibrary_.Hash(hashed); },
+        gritwheel::TypedBytes(pHashString->GetValue()));
+    pStrHash->ChangeValue(text);
+}
+
+void TpMain::Exit1Click(wxCommandEvent&) {
+    Close();
+}
+
+void TpMain::OnClose(wxCloseEvent& event) {
+    if (working_ && event.CanVeto()) {
+        // The work in progress ends the program when it is done.
+        ending_ = true;
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void TpMain::Open1Click(wxCommandEvent&) {
+    RunWork([this] { gritwheel::GuardHandler(this, [this] { UnpackRun(); }); });
+}
+
+void TpMain::About1Click(wxCommandEvent&) {
+    pAbout->ShowAboutBox();
+}
+
+void TpMain::ReloadBase1Click(wxCommandEvent&) {
+    RunWork([this] { gritwheel::GuardHandler(this, [this] { LoadNameBase(); }); });
+}
+
+void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
+    wxMessageDialog box(this, text, caption, wxOK | icon | wxCENTRE);
+    box.ShowModal();
+}
+
+void TpMain::UnpackRun() {
+    OD->SetDirectory(gritwheel::PathText(programFolder_));
+    if (!lastChosenPath_.empty()) {
+        OD->SetPath(lastChosenPath_);
+    }
+    if (OD->ShowModal() != wxID_OK) {
+        return;
+    }
+    const wxString chosen = ChosenPath ? ChosenPath() : OD->GetPath();
+    lastChosenPath_ = chosen;
+    const wxString chosenFolder = wxFileName(chosen).GetPath();
+    if (wxFileName::DirExists(chosenFolder)) {
+        wxSetWorkingDirectory(chosenFolder);
+    }
+    const std::string archivePath = gritwheel::PathBytes(chosen);
+
+    pReport->ClearRows();
+    pBar->SetPanelText(1, "");
+    runFileName_ = gritwheel::FilePart(archivePath);
+    runProgressPending_ = false;
+    SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_)));
+
+    // However the run ends, the window shows where it got to before any box appears.
+    const auto showProgress = [](TpMain* window) { window->ShowRunProgress(); };
+    const std::unique_ptr<TpMain, decltype(showProgress)> progressShown(this, showProgress);
+    gritwheel::UnpackArchive(archivePath, base_, *this);
+}
+
+void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
+    runIndex_ = report.Index;
+    runCount_ = report.Count;
+    runEntryName_ = report.Name;
+    runProgressPending_ = true;
+    pReport->AddRow(
+        {report.Name, report.Entry.DataOffset, report.Entry.ZSize, report.Entry.DataSize});
+}
+
+void TpMain::LetEventsRun() {
+    if (!pump_.Due()) {
+        return;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (now - progressShownAt_ >= kProgressInterval) {
+        progressShownAt_ = now;
+        ShowRunProgress();
+    }
+    pump_.RunPendingEvents();
+}
+
+void TpMain::ShowRunProgress() {
+    if (!runProgressPending_) {
+        return;
+    }
+    runProgressPending_ = false;
+    SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_) + " [" +
+                                    std::to_string(runIndex_) + "/" + std::to_string(runCount_) +
+                                    "]"));
+    pBar->SetPanelText(1, gritwheel::DisplayText(runEntryName_));
+    pReport->Sync();
+}
+
+void TpMain::RunEnded(gritwheel::RunOutcome outcome) {
+    if (outcome == gritwheel::RunOutcome::Rejected) {
+        SetTitle(gritwheel::kAppTitle);
+        ShowBox("Invalid XPAC archive!", "Error", wxICON_ERROR);
+        return;
+    }
+    ShowRunProgress();
+    pBar->SetPanelText(1, "");
+    ShowBox("XPAC Archive Successfully Unpacked.", "Information", wxICON_INFORMATION);
+}

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "EventPump.h"
+#include "hashlib/HashLibrary.h"
+#include "namebase/NameBase.h"
+#include "xpac/UnpackRun.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/textctrl.h>
+
+class TpAbout;
+class TpBar;
+class TpReport;
+
+// The main window. It is also the unpack run's sink: the run reports its entries to it.
+class TpMain : public wxFrame, private gritwheel::UnpackSink {
+public:
+    // Creates the window hidden and runs FormCreate. The name list is looked for below
+    // programFolder, which ends in the path separator.
+    TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder);
+
+    wxMenuBar* pMenu = nullptr;
+    wxMenu* File1 = nullptr;
+    wxMenuItem* Open1 = nullptr;
+    wxMenuItem* N1 = nullptr;
+    wxMenuItem* Exit1 = nullptr;
+    wxMenu* ools1 = nullptr;
+    wxMenuItem* ReloadBase1 = nullptr;
+    wxMenu* Help1 = nullptr;
+    wxMenuItem* About1 = nullptr;
+    TpBar* pBar = nullptr;
+    wxTextCtrl* pHashString = nullptr;
+    wxTextCtrl* pStrHash = nullptr;
+    TpReport* pReport = nullptr;
+    wxFileDialog* OD = nullptr;
+    // Created by start-up after this window; owned by it as a child.
+    TpAbout* pAbout = nullptr;
+
+    // Gives the path chosen in OD after it returned OK. The GTK dialog keeps its choice to
+    // itself when a test answers it, so tests put the path in here.
+    std::function<wxString()> ChosenPath;
+
+    // True while a name-base build or an unpack run is under way.
+    bool Working() const { return working_; }
+    // True once Exit or closing was asked for during work.
+    bool Ending() const { return ending_; }
+
+    void FormCreate();
+    void pHashStringChange(wxCommandEvent& event);
+    void Exit1Click(wxCommandEvent& event);
+    void Open1Click(wxCommandEvent& event);
+    void About1Click(wxCommandEvent& event);
+    void ReloadBase1Click(wxCommandEvent& event);
+
+private:
+    void CreateMenu();
+    void CreateControls();
+    void LoadNameBase();
+    void UnpackRun();
+    // Runs a long piece of work as the one in progress; Exit asked for meanwhile ends the
+    // program once it is done.
+    template <typename Work> void RunWork(Work&& work);
+    void OnClose(wxCloseEvent& event);
+    void ShowBox(const wxString& text, const wxString& caption, long icon);
+
+    void EntryStarting(const gritwheel::EntryReport& report) override;
+    void LetEventsRun() override;
+    void RunEnded(gritwheel::RunOutcome outcome) override;
+    // Brings the caption, panel 1 and the report view up to the run's last entry; the run
+    // changes them per entry but the window only shows them when events run.
+    void ShowRunProgress();
+
+    gritwheel::HashLibrary hashLibrary_;
+    std::string programFolder_;
+    gritwheel::NameBase base_;
+    gritwheel::EventPump pump_;
+    // When the run's progress was last drawn: drawing the list, bar and caption costs far more
+    // than a turn of the event loop, so progress is drawn less often than events run.
+    std::chrono::steady_clock::time_point progressShownAt_{};
+    bool working_ = false;
+    bool ending_ = false;
+    wxString lastChosenPath_;
+
+    // The run in progress, as last reported.
+    std::string runFileName_;
+    std::string runEntryName_;
+    std::uint32_t runIndex_ = 0;
+    std::uint32_t runCount_ = 0;
+    bool runProgressPending_ = false;
+};

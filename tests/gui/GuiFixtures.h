@@ -1,0 +1,104 @@
+#pragma once
+
+#include "TestingHook.h"
+#include "app/uMain.h"
+#include "hashlib/HashLibrary.h"
+#include "xpac/ArchiveBuilder.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+#include <wx/msgdlg.h>
+
+namespace gritwheel::test {
+
+// A message box as it was shown.
+struct ShownBox {
+    std::string Message;
+    std::string Caption;
+    long Style = 0;
+    bool OwnerClosing = false; // its owner was already on its way out
+};
+
+// Answers one message box with OK and keeps what it showed.
+class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
+public:
+    explicit ExpectBox(std::vector<ShownBox>& shown) : shown_(&shown) {}
+
+protected:
+    int OnInvoked(wxMessageDialog* box) const override {
+        shown_->push_back(
+            {box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
+             box->GetMessageDialogStyle(),
+             box->GetParent() != nullptr && wxPendingDelete.Member(box->GetParent())});
+        return wxID_OK;
+    }
+
+private:
+    std::vector<ShownBox>* shown_;
+};
+
+long IconOf(const ShownBox& box);
+
+// The hash library of the build tree.
+const HashLibrary& TestHashLibrary();
+
+// A fresh folder that plays the program's folder: Projects/FileNames.list lives below it.
+class ProgramFolderFixture {
+public:
+    ProgramFolderFixture();
+    ~ProgramFolderFixture();
+    ProgramFolderFixture(const ProgramFolderFixture&) = delete;
+    ProgramFolderFixture& operator=(const ProgramFolderFixture&) = delete;
+
+    const std::filesystem::path& Root() const { return root_; }
+    // The folder with its closing separator, as the program passes it on.
+    std::string FolderText() const;
+    void WriteList(const std::string& content) const;
+    // Writes an archive whose entries are named by these paths, each holding `path + "!"`.
+    std::filesystem::path WriteArchive(const std::string& fileName,
+                                       const std::vector<std::string>& paths) const;
+    std::filesystem::path WriteBytes(const std::string& fileName, const std::string& bytes) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+// Removes the fixtures' folders; called once wx has shut down.
+void RemoveTestFolders();
+
+std::string ReadFile(const std::filesystem::path& path);
+
+// Starts the program as its main does, on the fixture's folder, answering the boxes shown.
+TpMain* StartWindow(const ProgramFolderFixture& folder, std::vector<ShownBox>& boxes);
+// Destroys the window and whatever it left to delete.
+void CloseWindow(TpMain* window);
+
+// What the open dialog was set to when it was shown.
+struct ShownFileDialog {
+    std::string Title;
+    std::string Wildcard;
+    std::string Directory;
+    std::string Path; // the path it offered
+    long Style = 0;
+};
+
+// Answers the open dialog with OK, or with Cancel, and keeps its settings.
+class ExpectOpenDialog : public wxExpectModalBase<wxFileDialog, ExpectOpenDialog> {
+public:
+    ExpectOpenDialog(int answer, ShownFileDialog& shown) : answer_(answer), shown_(&shown) {}
+
+protected:
+    int OnInvoked(wxFileDialog* dialog) const override;
+
+private:
+    int answer_;
+    ShownFileDialog* shown_;
+};
+
+// File > Open with `path` chosen in the dialog; the run's one message box is kept in `boxes`.
+void OpenArchive(TpMain& window, const std::string& path, std::vector<ShownBox>& boxes);
+
+wxString PanelText(const TpMain& window, int panel);
+
+} // namespace gritwheel::test
