@@ -1,8 +1,7 @@
 // Starts the desktop program on the build's own folder, unpacks an archive as File > Open does
 // and saves the main window and the About box as PNG files, for the pictures in docs/.
 // Usage: screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG
-#include "TestingHook.h"
-#include "app/StartUp.h"
+#include "DriverWindow.h"
 #include "app/TpReport.h"
 #include "app/uAbout.h"
 #include "app/uMain.h"
@@ -37,30 +36,12 @@ bool SaveWindow(wxWindow* window, const wxString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr,
-                     "usage: screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG\n");
-        return 2;
-    }
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "screenshot_driver: no display\n");
-        return 1;
-    }
-    const std::string folder = argv[1];
-    TpMain* window = gritwheel::StartProgram(folder, folder + "libGritwheelLib.so");
+    TpMain* window = gritwheel::test::StartAndUnpack(
+        argc, argv, 5, "screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG");
     if (window == nullptr) {
         return 1;
     }
-    const wxString archive = wxString::FromUTF8(argv[2]);
-    window->ChosenPath = [archive] { return archive; };
-    window->pHashString->ChangeValue("data/menu.xml");
-    wxCommandEvent change(wxEVT_TEXT, window->pHashString->GetId());
-    window->pHashStringChange(change);
-    {
-        wxTEST_DIALOG(window->Open1Click(change), wxExpectModal<wxFileDialog>(archive),
-                      wxExpectModal<wxMessageDialog>(wxID_OK));
-    }
+    window->pHashString->SetValue("data/menu.xml");
     window->pReport->SetFocus();
     bool ok = SaveWindow(window, wxString::FromUTF8(argv[3]));
 
