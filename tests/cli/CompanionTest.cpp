@@ -49,8 +49,8 @@ std::string ReadFile(const fs::path& path) {
 class Companion : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/xpac-cli-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "xpac-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         folder_ = pattern;
     }
     void TearDown() override { fs::remove_all(folder_); }
