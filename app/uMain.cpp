@@ -25,12 +25,8 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 constexpr long kFixedBorder =
     wxMINIMIZE_BOX | wxSYSTEM_MENU | wxCAPTION | wxCLOSE_BOX | wxCLIP_CHILDREN;
 
-std::string TitleText() {
-    return gritwheel::kAppTitle;
-}
-
 std::string CaptionWithFile(const std::string& fileName) {
-    return TitleText() + " - [" + fileName + "]";
+    return std::string(gritwheel::kAppTitle) + " - [" + fileName + "]";
 }
 
 } // namespace

@@ -36,15 +36,21 @@ HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
 
-// As the desktop program does: a missing list is reported and the base stays empty.
-NameBase LoadBaseOrReport(const CommandLine& line, const HashLibrary& library) {
+// Reports a list that cannot be read and gives nothing then.
+std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& library) {
     NameBase base;
     try {
         LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
     } catch (const FileError& error) {
         PrintError(error.what());
+        return std::nullopt;
     }
     return base;
+}
+
+// As the desktop program does: a missing list is reported and the base stays empty.
+NameBase LoadBaseOrReport(const CommandLine& line, const HashLibrary& library) {
+    return LoadBase(line, library).value_or(NameBase{});
 }
 
 class UnpackReport : public UnpackSink {
@@ -193,13 +199,11 @@ int RunHash(const CommandLine& line, const HashLibrary& library) {
 }
 
 int RunNames(const CommandLine& line, const HashLibrary& library) {
-    NameBase base;
-    try {
-        LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
-    } catch (const FileError& error) {
-        PrintError(error.what());
+    const std::optional<NameBase> loaded = LoadBase(line, library);
+    if (!loaded) {
         return 1;
     }
+    const NameBase& base = *loaded;
     std::cout << "Base Records: " << base.Keys.RecordCount() << "\n";
     if (!line.Collisions) {
         return 0;
