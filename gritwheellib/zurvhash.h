@@ -3,7 +3,8 @@
 #include <stdint.h>
 
 #ifdef _WIN32
-#define GRITWHEEL_EXPORT __declspec(dllexport)
+// GritwheelLib.def exports the routine under the game's decorated name, and only that name.
+#define GRITWHEEL_EXPORT
 #define GRITWHEEL_CALL __stdcall
 #else
 #define GRITWHEEL_EXPORT __attribute__((visibility("default")))

@@ -31,8 +31,8 @@ public:
     StreamWriteError() : FileError("Stream write error") {}
 };
 
-// The system's description of an error code, without the trailing blanks, line breaks and
-// periods, so that the error box can add its own period.
+// The system's description of an error code (errno, or on Windows GetLastError's code), without the
+// trailing blanks, line breaks and periods, so that the error box can add its own period.
 std::string SystemReason(int systemError);
 
 } // namespace gritwheel

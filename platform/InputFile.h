@@ -6,11 +6,15 @@
 
 namespace gritwheel {
 
-// A file opened read-only (on Windows without sharing), read at explicit positions and through
-// a read position of its own. Raises CannotOpenFile.
+// Whether others may open a file for reading while it is open here (Windows only; elsewhere
+// nothing locks a file).
+enum class Sharing { None, Readers };
+
+// A file opened read-only, read at explicit positions and through a read position of its own.
+// Raises CannotOpenFile.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path);
+    explicit InputFile(const std::string& path, Sharing sharing = Sharing::None);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
@@ -26,6 +30,7 @@ public:
     void Seek(std::uint64_t position) { position_ = position; }
     std::size_t Read(void* buffer, std::size_t count);
 
+    // On Windows a C runtime descriptor that owns the system's file handle.
     int Descriptor() const { return descriptor_; }
 
 private:

@@ -1,6 +1,11 @@
 #include "PathParts.h"
 
+#ifdef _WIN32
+#include <vector>
+#include <windows.h>
+#else
 #include <filesystem>
+#endif
 
 namespace gritwheel {
 
@@ -27,9 +32,25 @@ std::string AbsolutePath(const std::string& path) {
     if (path.empty()) {
         return path;
     }
+#ifdef _WIN32
+    // The system's own rule, in the code page's 8-bit text; it also folds "." and ".." parts.
+    std::vector<char> buffer(MAX_PATH);
+    for (;;) {
+        const DWORD length = GetFullPathNameA(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                              buffer.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::string(buffer.data(), length);
+        }
+        buffer.resize(length);
+    }
+#else
     std::error_code ignored;
     const auto absolute = std::filesystem::absolute(std::filesystem::path(path), ignored);
     return ignored ? path : absolute.string();
+#endif
 }
 
 } // namespace gritwheel

@@ -15,9 +15,11 @@ namespace {
 constexpr std::size_t kBufferSize = 1 << 20;
 constexpr std::size_t kKernelChunk = 1 << 30;
 
+#ifdef __linux__
 bool IsWriteSideError(int error) {
     return error == ENOSPC || error == EDQUOT || error == EFBIG;
 }
+#endif
 
 // Copies in the kernel; returns the bytes left for the buffered copy when the kernel cannot.
 std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::uint64_t size,

@@ -1,26 +1,17 @@
 #include "OutputPlacement.h"
 
+#include "platform/Folders.h"
 #include "platform/NewFile.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <sys/stat.h>
 
 namespace gritwheel {
 
 namespace {
 bool IsEitherSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-bool CreateFolder(const std::string& folder) {
-#ifdef _WIN32
-    return ::_mkdir(folder.c_str()) == 0 || (errno == EEXIST && FolderExists(folder));
-#else
-    return ::mkdir(folder.c_str(), 0777) == 0 || (errno == EEXIST && FolderExists(folder));
-#endif
 }
 } // namespace
 
@@ -75,8 +66,7 @@ ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash) {
 }
 
 bool FolderExists(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    return IsFolder(path);
 }
 
 bool FolderChain::Ensure(const std::string& folder) {
@@ -100,7 +90,7 @@ bool FolderChain::Ensure(const std::string& folder) {
     if (parent != dir && !parent.empty() && !Ensure(parent)) {
         return false;
     }
-    if (!CreateFolder(dir)) {
+    if (!MakeFolder(dir)) {
         return false;
     }
     known_.insert(dir);

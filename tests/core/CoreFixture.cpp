@@ -7,24 +7,46 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#ifdef _WIN32
+#include <windows.h>
+#include <winioctl.h>
+#else
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace gritwheel::testing {
 
 namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
+#ifdef _WIN32
+    static unsigned counter = 0;
+    for (;;) {
+        const fs::path candidate =
+            fs::temp_directory_path() / ("gritwheel-core-" + std::to_string(GetCurrentProcessId()) +
+                                         "-" + std::to_string(counter++));
+        if (CreateDirectoryA(candidate.string().c_str(), nullptr)) {
+            path_ = candidate;
+            return;
+        }
+        if (GetLastError() != ERROR_ALREADY_EXISTS) {
+            throw std::runtime_error("cannot create " + candidate.string());
+        }
+    }
+#else
     std::string pattern = (fs::temp_directory_path() / "gritwheel-core-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed for " + pattern);
     }
     path_ = pattern;
+#endif
 }
 
 TempFolder::~TempFolder() {
@@ -50,6 +72,36 @@ std::string ReadFile(const std::string& path) {
     return bytes.str();
 }
 
+#ifdef _WIN32
+void WriteSparseFile(const std::string& path, std::uint64_t size,
+                     const std::vector<std::pair<std::uint64_t, std::string>>& pieces) {
+    const HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        throw std::runtime_error("cannot create " + path);
+    }
+    DWORD returned = 0;
+    // Without the sparse mark NTFS would write every zero up to the last piece.
+    bool written =
+        DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &returned, nullptr) != 0;
+    LARGE_INTEGER end{};
+    end.QuadPart = static_cast<LONGLONG>(size);
+    written = written && SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && SetEndOfFile(file);
+    for (const auto& [offset, bytes] : pieces) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD count = 0;
+        written = written &&
+                  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &count, &at) &&
+                  count == bytes.size();
+    }
+    CloseHandle(file);
+    if (!written) {
+        throw std::runtime_error("cannot write " + path);
+    }
+}
+#else
 void WriteSparseFile(const std::string& path, std::uint64_t size,
                      const std::vector<std::pair<std::uint64_t, std::string>>& pieces) {
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -67,12 +119,14 @@ void WriteSparseFile(const std::string& path, std::uint64_t size,
         throw std::runtime_error("cannot write " + path);
     }
 }
+#endif
 
 std::map<std::string, std::string> FilesBelow(const fs::path& folder) {
     std::map<std::string, std::string> files;
     for (const auto& item : fs::recursive_directory_iterator(folder)) {
         if (item.is_regular_file()) {
-            files[fs::relative(item.path(), folder).string()] = ReadFile(item.path().string());
+            files[fs::relative(item.path(), folder).generic_string()] =
+                ReadFile(item.path().string());
         }
     }
     return files;
@@ -116,6 +170,7 @@ void RecordingSink::EntryStarting(const EntryReport& report) {
     rows.push_back({report.Index, report.Count, report.Name, report.Known, report.Entry});
 }
 
+#ifndef _WIN32
 ChildResult RunWithFileSizeLimit(std::uint64_t limit, const std::function<void()>& work) {
     const pid_t child = ::fork();
     if (child < 0) {
@@ -157,5 +212,6 @@ ChildResult RunWithFileSizeLimit(std::uint64_t limit, const std::function<void()
         return ChildResult::OtherFailure;
     }
 }
+#endif
 
 } // namespace gritwheel::testing

@@ -4,6 +4,7 @@
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/UnpackRun.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,8 +24,10 @@ public:
     TempFolder& operator=(const TempFolder&) = delete;
 
     const std::filesystem::path& Path() const { return path_; }
-    // The path of `name` inside the folder, as the core's path texts expect it.
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+    // The path of `name` ("/" between its parts) inside the folder, in the host's path form.
+    std::string operator/(const std::string& name) const {
+        return (path_ / std::filesystem::path(name).make_preferred()).string();
+    }
 
 private:
     std::filesystem::path path_;
@@ -40,6 +43,17 @@ void WriteSparseFile(const std::string& path, std::uint64_t size,
 std::map<std::string, std::string> FilesBelow(const std::filesystem::path& folder);
 // Every entry (files and folders) directly in `folder`, by name.
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);
+
+// The system's codes for the failures the tests provoke.
+#ifdef _WIN32
+inline constexpr int kNoSuchFile = 2;   // ERROR_FILE_NOT_FOUND
+inline constexpr int kNoSuchFolder = 3; // ERROR_PATH_NOT_FOUND
+inline constexpr int kIsAFolder = 5;    // ERROR_ACCESS_DENIED
+#else
+inline constexpr int kNoSuchFile = ENOENT;
+inline constexpr int kNoSuchFolder = ENOENT;
+inline constexpr int kIsAFolder = EISDIR;
+#endif
 
 // The stand-in routine, bound from the built library as the programs bind it.
 const HashRoutine& LibraryHash();
@@ -70,10 +84,12 @@ public:
     std::vector<RunOutcome> ended;
 };
 
+#ifndef _WIN32
 enum class ChildResult { Completed, StreamWriteFailed, OtherFileError, OtherFailure };
 
 // Runs `work` in a child process whose files may not grow beyond `limit` bytes, so that a
 // write fails as on a full disk.
 ChildResult RunWithFileSizeLimit(std::uint64_t limit, const std::function<void()>& work);
+#endif
 
 } // namespace gritwheel::testing

@@ -1,11 +1,23 @@
 #include "hashlib/HashLibrary.h"
 
 #include "CoreFixture.h"
+#include "platform/FileErrors.h"
 
 #include <gtest/gtest.h>
 
 namespace gritwheel {
 namespace {
+
+#ifdef _WIN32
+constexpr const char* kLibraryFileName = "GritwheelLib.dll";
+constexpr const char* kNoRoutine = "has no routine _zurvhash@4";
+// The loader's reason for a missing library, ERROR_MOD_NOT_FOUND.
+const std::string kMissingReason = SystemReason(126);
+#else
+constexpr const char* kLibraryFileName = "libGritwheelLib.so";
+constexpr const char* kNoRoutine = "has no routine zurvhash";
+const std::string kMissingReason = "No such file";
+#endif
 
 TEST(HashLibraryTest, StandInRoutineIsFnv1aThroughTheBinding) {
     const HashLibrary library(GRITWHEEL_HASH_LIBRARY);
@@ -38,24 +50,24 @@ void ExpectBindingFails(const std::string& path, const std::string& expectedPart
 
 TEST(HashLibraryTest, MissingLibraryNamesItsPathAndTheLoadersReason) {
     const testing::TempFolder folder;
-    const std::string path = folder / "libGritwheelLib.so";
-    ExpectBindingFails(path, "No such file");
+    const std::string path = folder / kLibraryFileName;
+    ExpectBindingFails(path, kMissingReason);
 }
 
 TEST(HashLibraryTest, FileThatIsNotALibraryIsRefused) {
     const testing::TempFolder folder;
-    const std::string path = folder / "libGritwheelLib.so";
+    const std::string path = folder / kLibraryFileName;
     testing::WriteFile(path, "not a shared object");
     ExpectBindingFails(path, "Cannot load the hash library");
 }
 
 TEST(HashLibraryTest, LibraryWithoutTheRoutineIsRefused) {
-    ExpectBindingFails(GRITWHEEL_NO_ROUTINE_LIBRARY, "has no routine zurvhash");
+    ExpectBindingFails(GRITWHEEL_NO_ROUTINE_LIBRARY, kNoRoutine);
 }
 
 TEST(HashLibraryTest, RelativePathIsNeverSearchedFor) {
     // Even a name the loader could find through its search path is refused.
-    ExpectBindingFails("libGritwheelLib.so", "not absolute");
+    ExpectBindingFails(kLibraryFileName, "not absolute");
 }
 
 } // namespace

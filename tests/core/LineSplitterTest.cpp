@@ -68,7 +68,7 @@ TEST(ReadListFileTest, MissingFileNamesItsPath) {
         FAIL() << "no error";
     } catch (const CannotOpenFile& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(ENOENT));
+                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     }
 }
 

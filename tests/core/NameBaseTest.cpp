@@ -4,6 +4,7 @@
 #include "namebase/HashKeys.h"
 #include "platform/FileErrors.h"
 #include "platform/MessageText.h"
+#include "platform/PathParts.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -181,12 +182,12 @@ protected:
     }
 
     TempFolder folder;
-    std::string listPath = ListFilePathIn(folder.Path().string() + "/");
+    std::string listPath = ListFilePathIn(folder.Path().string() + kPathSeparator);
     int eventsRun = 0;
 };
 
 TEST_F(LoadNameBaseTest, ListSitsInTheProjectsFolder) {
-    EXPECT_EQ(listPath, folder.Path().string() + "/Projects/FileNames.list");
+    EXPECT_EQ(listPath, folder / "Projects/FileNames.list");
 }
 
 TEST_F(LoadNameBaseTest, CountsEveryLineAsARecord) {
@@ -216,7 +217,7 @@ TEST_F(LoadNameBaseTest, MissingListEmptiesTheBaseAndNamesThePath) {
         FAIL() << "no error";
     } catch (const CannotOpenFile& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + listPath + "\". " + SystemReason(ENOENT));
+                  "Cannot open file \"" + listPath + "\". " + SystemReason(testing::kNoSuchFolder));
     }
     EXPECT_TRUE(base.Lines.empty());
     EXPECT_TRUE(base.Keys.Empty());

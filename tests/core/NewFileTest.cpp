@@ -2,6 +2,7 @@
 
 #include "CoreFixture.h"
 #include "platform/FileErrors.h"
+#include "platform/PathParts.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,7 @@ TEST_P(NewFileTest, WithoutCommitNothingOfTheNewFileStays) {
     }
 }
 
+#ifndef _WIN32
 TEST_P(NewFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     const std::string block(64 * 1024, 'x');
     const auto result = testing::RunWithFileSizeLimit(4096, [&] {
@@ -71,6 +73,7 @@ TEST_P(NewFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
         EXPECT_EQ(ReadFile(path), "old contents");
     }
 }
+#endif
 
 INSTANTIATE_TEST_SUITE_P(OldFiles, NewFileTest,
                          ::testing::Values(OldFile::Absent, OldFile::Present));
@@ -81,9 +84,9 @@ TEST(NewFileErrorsTest, CannotCreateNamesThePath) {
         std::string path;
         int error;
     } cases[] = {
-        {folder / "missing/out.bin", ENOENT},
-        {folder.Path().string() + "/", EISDIR},
-        {folder.Path().string(), EISDIR},
+        {folder / "missing/out.bin", testing::kNoSuchFolder},
+        {folder.Path().string() + kPathSeparator, testing::kIsAFolder},
+        {folder.Path().string(), testing::kIsAFolder},
     };
     for (const auto& c : cases) {
         try {

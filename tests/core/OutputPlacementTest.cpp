@@ -3,10 +3,15 @@
 #include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
+#include "platform/PathParts.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 namespace gritwheel {
 namespace {
@@ -24,6 +29,17 @@ TEST(OutRootTest, IsTheArchivesFolderPlusItsNameCutBeforeTheFirstDot) {
         const char* archive;
         const char* outRoot;
     } cases[] = {
+#ifdef _WIN32
+        {"C:\\Games\\data\\cars.xpac", "C:\\Games\\data\\cars\\"},
+        {"D:\\mods.old\\cars.xpac", "D:\\mods.old\\cars\\"},
+        {"C:\\Games\\data\\cars.tar.xpac", "C:\\Games\\data\\cars\\"},
+        {"C:\\Games\\data\\cars", "C:\\Games\\data\\cars_unpacked\\"},
+        {"C:\\Games\\data\\.xpac", "C:\\Games\\data\\.xpac_unpacked\\"},
+        // The drive's colon ends the folder part; a slash does not.
+        {"C:cars.xpac", "C:cars\\"},
+        {"C:\\Games/data.old/cars.xpac", "C:\\Games/data\\"},
+        {"\\\\server\\share\\cars.xpac", "\\\\server\\share\\cars\\"},
+#else
         {"/games/data/cars.xpac", "/games/data/cars/"},
         // A dot in a parent folder does not move the output.
         {"/games/mods.old/cars.xpac", "/games/mods.old/cars/"},
@@ -36,6 +52,7 @@ TEST(OutRootTest, IsTheArchivesFolderPlusItsNameCutBeforeTheFirstDot) {
         {"/games/data/.hidden.xpac", "/games/data/.hidden.xpac_unpacked/"},
         {"/games/data/.xpac", "/games/data/.xpac_unpacked/"},
         {"cars.xpac", "cars/"},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OutRoot(c.archive), c.outRoot) << c.archive;
@@ -56,9 +73,14 @@ TEST(EntryPathTest, BothSlashesBecomeTheHostSeparator) {
         {"ends/in/", "ends/in/", "ends/in/"},
         {"", "", ""},
     };
+    // The table writes the host's separator as "/".
+    const auto host = [](std::string text) {
+        std::replace(text.begin(), text.end(), '/', kPathSeparator);
+        return text;
+    };
     for (const auto& c : cases) {
-        EXPECT_EQ(EntryPath(c.name), c.path) << c.name;
-        EXPECT_EQ(EntryFolder(EntryPath(c.name)), c.folder) << c.name;
+        EXPECT_EQ(EntryPath(c.name), host(c.path)) << c.name;
+        EXPECT_EQ(EntryFolder(EntryPath(c.name)), host(c.folder)) << c.name;
     }
 }
 
@@ -84,6 +106,17 @@ TEST(StaysInsideOutRootTest, RefusesEveryDotDotPartUnderEitherSlash) {
         {"a/..", false},
         {"a\\..", false},
         {"deep/a/b/../../../x", false},
+#ifdef _WIN32
+        // A drive, a stream or device colon, or a server name would leave the root too.
+        {"C:evil.txt", false},
+        {"C:\\Windows\\evil.txt", false},
+        {"data/file.txt:stream", false},
+        {"\\\\server\\share\\x", false},
+        {"//server/share/x", false},
+#else
+        {"C:evil.txt", true},
+        {"data/file.txt:stream", true},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StaysInsideOutRoot(c.name), c.inside) << c.name;
@@ -235,6 +268,8 @@ TEST_F(SaveEntryRangeTest, CannotCreateNamesTheOutputPath) {
     EXPECT_EQ(NamesIn(folder.Path() / "dir"), Names{});
 }
 
+#ifndef _WIN32
+// Both need a child process with a file size limit.
 TEST_F(SaveEntryRangeTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
     for (const bool oldFile : {false, true}) {
         if (oldFile) {
@@ -282,6 +317,7 @@ TEST_F(SaveEntryRangeTest, BufferedCopyBetweenFileSystemsGivesTheSameBytes) {
     EXPECT_EQ(ReadFile(tail), source.substr(source.size() - 5));
     EXPECT_EQ(ReadFile(high), across);
 }
+#endif
 
 TEST(SaveEntryRangeHighTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const TempFolder folder;

@@ -14,6 +14,20 @@ TEST(PathPartsTest, SplitsAtTheLastFolderEnd) {
         const char* folder;
         const char* file;
     } cases[] = {
+#ifdef _WIN32
+        {"C:\\games\\data\\cars.xpac", "C:\\games\\data\\", "cars.xpac"},
+        {"cars.xpac", "", "cars.xpac"},
+        {"C:\\games\\data\\", "C:\\games\\data\\", ""},
+        {"\\", "\\", ""},
+        {"", "", ""},
+        {"sub\\dir.with.dots\\file", "sub\\dir.with.dots\\", "file"},
+        // A drive-relative name: the colon ends the folder part too.
+        {"C:cars.xpac", "C:", "cars.xpac"},
+        {"C:\\a:b", "C:\\a:", "b"},
+        {"\\\\server\\share\\x", "\\\\server\\share\\", "x"},
+        // A slash is no folder end for these two operations.
+        {"a/b", "", "a/b"},
+#else
         {"/games/data/cars.xpac", "/games/data/", "cars.xpac"},
         {"cars.xpac", "", "cars.xpac"},
         {"/games/data/", "/games/data/", ""},
@@ -22,6 +36,7 @@ TEST(PathPartsTest, SplitsAtTheLastFolderEnd) {
         {"sub/dir.with.dots/file", "sub/dir.with.dots/", "file"},
         // A backslash is part of a name on this host.
         {"a\\b", "", "a\\b"},
+#endif
     };
     for (const auto& c : cases) {
         EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
@@ -31,7 +46,13 @@ TEST(PathPartsTest, SplitsAtTheLastFolderEnd) {
 }
 
 TEST(PathPartsTest, AbsolutePathKeepsAbsolutePathsAndAnchorsRelativeOnes) {
+#ifdef _WIN32
+    EXPECT_EQ(AbsolutePath("C:\\x\\y.xpac"), "C:\\x\\y.xpac");
+    // The system's rule also turns slashes into backslashes.
+    EXPECT_EQ(AbsolutePath("C:/x/y.xpac"), "C:\\x\\y.xpac");
+#else
     EXPECT_EQ(AbsolutePath("/x/y.xpac"), "/x/y.xpac");
+#endif
     const std::string relative = AbsolutePath("y.xpac");
     EXPECT_EQ(relative, (std::filesystem::current_path() / "y.xpac").string());
 }
@@ -41,8 +62,14 @@ TEST(ProgramFolderTest, IsTheFolderOfTheRunningTestProgram) {
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.back(), kPathSeparator);
     // The test programs sit in the build tree's tests folder, beside bin/.
-    EXPECT_TRUE(std::filesystem::equivalent(
-        folder, std::filesystem::path(GRITWHEEL_BIN_DIR).parent_path() / "tests"));
+    const std::filesystem::path expected =
+        std::filesystem::path(GRITWHEEL_BIN_DIR).parent_path() / "tests";
+#ifdef _WIN32
+    // Names compare without regard to case; the runtime cannot tell file identities here.
+    EXPECT_EQ(_stricmp(folder.c_str(), (expected.string() + "\\").c_str()), 0) << folder;
+#else
+    EXPECT_TRUE(std::filesystem::equivalent(folder, expected));
+#endif
 }
 
 } // namespace

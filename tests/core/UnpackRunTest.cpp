@@ -125,7 +125,8 @@ TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     for (const auto& c : cases) {
         Unpack(c.archive, BuildArchive({EntryFor("top.txt", "x")}, false));
         EXPECT_EQ(FilesBelow(folder.Path() / c.outRoot), (Files{{"top.txt", "x"}})) << c.archive;
-        Names expected{FilePart(c.archive), fs::path(c.outRoot).filename().string()};
+        Names expected{fs::path(c.archive).filename().string(),
+                       fs::path(c.outRoot).filename().string()};
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(NamesIn(fs::path(archivePath).parent_path()), expected);
     }
@@ -189,7 +190,7 @@ TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
         FAIL() << "no error";
     } catch (const CannotOpenFile& error) {
         EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(ENOENT));
+                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     }
     EXPECT_TRUE(sink.ended.empty());
 }
@@ -303,6 +304,7 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
 }
 
+#ifndef _WIN32
 TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
     fs::create_directories(folder.Path() / "game");
     WriteFile(folder / "game/top.txt", "old top");
@@ -318,6 +320,7 @@ TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
 }
+#endif
 
 TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;

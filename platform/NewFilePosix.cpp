@@ -1,6 +1,5 @@
-#include "NewFile.h"
-
 #include "FileErrors.h"
+#include "NewFile.h"
 #include "PathParts.h"
 
 #include <atomic>

@@ -1,6 +1,5 @@
-#include "InputFile.h"
-
 #include "FileErrors.h"
+#include "InputFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,7 +8,7 @@
 
 namespace gritwheel {
 
-InputFile::InputFile(const std::string& path) : path_(path) {
+InputFile::InputFile(const std::string& path, Sharing) : path_(path) {
     descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor_ < 0) {
         throw CannotOpenFile(path, errno);

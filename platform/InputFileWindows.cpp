@@ -1,0 +1,78 @@
+#include "FileErrors.h"
+#include "InputFile.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+namespace gritwheel {
+
+namespace {
+constexpr std::size_t kLargestRead = 1u << 30;
+
+HANDLE HandleOf(int descriptor) {
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor));
+}
+} // namespace
+
+InputFile::InputFile(const std::string& path, Sharing sharing) : path_(path) {
+    const DWORD share = sharing == Sharing::Readers ? FILE_SHARE_READ : 0;
+    // A folder cannot be opened without backup semantics, so it fails here as access denied.
+    const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw CannotOpenFile(path, static_cast<int>(GetLastError()));
+    }
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(handle, &size)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        throw CannotOpenFile(path, static_cast<int>(error));
+    }
+    // The descriptor owns the handle from here on.
+    descriptor_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor_ < 0) {
+        CloseHandle(handle);
+        throw CannotOpenFile(path, ERROR_TOO_MANY_OPEN_FILES);
+    }
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+}
+
+InputFile::~InputFile() {
+    if (descriptor_ >= 0) {
+        ::_close(descriptor_);
+    }
+}
+
+std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    const HANDLE handle = HandleOf(descriptor_);
+    std::size_t done = 0;
+    while (done < count) {
+        const std::uint64_t position = offset + done;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(position);
+        at.OffsetHigh = static_cast<DWORD>(position >> 32);
+        const DWORD want = static_cast<DWORD>(std::min(count - done, kLargestRead));
+        DWORD got = 0;
+        if (!ReadFile(handle, static_cast<char*>(buffer) + done, want, &got, &at)) {
+            if (GetLastError() == ERROR_HANDLE_EOF) {
+                break;
+            }
+            throw StreamReadError();
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    return done;
+}
+
+std::size_t InputFile::Read(void* buffer, std::size_t count) {
+    const std::size_t got = ReadAt(position_, buffer, count);
+    position_ += got;
+    return got;
+}
+
+} // namespace gritwheel
