@@ -21,7 +21,9 @@ install_missing_packages() {
     fi
     echo "Installing: ${missing[*]}"
     "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    # GRITWHEEL_APT_OPTIONS adds options such as --no-install-recommends.
+    # shellcheck disable=SC2086
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq ${GRITWHEEL_APT_OPTIONS:-} \
         "${missing[@]}"
 }
 

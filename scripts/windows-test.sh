@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Cross-builds the core, the companion and the core tests for Windows (x86_64 and i686) with
-# mingw-w64, runs the x86_64 tests and a companion unpack under Wine, and compiles the desktop
+# mingw-w64 (the tests in x86_64 only), runs the x86_64 tests and a companion unpack under Wine, and compiles the desktop
 # program's Windows resources. The i686 build is only compiled: Debian's wine64 runs 64-bit
 # programs only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-install_missing_packages g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest
+install_missing_packages
+# Wine's recommended companions (codecs, graphics drivers) are not needed for console programs.
+GRITWHEEL_APT_OPTIONS=--no-install-recommends install_missing_packages \
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest
 
 jobs=${GRITWHEEL_JOBS:-4}
 for preset in windows-x86_64 windows-i686; do
