@@ -74,7 +74,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     program=$!
     shown=no
     for _ in $(seq 1 100); do
-        if xwininfo -root -tree | grep -q "\"Gritwheel XPAC Unpacker\""; then
+        # The main window (673 wide), which shows only once the list is loaded without error.
+        if xwininfo -root -tree | grep -Eq "\"Gritwheel XPAC Unpacker\": \(.*\) +673x"; then
             shown=yes
             break
         fi

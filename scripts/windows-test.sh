@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the companion and the core tests for Windows (x86_64 and i686) with
-# mingw-w64 (the tests in x86_64 only), runs the x86_64 tests and a companion unpack under Wine, and compiles the desktop
-# program's Windows resources. The i686 build is only compiled: Debian's wine64 runs 64-bit
-# programs only.
+# Cross-builds the core and the companion for Windows (x86_64 and i686) with mingw-w64, runs
+# the x86_64 core tests and a companion unpack under Wine, and compiles the desktop program's
+# Windows resources. The i686 build is only compiled: Debian's wine64 runs 64-bit programs only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
