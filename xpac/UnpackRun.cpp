@@ -23,7 +23,7 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
-        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash);
+        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
         sink.EntryStarting({index, count, name.Name, name.Known, entry});
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
