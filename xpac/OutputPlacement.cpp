@@ -158,6 +158,7 @@ bool FolderChain::Ensure(const std::string& folder) {
         return false;
     }
     if (!CreateFolder(dir)) {
+        lastError_ = errno;
         return false;
     }
     known_.insert(dir);

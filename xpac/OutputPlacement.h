@@ -64,9 +64,12 @@ bool FolderExists(const std::string& path);
 class FolderChain {
 public:
     bool Ensure(const std::string& folder);
+    // The system's reason why the last folder that could not be made was refused.
+    int LastError() const { return lastError_; }
 
 private:
     std::unordered_set<std::string> known_;
+    int lastError_ = 0;
 };
 
 // Writes `size` bytes of the archive from absolute `offset` into a new file `outPath`,
