@@ -8,7 +8,7 @@ source scripts/setup.sh
 install_missing_packages clang-14 libclang-rt-14-dev
 seconds="${1:-60}"
 cmake --preset fuzz
-cmake --build --preset fuzz --parallel 4
+cmake --build --preset fuzz --parallel "$(nproc)"
 
 work="build-fuzz/runs"
 rm -rf "$work"
