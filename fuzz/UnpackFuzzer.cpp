@@ -7,6 +7,7 @@
 #include "platform/LineSplitter.h"
 #include "xpac/OutputPlacement.h"
 #include "xpac/UnpackRun.h"
+#include "xpac/XpacRecords.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -96,22 +97,43 @@ private:
     int ended_ = 0;
 };
 
+// A record whose hash is a small number n names line n of the list instead, so that the
+// fuzzer reaches the name rules with names of its own making; it cannot invert the hash.
+std::string WithListedHashes(std::string_view archive, const NameList& lines) {
+    std::string bytes(archive);
+    if (bytes.size() < kXpacHeaderSize || lines.empty()) {
+        return bytes;
+    }
+    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
+    const bool bigEndian = IsBigEndian(DecodeHeader(raw), bytes.size());
+    for (std::size_t at = kXpacHeaderSize; at + kXpacEntrySize <= bytes.size();
+         at += kXpacEntrySize) {
+        XpacEntry entry = DecodeEntry(raw + at, bigEndian);
+        if (entry.NameHash < lines.size()) {
+            entry.NameHash = Hash()(HashedText(lines[entry.NameHash]));
+            EncodeEntry(entry, bigEndian, raw + at);
+        }
+    }
+    return bytes;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const fuzzing::UnpackInput input = fuzzing::SplitUnpackInput(data, size);
+    const fuzzing::UnpackInput split = fuzzing::SplitUnpackInput(data, size);
     const fs::path archive = Scratch() / "in.xpac";
     const fs::path outRoot = Scratch() / "in";
     fs::remove_all(outRoot);
+    NameBase base;
+    base.Lines = SplitLines(split.NameList);
+    base.Keys = BuildHashKeys(base.Lines, Hash(), [] {});
+    const std::string bytes = WithListedHashes(split.Archive, base.Lines);
     {
         std::ofstream out(archive, std::ios::binary | std::ios::trunc);
-        out.write(input.Archive.data(), static_cast<std::streamsize>(input.Archive.size()));
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    NameBase base;
-    base.Lines = SplitLines(input.NameList);
-    base.Keys = BuildHashKeys(base.Lines, Hash(), [] {});
 
-    ExpectingSink sink(OutRoot(archive.string()), input.Archive);
+    ExpectingSink sink(OutRoot(archive.string()), bytes);
     bool failed = false;
     try {
         UnpackArchive(archive.string(), base, sink);
@@ -126,7 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Finding("written outside the output folder: " + item.path().string());
         }
     }
-    if (ReadWhole(archive) != input.Archive) {
+    if (ReadWhole(archive) != bytes) {
         Finding("the archive changed");
     }
     if (fs::is_directory(outRoot)) {

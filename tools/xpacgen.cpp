@@ -260,6 +260,12 @@ std::vector<std::string> UnpackSeeds() {
         seeds.push_back(UnpackSeed(ArchiveOf(library, plain, bigEndian), plainList));
         seeds.push_back(UnpackSeed(ArchiveOf(library, hostile, bigEndian), hostileList));
     }
+    // Hashes 0 to n-1 stand for lines 0 to n-1 in the unpack fuzzer.
+    std::vector<BuiltEntry> byLine;
+    for (std::size_t line = 0; line < hostile.size(); ++line) {
+        byLine.push_back({static_cast<PathHash>(line), hostile[line].Data, 0, 0});
+    }
+    seeds.push_back(UnpackSeed(BuildArchive(byLine, false), hostileList));
     const std::string sample = ArchiveOf(library, plain, false);
     // Cut inside the table and inside the data; a rejected header; no entries.
     seeds.push_back(
