@@ -87,10 +87,6 @@ std::string EntryFolder(const std::string& entryPath) {
     return FolderPart(entryPath);
 }
 
-std::size_t LongestPartOf(PathForm) {
-    return 255;
-}
-
 std::size_t LongestPathOf(PathForm form) {
     // PATH_MAX (4096) and MAX_PATH (260) both count the terminating NUL.
     return form == PathForm::Windows ? 259 : 4095;
@@ -115,7 +111,7 @@ bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength
     }
     bool writable = true;
     ForEachPart(resolvedName, [&](std::string_view part) {
-        writable = writable && part.size() <= LongestPartOf(form) &&
+        writable = writable && part.size() <= kLongestNamePart &&
                    (form != PathForm::Windows || IsWindowsPartWritable(part));
     });
     return writable;

@@ -28,9 +28,9 @@ inline constexpr PathForm kHostPathForm = PathForm::Windows;
 inline constexpr PathForm kHostPathForm = PathForm::Posix;
 #endif
 
-// The longest file or folder name, and the longest whole path (its terminating NUL not
-// counted), that each form's file calls take.
-std::size_t LongestPartOf(PathForm form);
+// The longest file or folder name (NAME_MAX on Linux, the same on Windows), and the longest
+// whole path, its terminating NUL not counted, that each form's file calls take.
+inline constexpr std::size_t kLongestNamePart = 255;
 std::size_t LongestPathOf(PathForm form);
 
 // False for a name that would leave the output root: a ".." part, and in the Windows form a
