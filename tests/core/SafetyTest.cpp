@@ -6,6 +6,7 @@
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -87,14 +88,16 @@ TEST(TruncationSweep, EveryCutEndsInAnErrorAndLeavesNoIncompleteFile) {
             }
             EXPECT_EQ(failed, cut < whole.size());
             EXPECT_EQ(sink.ended.empty(), failed);
-            // Every file there is complete: it holds all of its entry's bytes.
+            // Every file there is an entry's, complete: it holds all of that entry's bytes.
             const Files files = FilesIn(folder.Path() / "game");
             EXPECT_LE(files.size(), sink.rows.size());
-            for (const auto& entry : kSweepEntries) {
-                const auto file = files.find(OutputName(entry.Path));
-                if (file != files.end()) {
-                    EXPECT_EQ(file->second, entry.Data) << entry.Path;
-                }
+            for (const auto& [path, bytes] : files) {
+                const auto entry = std::find_if(kSweepEntries.begin(), kSweepEntries.end(),
+                                                [&](const SweepEntry& candidate) {
+                                                    return OutputName(candidate.Path) == path;
+                                                });
+                ASSERT_NE(entry, kSweepEntries.end()) << path;
+                EXPECT_EQ(bytes, entry->Data) << path;
             }
             if (!failed) {
                 EXPECT_EQ(files.size(), kSweepEntries.size());
