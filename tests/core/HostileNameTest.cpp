@@ -115,7 +115,7 @@ std::vector<NameRow> NameRows() {
         std::string mixed = lower;
         mixed[0] = device[0];
         for (const std::string& name :
-             {device, lower + ".txt", mixed + ".tar.gz", "dir/" + lower + "/x"}) {
+             {device, lower + ".txt", mixed + ".tar.gz", lower + "/x", "dir/" + mixed}) {
             rows.push_back({"device " + name, name, P::AsItStands, P::Unknown, name});
         }
     }
