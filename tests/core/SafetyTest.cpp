@@ -349,15 +349,27 @@ INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
                                            FullDiskCase{DiskLimit::FileSizeLimit, false},
                                            FullDiskCase{DiskLimit::FileSizeLimit, true}));
 
-// How a folder is made unwritable: a read-only mount when the test may mount, otherwise its
-// permissions (which do not stop root). Gives the reason the system will name, or 0.
-int MakeUnwritableInChild(const std::string& folder) {
+// How a folder below `top` is made unwritable: a read-only mount when the test may mount,
+// otherwise its permissions, with root turned into "nobody" (whom they stop) after opening
+// the way down from `top` to it. Gives the reason the system will name.
+int MakeUnwritableInChild(const fs::path& top, const fs::path& folder) {
     if (testing::ChildCanMount()) {
         testing::EnterPrivateMountNamespace();
-        testing::MakeReadOnly(folder);
+        testing::MakeReadOnly(folder.string());
         return EROFS;
     }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    if (testing::RunningAsRoot()) {
+        for (fs::path way = folder.parent_path(); way != top.parent_path();
+             way = way.parent_path()) {
+            fs::permissions(way, readOnly, fs::perm_options::add);
+        }
+        fs::permissions(folder, readOnly);
+        testing::BecomeNobody();
+    } else {
+        fs::permissions(folder, readOnly);
+    }
     return EACCES;
 }
 
@@ -374,9 +386,6 @@ void PrintTo(const RefusedWriteCase& c, std::ostream* out) {
 class RefusedWriteTest : public ::testing::TestWithParam<RefusedWriteCase> {};
 
 TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
-    if (testing::RunningAsRoot() && !testing::ChildCanMount()) {
-        GTEST_SKIP() << "root writes through folder permissions, and this run may not mount";
-    }
     const TempFolder folder;
     fs::create_directory(folder.Path() / "games");
     const std::string archive = folder / "games/game.xpac";
@@ -390,7 +399,7 @@ TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
     }
     const NameBase base = testing::NameBaseOf({entry});
     const testing::ChildReport report = testing::RunInChild([&] {
-        const int reason = MakeUnwritableInChild(refused.string());
+        const int reason = MakeUnwritableInChild(folder.Path(), refused);
         testing::RecordingSink sink;
         std::string text = "no error";
         try {
@@ -404,7 +413,7 @@ TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
                                                       : text + " (wanted " + expected + ")";
     });
     // Permissions changed in the child stay; a mount ended with it.
-    fs::permissions(refused, fs::perms::owner_all);
+    fs::permissions(refused, fs::perms::owner_all, fs::perm_options::add);
     EXPECT_EQ(report.Text, "as expected");
     EXPECT_TRUE(FilesIn(outRoot).empty());
 }
