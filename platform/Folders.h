@@ -10,4 +10,7 @@ bool IsFolder(const std::string& path);
 // Creates the one folder `path`; true when it was created or already is a folder.
 bool MakeFolder(const std::string& path);
 
+// The system's code (errno, or GetLastError's on Windows) for the last MakeFolder that failed.
+int LastFolderError();
+
 } // namespace gritwheel

@@ -14,4 +14,8 @@ bool MakeFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
 }
 
+int LastFolderError() {
+    return errno;
+}
+
 } // namespace gritwheel

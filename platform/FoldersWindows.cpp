@@ -14,4 +14,8 @@ bool MakeFolder(const std::string& path) {
            (GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(path));
 }
 
+int LastFolderError() {
+    return static_cast<int>(GetLastError());
+}
+
 } // namespace gritwheel

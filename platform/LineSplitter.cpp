@@ -1,14 +1,10 @@
 #include "LineSplitter.h"
 
-#include <cstring>
-
 namespace gritwheel {
 
 std::vector<std::string> SplitLines(std::string_view text) {
-    if (const void* nul = std::memchr(text.data(), '\0', text.size())) {
-        text =
-            text.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - text.data()));
-    }
+    // find, not memchr: an empty view may have no data pointer at all.
+    text = text.substr(0, text.find('\0'));
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < text.size()) {

@@ -5,6 +5,7 @@
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +21,10 @@ constexpr const char* kUsage =
     "                     [--names LIST] [--extra-names K] [--tree DIR] ARCHIVE\n"
     "  synth writes N entries named dirF/fileN.bin with sizes spread evenly from MIN to MAX\n"
     "  bytes; --names writes their paths (and K more unrelated lines) as a name list, --tree\n"
-    "  writes the same entries as a plain folder tree.\n";
+    "  writes the same entries as a plain folder tree.\n"
+    "       xpacgen seeds unpack|names FOLDER\n"
+    "  seeds writes starting inputs for the fuzzers in fuzz/: archives each followed by their\n"
+    "  name list and the list's length in two bytes (unpack), or name lists (names).\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -199,6 +203,112 @@ int Synth(const std::vector<std::string>& args) {
     return MakeSynthetic(options);
 }
 
+struct SeedEntry {
+    std::string Path;
+    std::string Data;
+};
+
+std::string ArchiveOf(const HashLibrary& library, const std::vector<SeedEntry>& entries,
+                      bool bigEndian) {
+    std::vector<BuiltEntry> built;
+    for (const auto& entry : entries) {
+        built.push_back({library.Hash(HashedText(entry.Path)), entry.Data,
+                         static_cast<std::uint32_t>(entry.Data.size()), 0});
+    }
+    return BuildArchive(built, bigEndian);
+}
+
+std::string UnpackSeed(const std::string& archive, const std::string& list) {
+    const std::size_t length = std::min<std::size_t>(list.size(), 0xFFFF);
+    return archive + list.substr(0, length) + static_cast<char>(length & 0xFF) +
+           static_cast<char>(length >> 8);
+}
+
+void WriteSeed(const std::filesystem::path& folder, std::size_t index, const std::string& bytes) {
+    const std::string path = (folder / ("seed-" + std::to_string(index))).string();
+    std::ofstream out = OpenOutput(path);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    Finish(out, path);
+}
+
+std::vector<std::string> UnpackSeeds() {
+    const HashLibrary library(HashLibrary::PathBesideProgram());
+    const std::vector<SeedEntry> plain{{"data/menu.xml", "<menu/>"},   {"data/cars/a.bin", "car a"},
+                                       {"data\\cars\\b.bin", "car b"}, {"top.txt", "top"},
+                                       {"not/in/the/list", "unknown"}, {"empty.bin", ""},
+                                       {"top.txt", "second top"}};
+    const std::string plainList = "data/menu.xml\r\ndata/cars/a.bin\ndata\\cars\\b.bin\rtop.txt\n"
+                                  "empty.bin\n";
+    const std::vector<SeedEntry> hostile{{"../evil.txt", "up"},
+                                         {"a/../../x", "up twice"},
+                                         {"/abs", "rooted"},
+                                         {"", "empty name"},
+                                         {"dir/", "folder name"},
+                                         {std::string(300, 'n'), "long part"},
+                                         {"con/x", "device folder"},
+                                         {"a\x01"
+                                          "b\xFF",
+                                          "odd bytes"},
+                                         {"file", "a file"},
+                                         {"file/below", "below a file"}};
+    std::string hostileList;
+    for (const auto& entry : hostile) {
+        hostileList += entry.Path + "\n";
+    }
+    std::vector<std::string> seeds;
+    for (const bool bigEndian : {false, true}) {
+        seeds.push_back(UnpackSeed(ArchiveOf(library, plain, bigEndian), plainList));
+        seeds.push_back(UnpackSeed(ArchiveOf(library, hostile, bigEndian), hostileList));
+    }
+    // Hashes 0 to n-1 stand for lines 0 to n-1 in the unpack fuzzer.
+    std::vector<BuiltEntry> byLine;
+    for (std::size_t line = 0; line < hostile.size(); ++line) {
+        byLine.push_back({static_cast<PathHash>(line), hostile[line].Data, 0, 0});
+    }
+    seeds.push_back(UnpackSeed(BuildArchive(byLine, false), hostileList));
+    const std::string sample = ArchiveOf(library, plain, false);
+    // Cut inside the table and inside the data; a rejected header; no entries.
+    seeds.push_back(
+        UnpackSeed(sample.substr(0, kXpacHeaderSize + 2 * kXpacEntrySize + 7), plainList));
+    seeds.push_back(UnpackSeed(sample.substr(0, sample.size() - 3), plainList));
+    std::string rejected = sample;
+    rejected.replace(0, 8, "\x01\0\0\0\x01\0\0\0", 8);
+    seeds.push_back(UnpackSeed(rejected, plainList));
+    seeds.push_back(UnpackSeed(std::string(kXpacHeaderSize, '\0'), ""));
+    // A count far beyond what the file holds.
+    std::string huge = sample.substr(0, kXpacHeaderSize + kXpacEntrySize);
+    huge.replace(12, 4, "\xFF\xFF\xFF\x7F", 4);
+    seeds.push_back(UnpackSeed(huge, plainList));
+    return seeds;
+}
+
+std::vector<std::string> NameSeeds() {
+    return {"data/menu.xml\r\ndata/cars/a.bin\r\ntop.txt",
+            "one\ntwo\rthree\n\rfour\r\n\r\n",
+            std::string("before\0after\nnever", 18),
+            " spaced \t\n\n\nlast line without a break",
+            "../evil\na/../../x\n..\\x\n/abs\n\ndir/\nC:x\nC:\\x\n\\\\server\\share\\x\n"
+            "\\\\?\\C:\\x\nCON\nnul.txt\ncom1/x\nLpT9.log\ntrailing.\ntrailing \n<>:\"|?*\n",
+            "a\x01\x1F\x7F\nbad utf-8 \xC3\x28 \xFF\xFE\n" + std::string(300, 'x') + "\n",
+            std::string(64, '\n')};
+}
+
+int MakeSeeds(const std::string& kind, const std::string& folder) {
+    std::vector<std::string> seeds;
+    if (kind == "unpack") {
+        seeds = UnpackSeeds();
+    } else if (kind == "names") {
+        seeds = NameSeeds();
+    } else {
+        throw UsageError("seeds are unpack or names, not " + kind);
+    }
+    std::filesystem::create_directories(folder);
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        WriteSeed(folder, i, seeds[i]);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -206,6 +316,9 @@ int main(int argc, char** argv) {
         const std::vector<std::string> args(argv + 1, argv + argc);
         if (args.size() == 3 && args[0] == "demo") {
             return MakeDemo(args[1], args[2]);
+        }
+        if (args.size() == 3 && args[0] == "seeds") {
+            return MakeSeeds(args[1], args[2]);
         }
         if (!args.empty() && args[0] == "synth") {
             return Synth(args);

@@ -13,6 +13,51 @@ namespace {
 bool IsEitherSeparator(char c) {
     return c == '/' || c == '\\';
 }
+
+template <typename Visit> void ForEachPart(std::string_view name, Visit visit) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsEitherSeparator(name[end])) {
+            ++end;
+        }
+        visit(name.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Windows opens these as devices whatever folder and extension they come with.
+bool IsWindowsDeviceName(std::string_view part) {
+    std::string stem(part.substr(0, part.find('.')));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.pop_back();
+    }
+    std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+        stem == "CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+// Windows drops a trailing dot or space (so two names would meet in one file) and refuses
+// the reserved characters; "." itself is harmless.
+bool IsWindowsPartWritable(std::string_view part) {
+    if (part.empty() || part == ".") {
+        return true;
+    }
+    if (part.back() == '.' || part.back() == ' ' || IsWindowsDeviceName(part)) {
+        return false;
+    }
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 ||
+               std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    });
+}
+
 } // namespace
 
 std::string OutRoot(const std::string& archivePath) {
@@ -34,31 +79,40 @@ std::string EntryFolder(const std::string& entryPath) {
     return FolderPart(entryPath);
 }
 
-bool StaysInsideOutRoot(const std::string& resolvedName) {
-#ifdef _WIN32
-    if (resolvedName.find(':') != std::string::npos ||
-        (resolvedName.size() >= 2 && IsEitherSeparator(resolvedName[0]) &&
-         IsEitherSeparator(resolvedName[1]))) {
-        return false;
-    }
-#endif
-    std::size_t start = 0;
-    while (start <= resolvedName.size()) {
-        std::size_t end = start;
-        while (end < resolvedName.size() && !IsEitherSeparator(resolvedName[end])) {
-            ++end;
-        }
-        if (resolvedName.compare(start, end - start, "..") == 0) {
-            return false;
-        }
-        start = end + 1;
-    }
-    return true;
+std::size_t LongestPathOf(PathForm form) {
+    // PATH_MAX (4096) and MAX_PATH (260) both count the terminating NUL.
+    return form == PathForm::Windows ? 259 : 4095;
 }
 
-ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash) {
+bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
+    if (form == PathForm::Windows &&
+        (resolvedName.find(':') != std::string_view::npos ||
+         (resolvedName.size() >= 2 && IsEitherSeparator(resolvedName[0]) &&
+          IsEitherSeparator(resolvedName[1])))) {
+        return false;
+    }
+    bool inside = true;
+    ForEachPart(resolvedName, [&](std::string_view part) { inside = inside && part != ".."; });
+    return inside;
+}
+
+bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
+    if (!StaysInsideOutRoot(resolvedName, form) ||
+        outRootLength + resolvedName.size() > LongestPathOf(form)) {
+        return false;
+    }
+    bool writable = true;
+    ForEachPart(resolvedName, [&](std::string_view part) {
+        writable = writable && part.size() <= kLongestNamePart &&
+                   (form != PathForm::Windows || IsWindowsPartWritable(part));
+    });
+    return writable;
+}
+
+ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
+                                    const std::string& outRoot) {
     if (const auto line = base.Keys.FirstLine(hash)) {
-        if (StaysInsideOutRoot(base.Lines[*line])) {
+        if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
             return {base.Lines[*line], true};
         }
     }
@@ -91,6 +145,7 @@ bool FolderChain::Ensure(const std::string& folder) {
         return false;
     }
     if (!MakeFolder(dir)) {
+        lastError_ = LastFolderError();
         return false;
     }
     known_.insert(dir);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 
 namespace gritwheel {
@@ -18,9 +19,33 @@ std::string OutRoot(const std::string& archivePath);
 std::string EntryPath(const std::string& resolvedName);
 std::string EntryFolder(const std::string& entryPath);
 
-// False for a name that would leave the output root: a ".." part, and on Windows a drive
-// prefix, a ":" or a leading "\\".
-bool StaysInsideOutRoot(const std::string& resolvedName);
+// The two path forms the name rules know. The rules take the form as a parameter so that
+// both can be checked on either host; the run uses the host's.
+enum class PathForm { Posix, Windows };
+#ifdef _WIN32
+inline constexpr PathForm kHostPathForm = PathForm::Windows;
+#else
+inline constexpr PathForm kHostPathForm = PathForm::Posix;
+#endif
+
+// The longest file or folder name (NAME_MAX on Linux, the same on Windows), and the longest
+// whole path, its terminating NUL not counted, that each form's file calls take.
+inline constexpr std::size_t kLongestNamePart = 255;
+std::size_t LongestPathOf(PathForm form);
+
+// False for a name that would leave the output root: a ".." part, and in the Windows form a
+// drive prefix, a ":" or a leading "\\" (UNC and device paths).
+bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form = kHostPathForm);
+
+// True when the name can be written below an output root of `outRootLength` bytes as it
+// stands: it stays inside, no part is longer than the form allows and the whole path fits.
+// In the Windows form a part must also not be a device name (CON, PRN, AUX, NUL, COM1-9,
+// LPT1-9, CONIN$, CONOUT$, with any extension, in any case), end in a dot or a space, or
+// hold <>:"|?* or a control byte. In the POSIX form every other byte is legal as it stands.
+// Empty parts are left alone, so an empty name or one ending in a separator still fails as
+// a file that cannot be created.
+bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength,
+                        PathForm form = kHostPathForm);
 
 struct ResolvedEntryName {
     std::string Name;
@@ -28,8 +53,9 @@ struct ResolvedEntryName {
 };
 
 // The base's name for the hash, or its "__Unknown/" name when the base lacks it or its name
-// would leave the output root.
-ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash);
+// cannot be written below `outRoot` as it stands.
+ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
+                                    const std::string& outRoot);
 
 bool FolderExists(const std::string& path);
 
@@ -38,9 +64,12 @@ bool FolderExists(const std::string& path);
 class FolderChain {
 public:
     bool Ensure(const std::string& folder);
+    // The system's reason why the last folder that could not be made was refused.
+    int LastError() const { return lastError_; }
 
 private:
     std::unordered_set<std::string> known_;
+    int lastError_ = 0;
 };
 
 // Writes `size` bytes of the archive from absolute `offset` into a new file `outPath`,

@@ -2,6 +2,7 @@
 
 #include "ArchiveReader.h"
 #include "OutputPlacement.h"
+#include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 
 #include <optional>
@@ -23,14 +24,18 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
-        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash);
+        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
         sink.EntryStarting({index, count, name.Name, name.Known, entry});
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
             const std::string folder = outRoot + EntryFolder(entryPath);
-            folders.Ensure(folder);
-            SaveEntryRange(folder + FilePart(entryPath), archive->File(), entry.DataOffset,
-                           entry.DataSize);
+            const std::string outPath = folder + FilePart(entryPath);
+            // The file cannot be created without its folder; the folder's reason is the one
+            // that tells the user what is wrong (a read-only disk rather than a missing folder).
+            if (!folders.Ensure(folder)) {
+                throw CannotCreateFile(outPath, folders.LastError());
+            }
+            SaveEntryRange(outPath, archive->File(), entry.DataOffset, entry.DataSize);
         }
         sink.LetEventsRun();
     }

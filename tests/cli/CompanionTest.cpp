@@ -1,5 +1,6 @@
 // The companion run as a real process on real files.
 #include "ProcessRun.h"
+#include "core/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <cstdio>
@@ -216,6 +217,62 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
         << "an entry was unpacked from beyond the end of the table";
     EXPECT_FALSE(fs::exists(folder_ / "pastend/__Unknown/00000001"))
         << "a range past the end left a file";
+}
+
+TEST_F(Companion, EveryCutOfAnArchiveFailsWithoutTheSuccessLine) {
+    WriteSampleArchive("whole.xpac");
+    const std::string whole = ReadFile(folder_ / "whole.xpac");
+    for (std::size_t cut = 0; cut <= whole.size(); ++cut) {
+        WriteFile(folder_ / "cut.xpac", whole.substr(0, cut));
+        fs::remove_all(folder_ / "cut");
+        const ProcessResult result =
+            Run({"unpack", "--quiet", "--names", "names.list", "cut.xpac"});
+        const bool complete = cut == whole.size();
+        EXPECT_EQ(result.Status, complete ? 0 : 1) << cut << ": " << result.Err;
+        EXPECT_EQ(result.Out.find("Successfully") != std::string::npos, complete)
+            << cut << ": " << result.Out;
+        // One finished message naming what went wrong, ending in the error box's period.
+        if (!complete) {
+            EXPECT_TRUE(result.Err.size() > 2 && result.Err.ends_with(".\n"))
+                << cut << ": " << result.Err;
+        }
+    }
+}
+
+TEST_F(Companion, RefusedListAndOutputFolderGiveTheToolsTexts) {
+    const std::string archive = WriteSampleArchive("good.xpac");
+    fs::create_directory(folder_ / "listdir");
+    const ProcessResult folderList = Run({"unpack", "--names", "listdir", archive});
+    EXPECT_EQ(folderList.Err,
+              "Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n");
+    EXPECT_EQ(folderList.Status, 0) << "an unreadable list leaves the base empty, as at start-up";
+
+    if (gritwheel::testing::RunningAsRoot() && !gritwheel::testing::ChildCanMount()) {
+        GTEST_SKIP() << "root writes through folder permissions, and this run may not mount";
+    }
+    fs::create_directory(folder_ / "ro");
+    fs::rename(folder_ / archive, folder_ / "ro/game.xpac");
+    const auto report = gritwheel::testing::RunInChild([&] {
+        std::string reason = "Permission denied";
+        if (gritwheel::testing::ChildCanMount()) {
+            gritwheel::testing::EnterPrivateMountNamespace();
+            gritwheel::testing::MakeReadOnly((folder_ / "ro").string());
+            reason = "Read-only file system";
+        } else {
+            fs::permissions(folder_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+        }
+        const ProcessResult result = Run({"unpack", "--names", "names.list", "ro/game.xpac"});
+        const std::string expected = "Cannot create file \"" +
+                                     (folder_ / "ro/game/data/menu.xml").string() + "\". " +
+                                     reason + ".\n";
+        return result.Status == 1 && result.Err == expected && result.Out.empty()
+                   ? std::string("as expected")
+                   : std::to_string(result.Status) + " " + result.Err + result.Out + " (wanted " +
+                         expected + ")";
+    });
+    fs::permissions(folder_ / "ro", fs::perms::owner_all);
+    EXPECT_EQ(report.Text, "as expected");
+    EXPECT_FALSE(fs::exists(folder_ / "ro/game"));
 }
 
 class CopiedCompanion : public Companion {

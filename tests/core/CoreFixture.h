@@ -92,4 +92,31 @@ enum class ChildResult { Completed, StreamWriteFailed, OtherFileError, OtherFail
 ChildResult RunWithFileSizeLimit(std::uint64_t limit, const std::function<void()>& work);
 #endif
 
+// Every file and folder below `folder` (symbolic links as their target text), by relative path,
+// files with their contents; `skipped` and what lies below it are left out.
+std::map<std::string, std::string> TreeSnapshot(const std::filesystem::path& folder,
+                                                const std::filesystem::path& skipped = {});
+
+#ifndef _WIN32
+// What a child process reported: the text `work` returned, or "exception: " + the message of
+// what it threw, or "ended by signal N".
+struct ChildReport {
+    bool Returned = false;
+    std::string Text;
+};
+ChildReport RunInChild(const std::function<std::string()>& work);
+
+bool RunningAsRoot();
+// Whether a child may take a mount namespace of its own (root with the right to mount).
+bool ChildCanMount();
+// In a child only: a mount namespace of its own, so that mounts end with the child.
+void EnterPrivateMountNamespace();
+void MountSmallFileSystem(const std::string& folder, std::size_t bytes);
+void MakeReadOnly(const std::string& folder);
+// As the unprivileged user "nobody" for the rest of the child's life.
+void BecomeNobody();
+// The process's open file descriptors.
+std::size_t OpenDescriptorCount();
+#endif
+
 } // namespace gritwheel::testing

@@ -53,6 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"bytes above 0x7F unchanged", "caf\xE9\n\xFF\xFE", {"caf\xE9", "\xFF\xFE"}},
         SplitCase{"no byte-order mark handling", "\xEF\xBB\xBFx", {"\xEF\xBB\xBFx"}}));
 
+// Found by the unpack fuzzer (an input too short to hold a name list): an empty view without
+// a data pointer went to memchr, which the sanitizer build stops at.
+TEST(SplitLinesEdgeTest, ViewWithoutDataIsAnEmptyText) {
+    EXPECT_EQ(SplitLines(std::string_view()), Lines{});
+    EXPECT_EQ(SplitLines(std::string_view(nullptr, 0)), Lines{});
+}
+
 TEST(ReadListFileTest, ReadsRawBytesAndSplitsThem) {
     const testing::TempFolder folder;
     const std::string path = folder / "FileNames.list";

@@ -138,7 +138,7 @@ TEST(ResolveOutputNameTest, HostileNamesTakeTheUnknownForm) {
                  {back, UnknownEntryName(back), false},
                  {absent, UnknownEntryName(absent), false}};
     for (const auto& c : cases) {
-        const ResolvedEntryName resolved = ResolveOutputName(base, c.hash);
+        const ResolvedEntryName resolved = ResolveOutputName(base, c.hash, "/games/data/cars/");
         EXPECT_EQ(resolved.Name, c.name);
         EXPECT_EQ(resolved.Known, c.known) << c.name;
     }
