@@ -5,6 +5,7 @@
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +18,12 @@ using namespace gritwheel;
 constexpr const char* kUsage =
     "usage: xpacgen demo LIST ARCHIVE\n"
     "       xpacgen synth [--entries N] [--size MIN[-MAX]] [--folders F] [--big-endian]\n"
-    "                     [--names LIST] [--extra-names K] [--tree DIR] ARCHIVE\n"
+    "                     [--names LIST] [--extra-names K] [--tree DIR] [--data-at OFFSET]\n"
+    "                     ARCHIVE\n"
     "  synth writes N entries named dirF/fileN.bin with sizes spread evenly from MIN to MAX\n"
     "  bytes; --names writes their paths (and K more unrelated lines) as a name list, --tree\n"
-    "  writes the same entries as a plain folder tree.\n";
+    "  writes the same entries as a plain folder tree, --data-at puts the first entry's data at\n"
+    "  OFFSET and leaves a hole before it (a sparse archive whose entries may end above 4 GiB).\n";
 
 class UsageError : public std::runtime_error {
 public:
@@ -77,6 +80,7 @@ struct SynthOptions {
     std::uint64_t MaxSize = 1024;
     std::uint64_t Folders = 10;
     std::uint64_t ExtraNames = 0;
+    std::uint64_t DataAt = 0;
     bool BigEndian = false;
     std::string NamesPath;
     std::string TreePath;
@@ -116,11 +120,17 @@ int MakeSynthetic(const SynthOptions& options) {
     EncodeHeader(header, options.BigEndian, record);
     archive.write(reinterpret_cast<const char*>(record), kXpacHeaderSize);
 
-    std::uint64_t offset = kXpacHeaderSize + options.Entries * kXpacEntrySize;
+    const std::uint64_t tableEnd = kXpacHeaderSize + options.Entries * kXpacEntrySize;
+    if (options.DataAt != 0 && options.DataAt < tableEnd) {
+        throw UsageError("--data-at lies inside the entry table");
+    }
+    const std::uint64_t dataStart = std::max(tableEnd, options.DataAt);
+    std::uint64_t offset = dataStart;
     for (std::uint64_t index = 0; index < options.Entries; ++index) {
         const std::uint64_t size = SynthSize(options, index);
-        if (offset + size > 0xFFFFFFFFu) {
-            throw UsageError("the entries do not fit below 4 GiB");
+        // Offsets and sizes are 32-bit; only the end of an entry may lie above 4 GiB.
+        if (offset > 0xFFFFFFFFu || size > 0xFFFFFFFFu) {
+            throw UsageError("the entries do not start below 4 GiB");
         }
         XpacEntry entry;
         entry.NameHash = library.Hash(HashedText(SynthName(index, options.Folders)));
@@ -131,6 +141,7 @@ int MakeSynthetic(const SynthOptions& options) {
         archive.write(reinterpret_cast<const char*>(record), kXpacEntrySize);
         offset += size;
     }
+    archive.seekp(static_cast<std::streamoff>(dataStart));
     std::string data;
     for (std::uint64_t index = 0; index < options.Entries; ++index) {
         FillData(data, index, SynthSize(options, index));
@@ -181,6 +192,8 @@ int Synth(const std::vector<std::string>& args) {
             options.Folders = ParseNumber(value());
         } else if (arg == "--extra-names") {
             options.ExtraNames = ParseNumber(value());
+        } else if (arg == "--data-at") {
+            options.DataAt = ParseNumber(value());
         } else if (arg == "--big-endian") {
             options.BigEndian = true;
         } else if (arg == "--names") {

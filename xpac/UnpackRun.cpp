@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "OutputPlacement.h"
 #include "platform/PathParts.h"
+#include "platform/RangeCopy.h"
 
 #include <optional>
 
@@ -20,6 +21,10 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     }
     const std::string outRoot = OutRoot(path);
     FolderChain folders;
+    std::optional<ReadWindow> window;
+    if (writeFiles) {
+        window.emplace();
+    }
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
@@ -30,7 +35,7 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
             const std::string folder = outRoot + EntryFolder(entryPath);
             folders.Ensure(folder);
             SaveEntryRange(folder + FilePart(entryPath), archive->File(), entry.DataOffset,
-                           entry.DataSize);
+                           entry.DataSize, *window);
         }
         sink.LetEventsRun();
     }
