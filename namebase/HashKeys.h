@@ -15,6 +15,9 @@ class HashKeys {
 public:
     HashKeys() = default;
     explicit HashKeys(std::size_t expectedRecords);
+    // The index of lines whose hashes are given in line order. Built in the order of the
+    // table's slots, so that a large base is written front to back instead of at random.
+    explicit HashKeys(const std::vector<PathHash>& hashesInLineOrder);
 
     // Keeps the earlier line when the hash is already present.
     void Add(PathHash hash, std::size_t line);
@@ -24,12 +27,19 @@ public:
     bool Empty() const { return records_ == 0; }
 
 private:
+    // A slot's line is stored plus one, 0 marks it free; hash and line share a cache line.
+    struct Slot {
+        PathHash Hash = 0;
+        std::uint32_t LinePlusOne = 0;
+    };
+
+    void SizeFor(std::size_t expectedRecords);
     std::size_t SlotOf(PathHash hash) const;
+    void Place(PathHash hash, std::uint32_t linePlusOne);
     void Grow();
 
-    // Open addressing with linear probing; a slot's line is stored plus one, 0 marks it free.
-    std::vector<PathHash> hashes_;
-    std::vector<std::uint32_t> linesPlusOne_;
+    // Open addressing with linear probing.
+    std::vector<Slot> slots_;
     std::size_t records_ = 0;
     std::size_t used_ = 0;
     unsigned shift_ = 32;

@@ -16,15 +16,15 @@ std::string HashedText(const std::string& pathText) {
 
 HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
                        const LetEventsRun& letEventsRun) {
-    HashKeys keys(lines.size());
+    std::vector<PathHash> hashes(lines.size());
     std::string text = ".\\";
     for (std::size_t line = 0; line < lines.size(); ++line) {
         text.resize(2);
         text += lines[line];
-        keys.Add(hash(text), line);
+        hashes[line] = hash(text);
         letEventsRun();
     }
-    return keys;
+    return HashKeys(hashes);
 }
 
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,

@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <new>
 #include <unistd.h>
-#include <vector>
 
 namespace gritwheel {
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 20;
+constexpr std::size_t kPageSize = 4096;
 constexpr std::size_t kKernelChunk = 1 << 30;
 
 #ifdef __linux__
@@ -21,7 +21,7 @@ bool IsWriteSideError(int error) {
 }
 #endif
 
-// Copies in the kernel; returns the bytes left for the buffered copy when the kernel cannot.
+// Copies in the kernel; returns the bytes left for the window when the kernel cannot.
 std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::uint64_t size,
                            NewFile& target) {
 #ifdef __linux__
@@ -62,30 +62,90 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
     return size;
 #endif
 }
+
+// Only a block-aligned range can be shared by a copy-on-write file system; any other range is
+// copied faster through the window than by the kernel's page-by-page splice.
+bool WorthAKernelCopy(std::uint64_t offset, std::uint64_t size) {
+    return offset % kPageSize == 0 && size >= ReadWindow::kSize;
+}
 } // namespace
 
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target) {
+void ReadWindow::AlignedDelete::operator()(char* bytes) const {
+    ::operator delete[](bytes, std::align_val_t{kPageSize});
+}
+
+ReadWindow::ReadWindow()
+    : bytes_(static_cast<char*>(::operator new[](kSize, std::align_val_t{kPageSize}))) {}
+
+void ReadWindow::Forget() {
+    source_ = nullptr;
+    filled_ = 0;
+}
+
+bool ReadWindow::Holds(const InputFile& source, std::uint64_t offset, std::uint64_t size) const {
+    return source_ == &source && offset >= start_ && offset - start_ <= filled_ &&
+           size <= filled_ - (offset - start_);
+}
+
+void ReadWindow::Fill(const InputFile& source, std::uint64_t offset, std::uint64_t size) {
+    // Reading ahead pays only when the ranges follow each other; a jump reads what it needs.
+    const bool following = source_ == &source && offset >= lastEnd_ && offset - lastEnd_ < kSize;
+    const std::uint64_t wanted = following ? kSize : std::min<std::uint64_t>(size, kSize);
+    const std::size_t count =
+        static_cast<std::size_t>(std::min<std::uint64_t>(wanted, source.Size() - offset));
+    source_ = nullptr;
+    try {
+        filled_ = source.ReadAt(offset, bytes_.get(), count);
+    } catch (const StreamReadError&) {
+        // The failure may lie in the bytes read ahead; the range's own bytes decide.
+        const std::size_t needed = static_cast<std::size_t>(std::min<std::uint64_t>(size, kSize));
+        if (needed == count) {
+            throw;
+        }
+        filled_ = source.ReadAt(offset, bytes_.get(), needed);
+    }
+    if (filled_ == 0) {
+        throw StreamReadError();
+    }
+    source_ = &source;
+    start_ = offset;
+}
+
+void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
+               ReadWindow& window) {
     if (offset > source.Size() || size > source.Size() - offset) {
         throw StreamReadError();
     }
-    const std::uint64_t left = CopyInKernel(source, offset, size, target);
-    if (left == 0) {
-        return;
+    std::uint64_t position = offset;
+    std::uint64_t remaining = size;
+    if (WorthAKernelCopy(offset, size)) {
+        remaining = CopyInKernel(source, offset, size, target);
+        position = offset + (size - remaining);
     }
-    thread_local std::vector<char> buffer(kBufferSize);
-    std::uint64_t position = offset + (size - left);
-    std::uint64_t remaining = left;
+    // A range the window does not hold whole is read from its own start, so that every read
+    // lines the buffer up with a window-sized step of the output file.
+    if (remaining > 0 && !window.Holds(source, position, remaining)) {
+        window.Fill(source, position, remaining);
+    }
     while (remaining > 0) {
-        const std::size_t want =
-            static_cast<std::size_t>(std::min<std::uint64_t>(remaining, buffer.size()));
-        const std::size_t got = source.ReadAt(position, buffer.data(), want);
-        if (got == 0) {
-            throw StreamReadError();
+        if (!window.Holds(source, position, 1)) {
+            window.Fill(source, position, remaining);
         }
-        target.Write(buffer.data(), got);
-        position += got;
-        remaining -= got;
+        const std::size_t inWindow =
+            window.filled_ - static_cast<std::size_t>(position - window.start_);
+        const std::size_t count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(remaining, inWindow));
+        target.Write(window.bytes_.get() + (position - window.start_), count);
+        position += count;
+        remaining -= count;
     }
+    window.lastEnd_ = offset + size;
+}
+
+void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target) {
+    thread_local ReadWindow window;
+    window.Forget();
+    CopyRange(source, offset, size, target, window);
 }
 
 } // namespace gritwheel

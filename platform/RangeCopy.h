@@ -1,15 +1,54 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace gritwheel {
 
 class InputFile;
 class NewFile;
 
-// Copies `size` bytes of `source` from absolute `offset` into `target`, in the kernel where it
-// can and through a large buffer where it cannot. The source's read position is not touched.
-// Raises StreamReadError when the source holds fewer bytes, StreamWriteError when writing fails.
+// A read-ahead buffer over one source. A run of small ranges that follow each other in the
+// source costs one large read per window instead of one copy call per range; large ranges go
+// through it a window at a time, so the buffer never grows.
+class ReadWindow {
+public:
+    static constexpr std::size_t kSize = std::size_t{1} << 20;
+
+    ReadWindow();
+    ReadWindow(const ReadWindow&) = delete;
+    ReadWindow& operator=(const ReadWindow&) = delete;
+
+    // Drops what was read, for when the source may have changed.
+    void Forget();
+
+private:
+    friend void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size,
+                          NewFile& target, ReadWindow& window);
+
+    bool Holds(const InputFile& source, std::uint64_t offset, std::uint64_t size) const;
+    void Fill(const InputFile& source, std::uint64_t offset, std::uint64_t size);
+
+    struct AlignedDelete {
+        void operator()(char* bytes) const;
+    };
+    // Page-aligned: copies in and out of the page cache run fastest when the buffer's start
+    // lines up with a page of the file written.
+    std::unique_ptr<char[], AlignedDelete> bytes_;
+    const InputFile* source_ = nullptr;
+    std::uint64_t start_ = 0;
+    std::size_t filled_ = 0;
+    std::uint64_t lastEnd_ = 0;
+};
+
+// Copies `size` bytes of `source` from absolute `offset` into `target` through the window, or
+// in the kernel for a large page-aligned range where the file system may share the blocks. The
+// source's read position is not touched. Raises StreamReadError when the source holds fewer
+// bytes, StreamWriteError when writing fails.
+void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
+               ReadWindow& window);
+// The same through a window of the calling thread that starts empty.
 void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target);
 
 } // namespace gritwheel

@@ -17,11 +17,14 @@ using namespace gritwheel;
 
 constexpr const char* kUsage =
     "usage: xpacgen demo LIST ARCHIVE\n"
-    "       xpacgen synth [--entries N] [--size MIN[-MAX]] [--folders F] [--big-endian]\n"
-    "                     [--names LIST] [--extra-names K] [--tree DIR] ARCHIVE\n"
+    "       xpacgen synth [--entries N] [--size MIN[-MAX]] [--folders F] [--grouped]\n"
+    "                     [--big-endian] [--names LIST] [--extra-names K] [--tree DIR]\n"
+    "                     [--data-at OFFSET] ARCHIVE\n"
     "  synth writes N entries named dirF/fileN.bin with sizes spread evenly from MIN to MAX\n"
-    "  bytes; --names writes their paths (and K more unrelated lines) as a name list, --tree\n"
-    "  writes the same entries as a plain folder tree.\n"
+    "  bytes, entry N in folder N mod F or, with --grouped, folder by folder; --names writes\n"
+    "  their paths (and K more unrelated lines) as a name list, --tree writes the same entries\n"
+    "  as a plain folder tree, --data-at puts the first entry's data at OFFSET and leaves a\n"
+    "  hole before it (a sparse archive whose entries may end above 4 GiB).\n"
     "       xpacgen seeds unpack|names FOLDER\n"
     "  seeds writes starting inputs for the fuzzers in fuzz/: archives each followed by their\n"
     "  name list and the list's length in two bytes (unpack), or name lists (names).\n";
@@ -81,14 +84,20 @@ struct SynthOptions {
     std::uint64_t MaxSize = 1024;
     std::uint64_t Folders = 10;
     std::uint64_t ExtraNames = 0;
+    std::uint64_t DataAt = 0;
     bool BigEndian = false;
+    bool Grouped = false;
     std::string NamesPath;
     std::string TreePath;
     std::string ArchivePath;
 };
 
-std::string SynthName(std::uint64_t index, std::uint64_t folders) {
-    return "dir" + std::to_string(index % folders) + "/file" + std::to_string(index) + ".bin";
+// Entry i goes to folder i mod F, or with --grouped the entries of a folder come one after the
+// other, as a packer walking a folder tree would store them.
+std::string SynthName(const SynthOptions& options, std::uint64_t index) {
+    const std::uint64_t folder =
+        options.Grouped ? index * options.Folders / options.Entries : index % options.Folders;
+    return "dir" + std::to_string(folder) + "/file" + std::to_string(index) + ".bin";
 }
 
 std::uint64_t SynthSize(const SynthOptions& options, std::uint64_t index) {
@@ -120,14 +129,20 @@ int MakeSynthetic(const SynthOptions& options) {
     EncodeHeader(header, options.BigEndian, record);
     archive.write(reinterpret_cast<const char*>(record), kXpacHeaderSize);
 
-    std::uint64_t offset = kXpacHeaderSize + options.Entries * kXpacEntrySize;
+    const std::uint64_t tableEnd = kXpacHeaderSize + options.Entries * kXpacEntrySize;
+    if (options.DataAt != 0 && options.DataAt < tableEnd) {
+        throw UsageError("--data-at lies inside the entry table");
+    }
+    const std::uint64_t dataStart = std::max(tableEnd, options.DataAt);
+    std::uint64_t offset = dataStart;
     for (std::uint64_t index = 0; index < options.Entries; ++index) {
         const std::uint64_t size = SynthSize(options, index);
-        if (offset + size > 0xFFFFFFFFu) {
-            throw UsageError("the entries do not fit below 4 GiB");
+        // Offsets and sizes are 32-bit; only the end of an entry may lie above 4 GiB.
+        if (offset > 0xFFFFFFFFu || size > 0xFFFFFFFFu) {
+            throw UsageError("the entries do not start below 4 GiB");
         }
         XpacEntry entry;
-        entry.NameHash = library.Hash(HashedText(SynthName(index, options.Folders)));
+        entry.NameHash = library.Hash(HashedText(SynthName(options, index)));
         entry.DataOffset = static_cast<std::uint32_t>(offset);
         entry.DataSize = static_cast<std::uint32_t>(size);
         entry.ZSize = entry.DataSize;
@@ -135,13 +150,13 @@ int MakeSynthetic(const SynthOptions& options) {
         archive.write(reinterpret_cast<const char*>(record), kXpacEntrySize);
         offset += size;
     }
+    archive.seekp(static_cast<std::streamoff>(dataStart));
     std::string data;
     for (std::uint64_t index = 0; index < options.Entries; ++index) {
         FillData(data, index, SynthSize(options, index));
         archive.write(data.data(), static_cast<std::streamsize>(data.size()));
         if (!options.TreePath.empty()) {
-            const auto path =
-                std::filesystem::path(options.TreePath) / SynthName(index, options.Folders);
+            const auto path = std::filesystem::path(options.TreePath) / SynthName(options, index);
             std::filesystem::create_directories(path.parent_path());
             std::ofstream file = OpenOutput(path.string());
             file.write(data.data(), static_cast<std::streamsize>(data.size()));
@@ -153,7 +168,7 @@ int MakeSynthetic(const SynthOptions& options) {
     if (!options.NamesPath.empty()) {
         std::ofstream names = OpenOutput(options.NamesPath);
         for (std::uint64_t index = 0; index < options.Entries; ++index) {
-            names << SynthName(index, options.Folders) << "\r\n";
+            names << SynthName(options, index) << "\r\n";
         }
         for (std::uint64_t extra = 0; extra < options.ExtraNames; ++extra) {
             names << "extra/unused" << extra << ".dat\r\n";
@@ -185,6 +200,10 @@ int Synth(const std::vector<std::string>& args) {
             options.Folders = ParseNumber(value());
         } else if (arg == "--extra-names") {
             options.ExtraNames = ParseNumber(value());
+        } else if (arg == "--data-at") {
+            options.DataAt = ParseNumber(value());
+        } else if (arg == "--grouped") {
+            options.Grouped = true;
         } else if (arg == "--big-endian") {
             options.BigEndian = true;
         } else if (arg == "--names") {

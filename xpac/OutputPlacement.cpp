@@ -161,4 +161,13 @@ void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::u
     file.Commit();
 }
 
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size, ReadWindow& window) {
+    NewFile file(outPath);
+    if (size != 0) {
+        CopyRange(archive, offset, size, file, window);
+    }
+    file.Commit();
+}
+
 } // namespace gritwheel

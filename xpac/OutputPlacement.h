@@ -10,6 +10,7 @@
 namespace gritwheel {
 
 class InputFile;
+class ReadWindow;
 
 // The output root of a run: the archive's folder + its file name cut before the first dot +
 // the separator; "<file name>_unpacked" when the name has nothing before a dot.
@@ -77,5 +78,8 @@ private:
 // not moved. Raises CannotCreateFile, StreamReadError and StreamWriteError.
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
                     std::uint64_t size);
+// The same, reading through a window that a run keeps over its archive.
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size, ReadWindow& window);
 
 } // namespace gritwheel

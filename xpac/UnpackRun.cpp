@@ -4,6 +4,7 @@
 #include "OutputPlacement.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
+#include "platform/RangeCopy.h"
 
 #include <optional>
 
@@ -21,6 +22,10 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     }
     const std::string outRoot = OutRoot(path);
     FolderChain folders;
+    std::optional<ReadWindow> window;
+    if (writeFiles) {
+        window.emplace();
+    }
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
@@ -35,7 +40,7 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
             if (!folders.Ensure(folder)) {
                 throw CannotCreateFile(outPath, folders.LastError());
             }
-            SaveEntryRange(outPath, archive->File(), entry.DataOffset, entry.DataSize);
+            SaveEntryRange(outPath, archive->File(), entry.DataOffset, entry.DataSize, *window);
         }
         sink.LetEventsRun();
     }

@@ -65,23 +65,27 @@ TEST_P(HashKeysIndexTest, AnswersAsASearchInLineOrder) {
         }
     }
     std::vector<PathHash> hashes;
-    HashKeys keys(c.expectedRecords);
+    HashKeys added(c.expectedRecords);
     for (std::size_t line = 0; line < c.records; ++line) {
         hashes.push_back(pool[random() % pool.size()]);
-        keys.Add(hashes.back(), line);
+        added.Add(hashes.back(), line);
     }
-    EXPECT_EQ(keys.RecordCount(), c.records);
-    EXPECT_EQ(keys.Empty(), c.records == 0);
+    // Line by line, and all at once in the order of the slots: the same answers.
+    const HashKeys built(hashes);
     std::vector<PathHash> asked = pool;
     for (int i = 0; i < 200; ++i) {
         asked.push_back(static_cast<PathHash>(random()));
     }
     const auto reference = FirstLinesBySearch(hashes);
-    for (const PathHash hash : asked) {
-        const auto found = reference.find(hash);
-        const std::optional<std::size_t> expected =
-            found == reference.end() ? std::nullopt : std::optional(found->second);
-        ASSERT_EQ(keys.FirstLine(hash), expected) << hash;
+    for (const HashKeys* keys : std::initializer_list<const HashKeys*>{&added, &built}) {
+        EXPECT_EQ(keys->RecordCount(), c.records);
+        EXPECT_EQ(keys->Empty(), c.records == 0);
+        for (const PathHash hash : asked) {
+            const auto found = reference.find(hash);
+            const std::optional<std::size_t> expected =
+                found == reference.end() ? std::nullopt : std::optional(found->second);
+            ASSERT_EQ(keys->FirstLine(hash), expected) << hash << (keys == &built ? " built" : "");
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
+#include "platform/RangeCopy.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -207,6 +208,42 @@ TEST_F(SaveEntryRangeTest, CopiesExactlyTheRangeAndKeepsTheReadPosition) {
         EXPECT_EQ(ReadFile(outPath), expected) << c.offset << " " << c.size;
     }
     EXPECT_EQ(NamesIn(folder.Path()), (Names{"out.bin", "source.xpac"}));
+}
+
+TEST_F(SaveEntryRangeTest, OneWindowOverARunGivesEveryRangeItsOwnBytes) {
+    // A second source with other bytes at the same offsets, read through the same window.
+    std::string other = source;
+    std::reverse(other.begin(), other.end());
+    const std::string otherPath = folder / "other.xpac";
+    WriteFile(otherPath, other);
+    const InputFile archive(sourcePath);
+    const InputFile otherArchive(otherPath);
+    const std::uint64_t window = ReadWindow::kSize;
+    const struct {
+        bool fromOther;
+        std::uint64_t offset;
+        std::uint64_t size;
+    } cases[] = {{false, 24, 20},
+                 {false, 44, 1000}, // follows: the window reads ahead
+                 {false, 1044, 5000},
+                 {false, 100, 10}, // back, inside what was read
+                 {true, 100, 10},  // the same offsets of another file
+                 {false, 200, 10},
+                 {false, window, 4000},         // runs past the end of what was read
+                 {false, 4000, 2 * window + 5}, // larger than the window, from inside it
+                 {false, 2 * window + 4005, 3},
+                 {false, 9, 0},
+                 {false, 0, 1},
+                 {false, source.size() - 10, 10}};
+    ReadWindow readWindow;
+    for (const auto& c : cases) {
+        const std::string& bytes = c.fromOther ? other : source;
+        SaveEntryRange(outPath, c.fromOther ? otherArchive : archive, c.offset, c.size, readWindow);
+        ASSERT_EQ(ReadFile(outPath), bytes.substr(c.offset, c.size))
+            << c.fromOther << " " << c.offset << " " << c.size;
+    }
+    EXPECT_THROW(SaveEntryRange(outPath, archive, source.size() - 10, 11, readWindow),
+                 StreamReadError);
 }
 
 TEST_F(SaveEntryRangeTest, RangePastTheEndIsAReadErrorAndLeavesNoIncompleteFile) {
