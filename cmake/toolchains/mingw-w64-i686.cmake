@@ -1,18 +1,3 @@
 # Cross-compiles for Windows with Debian's mingw-w64 (i686, posix thread model).
-set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-
-set(GRITWHEEL_MINGW_TRIPLE i686-w64-mingw32)
-set(CMAKE_C_COMPILER ${GRITWHEEL_MINGW_TRIPLE}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${GRITWHEEL_MINGW_TRIPLE}-g++-posix)
-set(CMAKE_RC_COMPILER ${GRITWHEEL_MINGW_TRIPLE}-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${GRITWHEEL_MINGW_TRIPLE})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The runtime libraries go into each program, so that it runs without DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static")
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
