@@ -142,10 +142,14 @@ void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size
     window.lastEnd_ = offset + size;
 }
 
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target) {
+ReadWindow& FreshReadWindow() {
     thread_local ReadWindow window;
     window.Forget();
-    CopyRange(source, offset, size, target, window);
+    return window;
+}
+
+void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target) {
+    CopyRange(source, offset, size, target, FreshReadWindow());
 }
 
 } // namespace gritwheel

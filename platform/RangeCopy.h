@@ -48,7 +48,9 @@ private:
 // bytes, StreamWriteError when writing fails.
 void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
                ReadWindow& window);
-// The same through a window of the calling thread that starts empty.
+// The calling thread's window, emptied: for a copy that is not part of a run.
+ReadWindow& FreshReadWindow();
+// The same through the calling thread's window, emptied first.
 void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target);
 
 } // namespace gritwheel

@@ -154,11 +154,7 @@ bool FolderChain::Ensure(const std::string& folder) {
 
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
                     std::uint64_t size) {
-    NewFile file(outPath);
-    if (size != 0) {
-        CopyRange(archive, offset, size, file);
-    }
-    file.Commit();
+    SaveEntryRange(outPath, archive, offset, size, FreshReadWindow());
 }
 
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
