@@ -5,13 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 install_missing_packages
-cmake --preset sanitize
-cmake --build --preset sanitize --parallel "$(nproc)"
+configure_and_build sanitize
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan-toolkit.supp:print_suppressions=0"
-run=()
-if [ -z "${DISPLAY:-}" ]; then
-    run=(xvfb-run -a -s "-screen 0 1280x1024x24")
-fi
-exec "${run[@]}" ctest --preset sanitize --parallel "$(nproc)"
+run_tests sanitize

@@ -32,3 +32,13 @@ configure_and_build() {
     cmake --preset "$preset"
     cmake --build --preset "$preset" --parallel
 }
+
+# Runs the preset's tests; the window tests get a virtual display when there is none.
+run_tests() {
+    local preset=$1
+    local display=()
+    if [ -z "${DISPLAY:-}" ]; then
+        display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+    fi
+    "${display[@]}" ctest --preset "$preset" --parallel "$(nproc)"
+}

@@ -6,7 +6,4 @@ cd "$(dirname "$0")/.."
 source scripts/setup.sh
 install_missing_packages
 configure_and_build ci
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --preset ci --parallel "$(nproc)"
-fi
-exec ctest --preset ci --parallel "$(nproc)"
+run_tests ci
