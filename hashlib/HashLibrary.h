@@ -1,19 +1,19 @@
 #pragma once
 
+#include "platform/Error.h"
 #include "platform/PathHash.h"
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 #include <string>
 
 namespace gritwheel {
 
 // The hash library or its routine could not be bound; the message names the library's path
 // and the loader's reason.
-class HashLibraryError : public std::runtime_error {
+class HashLibraryError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 // The outside hash routine, bound from a library loaded by absolute path. Raises

@@ -30,6 +30,9 @@ std::string SystemReason(int systemError) {
 CannotOpenFile::CannotOpenFile(const std::string& path, int systemError)
     : FileError("Cannot open file \"" + path + "\". " + SystemReason(systemError)) {}
 
+CannotOpenFile::CannotOpenFile(const std::string& path, const std::string& reason)
+    : FileError("Cannot open file \"" + path + "\". " + reason) {}
+
 CannotCreateFile::CannotCreateFile(const std::string& path, int systemError)
     : FileError("Cannot create file \"" + path + "\". " + SystemReason(systemError)) {}
 

@@ -1,19 +1,22 @@
 #pragma once
 
-#include <stdexcept>
+#include "Error.h"
+
 #include <string>
 
 namespace gritwheel {
 
 // Every file and stream failure the tool reports; the message is the finished text.
-class FileError : public std::runtime_error {
+class FileError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 class CannotOpenFile : public FileError {
 public:
     CannotOpenFile(const std::string& path, int systemError);
+    // For a refusal that has no system code of its own, such as a file that is not regular.
+    CannotOpenFile(const std::string& path, const std::string& reason);
 };
 
 class CannotCreateFile : public FileError {
@@ -21,14 +24,26 @@ public:
     CannotCreateFile(const std::string& path, int systemError);
 };
 
-class StreamReadError : public FileError {
+// The two stream errors keep their fixed texts; the system's code, where there is one, stays
+// beside them for front ends that say more (0: the source was simply too short).
+class StreamError : public FileError {
 public:
-    StreamReadError() : FileError("Stream read error") {}
+    StreamError(const char* text, int systemError) : FileError(text), systemError_(systemError) {}
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
 };
 
-class StreamWriteError : public FileError {
+class StreamReadError : public StreamError {
 public:
-    StreamWriteError() : FileError("Stream write error") {}
+    explicit StreamReadError(int systemError = 0) : StreamError("Stream read error", systemError) {}
+};
+
+class StreamWriteError : public StreamError {
+public:
+    explicit StreamWriteError(int systemError = 0)
+        : StreamError("Stream write error", systemError) {}
 };
 
 // The system's description of an error code (errno, or on Windows GetLastError's code), without the

@@ -41,7 +41,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
             if (errno == EINTR) {
                 continue;
             }
-            throw StreamReadError();
+            throw StreamReadError(errno);
         }
         if (got == 0) {
             break;

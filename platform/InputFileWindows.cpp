@@ -59,7 +59,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
             if (GetLastError() == ERROR_HANDLE_EOF) {
                 break;
             }
-            throw StreamReadError();
+            throw StreamReadError(static_cast<int>(GetLastError()));
         }
         if (got == 0) {
             break;

@@ -55,8 +55,11 @@ void NewFile::Write(const void* data, std::size_t count) {
         if (written < 0 && errno == EINTR) {
             continue;
         }
-        if (written <= 0) {
-            throw StreamWriteError();
+        if (written < 0) {
+            throw StreamWriteError(errno);
+        }
+        if (written == 0) {
+            throw StreamWriteError(ENOSPC);
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
@@ -67,8 +70,9 @@ void NewFile::Commit() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) {
+        const int error = errno;
         Discard();
-        throw StreamWriteError();
+        throw StreamWriteError(error);
     }
     if (!temporaryPath_.empty() && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
         const int error = errno;

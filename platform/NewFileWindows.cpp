@@ -77,8 +77,11 @@ void NewFile::Write(const void* data, std::size_t count) {
     while (count > 0) {
         DWORD written = 0;
         const DWORD want = static_cast<DWORD>(std::min(count, kLargestWrite));
-        if (!WriteFile(handle, bytes, want, &written, nullptr) || written == 0) {
-            throw StreamWriteError();
+        if (!WriteFile(handle, bytes, want, &written, nullptr)) {
+            throw StreamWriteError(static_cast<int>(GetLastError()));
+        }
+        if (written == 0) {
+            throw StreamWriteError(ERROR_DISK_FULL);
         }
         bytes += written;
         count -= written;
@@ -89,8 +92,9 @@ void NewFile::Commit() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::_close(descriptor) != 0) {
+        const int error = errno;
         Discard();
-        throw StreamWriteError();
+        throw StreamWriteError(error);
     }
     // An old file held open without sharing refuses the replacement, as it refuses truncation.
     if (!temporaryPath_.empty() &&

@@ -45,7 +45,7 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
             continue;
         }
         if (IsWriteSideError(errno)) {
-            throw StreamWriteError();
+            throw StreamWriteError(errno);
         }
         // A kernel without the call stays without it; other refusals (such as a copy across
         // file systems) hold for this pair of files only.
