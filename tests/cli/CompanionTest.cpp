@@ -24,7 +24,8 @@ using gritwheel::testing::ChildSetup;
 using gritwheel::testing::ProcessResult;
 namespace fs = std::filesystem;
 
-// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow.
+// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow,
+// and its runtime cannot do without /proc.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr bool kAddressSanitizer = true;
 #else
@@ -623,6 +624,9 @@ TEST_F(Companion, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
 TEST_F(Companion, WithoutProcTheProgramSaysWhyAndEnds) {
     if (!gritwheel::testing::ChildCanMount()) {
         GTEST_SKIP() << "hiding /proc needs a mount namespace, which this run may not make";
+    }
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
     }
     const std::string archive = WriteSampleArchive("good.xpac");
     const std::string noLibrary = "Cannot load the hash library. Cannot find the program's own "
