@@ -208,12 +208,11 @@ int RunNames(const CommandLine& line, const HashLibrary& library) {
     if (!line.Collisions) {
         return 0;
     }
-    std::map<PathHash, std::vector<const std::string*>> byHash;
-    for (const std::string& text : base.Lines) {
+    std::map<PathHash, std::vector<std::string_view>> byHash;
+    for (const std::string_view text : base.Lines) {
         auto& lines = byHash[library.Hash(HashedText(text))];
-        if (std::none_of(lines.begin(), lines.end(),
-                         [&](const std::string* seen) { return *seen == text; })) {
-            lines.push_back(&text);
+        if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
+            lines.push_back(text);
         }
     }
     for (const auto& [hash, lines] : byHash) {
@@ -221,8 +220,8 @@ int RunNames(const CommandLine& line, const HashLibrary& library) {
             continue;
         }
         std::cout << HexText8(hash);
-        for (const std::string* text : lines) {
-            std::cout << "\t" << *text;
+        for (const std::string_view text : lines) {
+            std::cout << "\t" << text;
         }
         std::cout << "\n";
     }

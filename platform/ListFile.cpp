@@ -25,17 +25,17 @@ std::string ReadStreamToEnd(InputFile& file) {
 }
 } // namespace
 
-std::vector<std::string> ReadListFile(const std::string& path) {
+NameList ReadListFile(const std::string& path) {
     InputFile file(path, Sharing::Readers, InputKind::RegularFileOrStream);
     if (file.IsStream()) {
-        return SplitLines(ReadStreamToEnd(file));
+        return SplitLinesInPlace(ReadStreamToEnd(file));
     }
     // One allocation of the size the system reports: a list larger than memory fails here at
     // once instead of after reading for hours.
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
     // The list holds whatever the read returned.
     bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return SplitLines(bytes);
+    return SplitLinesInPlace(std::move(bytes));
 }
 
 } // namespace gritwheel

@@ -144,7 +144,7 @@ ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot) {
     if (const auto line = base.Keys.FirstLine(hash)) {
         if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
-            return {base.Lines[*line], true};
+            return {std::string(base.Lines[*line]), true};
         }
     }
     return {UnknownEntryName(hash), false};
