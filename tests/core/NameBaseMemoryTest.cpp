@@ -6,6 +6,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator takes over malloc, so glibc's count stays empty; it counts itself.
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace gritwheel {
 namespace {
 
@@ -22,9 +27,14 @@ void PrintTo(const MemoryCase& c, std::ostream* out) {
     *out << c.Label;
 }
 
+// The bytes handed out and not yet freed; under the address sanitizer its allocator counts.
 std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
     const struct mallinfo2 info = ::mallinfo2();
     return info.uordblks + info.hblkhd;
+#endif
 }
 
 class NameBaseMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
