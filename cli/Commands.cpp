@@ -181,12 +181,11 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
     if (!line.Collisions) {
         return 0;
     }
-    std::map<PathHash, std::vector<const std::string*>> byHash;
-    for (const std::string& text : base.Lines) {
+    std::map<PathHash, std::vector<std::string_view>> byHash;
+    for (const std::string_view text : base.Lines) {
         auto& lines = byHash[library.Hash(HashedText(text))];
-        if (std::none_of(lines.begin(), lines.end(),
-                         [&](const std::string* seen) { return *seen == text; })) {
-            lines.push_back(&text);
+        if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
+            lines.push_back(text);
         }
     }
     for (const auto& [hash, lines] : byHash) {
@@ -194,8 +193,8 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
             continue;
         }
         out << HexText8(hash);
-        for (const std::string* text : lines) {
-            out << "\t" << *text;
+        for (const std::string_view text : lines) {
+            out << "\t" << text;
         }
         out << "\n";
     }

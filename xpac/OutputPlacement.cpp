@@ -58,6 +58,37 @@ bool IsWindowsPartWritable(std::string_view part) {
     });
 }
 
+bool IsReservedFolderName(std::string_view part, PathForm form) {
+    constexpr std::string_view reserved = "__Unknown";
+    if (part.size() != reserved.size()) {
+        return false;
+    }
+    if (form == PathForm::Posix) {
+        return part == reserved;
+    }
+    // The Windows file system folds case, so any spelling is the same folder.
+    return std::equal(part.begin(), part.end(), reserved.begin(), [](char a, char b) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        return lower(a) == lower(b);
+    });
+}
+
+// Whether the name's first real part (empty and "." parts lead nowhere) is the folder that
+// unknown entries are written to.
+bool IsInReservedFolder(std::string_view resolvedName, PathForm form) {
+    bool first = true;
+    bool reserved = false;
+    ForEachPart(resolvedName, [&](std::string_view part) {
+        if (first && !part.empty() && part != ".") {
+            first = false;
+            reserved = IsReservedFolderName(part, form);
+        }
+    });
+    return reserved;
+}
+
 } // namespace
 
 std::string OutRoot(const std::string& archivePath) {
@@ -97,7 +128,7 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
 }
 
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
-    if (!StaysInsideOutRoot(resolvedName, form) ||
+    if (!StaysInsideOutRoot(resolvedName, form) || IsInReservedFolder(resolvedName, form) ||
         outRootLength + resolvedName.size() > LongestPathOf(form)) {
         return false;
     }
@@ -113,7 +144,7 @@ ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot) {
     if (const auto line = base.Keys.FirstLine(hash)) {
         if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
-            return {base.Lines[*line], true};
+            return {std::string(base.Lines[*line]), true};
         }
     }
     return {UnknownEntryName(hash), false};

@@ -43,6 +43,7 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form = kHostPath
 // In the Windows form a part must also not be a device name (CON, PRN, AUX, NUL, COM1-9,
 // LPT1-9, CONIN$, CONOUT$, with any extension, in any case), end in a dot or a space, or
 // hold <>:"|?* or a control byte. In the POSIX form every other byte is legal as it stands.
+// A name in the unknown entries' own folder "__Unknown" (any case in the Windows form) is not.
 // Empty parts are left alone, so an empty name or one ending in a separator still fails as
 // a file that cannot be created.
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength,
