@@ -17,8 +17,11 @@ struct ShownBox {
     std::string Message;
     std::string Caption;
     long Style = 0;
-    bool OwnerClosing = false; // its owner was already on its way out
+    bool OwnerClosing = false;    // its owner was already on its way out
+    bool MainWindowShown = false; // the main window was on screen behind it
 };
+
+bool MainWindowShown();
 
 // Answers one message box with OK and keeps what it showed.
 class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
@@ -27,10 +30,10 @@ public:
 
 protected:
     int OnInvoked(wxMessageDialog* box) const override {
-        shown_->push_back(
-            {box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
-             box->GetMessageDialogStyle(),
-             box->GetParent() != nullptr && wxPendingDelete.Member(box->GetParent())});
+        shown_->push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
+                           box->GetMessageDialogStyle(),
+                           box->GetParent() != nullptr && wxPendingDelete.Member(box->GetParent()),
+                           MainWindowShown()});
         return wxID_OK;
     }
 
@@ -59,6 +62,9 @@ public:
     std::filesystem::path WriteArchive(const std::string& fileName,
                                        const std::vector<std::string>& paths) const;
     std::filesystem::path WriteBytes(const std::string& fileName, const std::string& bytes) const;
+    // A list file of 4 TiB that holds no data: reading it whole asks for more memory than any
+    // machine has.
+    void WriteHugeList() const;
 
 private:
     std::filesystem::path root_;
