@@ -8,7 +8,11 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -137,6 +141,44 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_EQ(boxes[0].Message,
               "Cannot find the program's own folder. " + SystemReason(ENOENT) + ".");
     EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
+// What the start-up driver printed, run through the shell.
+std::string RunDriver(const std::string& command) {
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return {};
+    }
+    std::string text;
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
+        text += buffer.data();
+    }
+    EXPECT_EQ(pclose(output), 0) << text;
+    return text;
+}
+
+TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
+    // A mount namespace of its own, whose /proc is empty: the running program cannot read where
+    // it is. Making one needs a right that not every machine grants.
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
+                                       std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
+    EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
+                        ".\nwindow none\n");
+}
+
+TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTheBox) {
+    ProgramFolderFixture folder;
+    folder.WriteHugeList();
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    EXPECT_EQ(RunDriver("'" + driver.string() + "' 2>&1"), "box Out of memory.\nwindow shown\n");
 }
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
