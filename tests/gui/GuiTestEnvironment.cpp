@@ -9,13 +9,6 @@
 #include <wx/init.h>
 #include <wx/modalhook.h>
 
-// Under the address sanitizer an allocation beyond its limit ends the process unless it may
-// fail; the tests with a list of 4 TiB need it to fail as it does everywhere else.
-extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-
 namespace {
 
 void FailOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,

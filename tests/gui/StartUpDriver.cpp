@@ -9,12 +9,6 @@
 #include <wx/app.h>
 #include <wx/init.h>
 
-// As in the GUI tests: a list too large for memory must fail to allocate under the sanitizer too.
-extern "C" const char* __asan_default_options();
-extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
-}
-
 namespace {
 
 class PrintBox : public wxExpectModalBase<wxMessageDialog, PrintBox> {

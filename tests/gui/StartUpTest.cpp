@@ -62,6 +62,7 @@ TEST(GuiStartUp, MissingListShowsOneErrorBoxThenTheWindow) {
 }
 
 TEST(GuiStartUp, ListTooLargeForMemoryShowsOutOfMemoryThenTheWindow) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteHugeList();
     std::vector<ShownBox> boxes;
@@ -80,6 +81,7 @@ TEST(GuiStartUp, ListTooLargeForMemoryShowsOutOfMemoryThenTheWindow) {
 }
 
 TEST(GuiStartUp, ReloadBaseWithAListTooLargeForMemoryLeavesAnEmptyBase) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteList("data/menu.xml\nlast\n");
     std::vector<ShownBox> boxes;
@@ -172,6 +174,7 @@ TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
 }
 
 TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTheBox) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteHugeList();
     const std::filesystem::path driver = folder.Root() / "startup_driver";
