@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "hashlib/HashLibrary.h"
 #include "platform/FileErrors.h"
+#include "platform/Interruption.h"
 #include "platform/ProgramFolder.h"
 
 #include <wx/app.h>
@@ -9,6 +10,7 @@
 class TGritwheelApp : public wxApp {
 public:
     bool OnInit() override {
+        gritwheel::PrepareForInterruption();
         return gritwheel::StartProgram(gritwheel::ProgramFolder(),
                                        gritwheel::HashLibrary::PathBesideProgram()) != nullptr;
     }

@@ -1,6 +1,7 @@
 // xpac: the command-line companion of the desktop program, for batch work and scripts.
 #include "CommandLine.h"
 #include "Commands.h"
+#include "platform/Interruption.h"
 
 #include <iostream>
 #include <optional>
@@ -8,6 +9,7 @@
 int main(int argc, char** argv) {
     using namespace gritwheel;
     using namespace gritwheel::cli;
+    PrepareForInterruption();
     CommandLine line;
     try {
         line = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
