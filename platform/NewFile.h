@@ -44,8 +44,12 @@ private:
     bool committed_ = false;
 };
 
-// Whether new files may start unnamed where the system allows it (the default, unless the
-// environment sets GRITWHEEL_NAMED_TEMPORARY_FILES); tests turn it off to check the other way.
-void AllowUnnamedNewFiles(bool allowed);
+// How new files start where the system allows a choice. The default is the first way that
+// works: unnamed, linked in directly or else through /proc; the environment variable
+// GRITWHEEL_NAMED_TEMPORARY_FILES makes it a temporary name. Tests choose each way.
+enum class NewFileWay { Unnamed, UnnamedLinkedThroughProc, UnderTemporaryName };
+void ChooseNewFileWay(NewFileWay way);
+// Back to the default.
+void ChooseDefaultNewFileWay();
 
 } // namespace gritwheel

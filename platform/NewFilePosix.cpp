@@ -17,13 +17,20 @@ namespace {
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
 
-std::atomic<bool>& UnnamedFilesAllowed() {
-    static std::atomic<bool> allowed{[] {
-        const char* named = std::getenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
-        return named == nullptr || *named == '\0';
-    }()};
-    return allowed;
+NewFileWay DefaultWay() {
+    const char* named = std::getenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+    return named == nullptr || *named == '\0' ? NewFileWay::Unnamed
+                                              : NewFileWay::UnderTemporaryName;
 }
+
+std::atomic<NewFileWay>& ChosenWay() {
+    static std::atomic<NewFileWay> way{DefaultWay()};
+    return way;
+}
+
+// Whether linking an unnamed file in directly works here; it needs CAP_DAC_READ_SEARCH on
+// older kernels.
+std::atomic<bool> directLinkWorks{true};
 
 // An unnamed file is linked in through its /proc entry (the direct way needs a capability).
 bool CanLinkUnnamedFiles() {
@@ -37,14 +44,37 @@ bool RefusesUnnamedFiles(int error) {
     return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
 }
 
+// Links the unnamed file in under `name`: directly where the process may, else through its
+// /proc entry, whose lookup makes each small file about a fifth slower. Returns linkat's
+// result, errno set.
+int LinkUnnamed(int descriptor, int folder, const char* name) {
+    if (directLinkWorks && ChosenWay() == NewFileWay::Unnamed) {
+        const int linked = ::linkat(descriptor, "", folder, name, AT_EMPTY_PATH);
+        if (linked == 0 || errno != ENOENT) {
+            return linked;
+        }
+    }
+    char procEntry[32];
+    std::snprintf(procEntry, sizeof procEntry, "/proc/self/fd/%d", descriptor);
+    const int linked = ::linkat(AT_FDCWD, procEntry, folder, name, AT_SYMLINK_FOLLOW);
+    if (linked == 0 && ChosenWay() == NewFileWay::Unnamed) {
+        directLinkWorks = false; // the direct way was refused, not the folder
+    }
+    return linked;
+}
+
 std::string TemporaryName() {
     static std::atomic<unsigned> counter{0};
     return ".xpac-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 } // namespace
 
-void AllowUnnamedNewFiles(bool allowed) {
-    UnnamedFilesAllowed() = allowed;
+void ChooseNewFileWay(NewFileWay way) {
+    ChosenWay() = way;
+}
+
+void ChooseDefaultNewFileWay() {
+    ChosenWay() = DefaultWay();
 }
 
 NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name_(path) {
@@ -73,8 +103,8 @@ NewFile::~NewFile() {
 
 void NewFile::Open() {
 #ifdef O_TMPFILE
-    if (UnnamedFilesAllowed() && CanLinkUnnamedFiles()) {
-        const std::string folderPart = FolderPart(name_);
+    if (ChosenWay() != NewFileWay::UnderTemporaryName && CanLinkUnnamedFiles()) {
+        const std::string folderPart = folder_ == AT_FDCWD ? FolderPart(name_) : std::string();
         descriptor_ = ::openat(folder_, folderPart.empty() ? "." : folderPart.c_str(),
                                O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode);
         if (descriptor_ >= 0) {
@@ -124,11 +154,9 @@ void NewFile::Write(const void* data, std::size_t count) {
 
 void NewFile::Commit() {
     if (temporaryName_.empty()) {
-        char unnamed[32];
-        std::snprintf(unnamed, sizeof unnamed, "/proc/self/fd/%d", descriptor_);
         // Linking fails when the name exists, which keeps the create exclusive: an old file
         // (or a link in its place) is replaced by a rename, never opened or followed.
-        if (::linkat(AT_FDCWD, unnamed, folder_, name_.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
             if (errno != EEXIST) {
                 const int error = errno;
                 Discard();
@@ -139,8 +167,7 @@ void NewFile::Commit() {
             do {
                 temporaryName_ = folderPart + TemporaryName();
                 registered_.Register(folder_, temporaryName_);
-                linked =
-                    ::linkat(AT_FDCWD, unnamed, folder_, temporaryName_.c_str(), AT_SYMLINK_FOLLOW);
+                linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
             } while (linked != 0 && errno == EEXIST);
             if (linked != 0 ||
                 ::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {

@@ -44,7 +44,8 @@ int DescriptorOwning(HANDLE handle, const std::string& path) {
 } // namespace
 
 // Windows has no unnamed files: every new file starts under a temporary name.
-void AllowUnnamedNewFiles(bool) {}
+void ChooseNewFileWay(NewFileWay) {}
+void ChooseDefaultNewFileWay() {}
 
 NewFile::NewFile(const std::string& path) : path_(path), name_(path) {
     Open();

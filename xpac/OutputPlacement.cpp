@@ -167,6 +167,16 @@ const OutputFolder& FolderChain::Root(const std::string& forFile) {
 }
 
 const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std::string& forFile) {
+    // Entries come folder by folder: the last folder again costs one comparison.
+    if (lastFolder_ && entryFolder == lastEntryFolder_) {
+        return *lastFolder_;
+    }
+    lastFolder_ = &Open(entryFolder, forFile);
+    lastEntryFolder_ = entryFolder;
+    return *lastFolder_;
+}
+
+const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std::string& forFile) {
     // Empty and "." parts name the folder they are in.
     std::string key;
     std::vector<std::string> parts;

@@ -89,6 +89,7 @@ public:
 
 private:
     const OutputFolder& Root(const std::string& forFile);
+    const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
 
     std::unordered_set<std::string> known_;
     int lastError_ = 0;
@@ -99,6 +100,9 @@ private:
     std::list<std::pair<std::string, OutputFolder>> open_;
     std::unordered_map<std::string, std::list<std::pair<std::string, OutputFolder>>::iterator>
         openByName_;
+    // The folder of the previous call, open at the front of the list.
+    std::string lastEntryFolder_;
+    const OutputFolder* lastFolder_ = nullptr;
 };
 
 // Writes `size` bytes of the archive from absolute `offset` into a new file `outPath`,

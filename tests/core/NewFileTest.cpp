@@ -17,17 +17,16 @@ using testing::WriteFile;
 using Names = std::vector<std::string>;
 
 enum class OldFile { Absent, Present };
-// Where the system allows it a new file starts unnamed; elsewhere under a temporary name.
-enum class Start { Unnamed, UnderTemporaryName };
-
 struct NewFileCase {
     OldFile old;
-    Start start;
+    NewFileWay way;
 };
 
 void PrintTo(const NewFileCase& c, std::ostream* out) {
+    const char* ways[] = {"StartingUnnamed", "StartingUnnamedLinkedThroughProc",
+                          "StartingUnderATemporaryName"};
     *out << (c.old == OldFile::Present ? "OverAnOldFile" : "NoOldFile")
-         << (c.start == Start::Unnamed ? "StartingUnnamed" : "StartingUnderATemporaryName");
+         << ways[static_cast<int>(c.way)];
 }
 
 #ifdef _WIN32
@@ -44,12 +43,12 @@ class NewFileTest : public ::testing::TestWithParam<NewFileCase> {
 protected:
     // Each case runs with no file of that name and over an old file, each way of starting.
     void SetUp() override {
-        AllowUnnamedNewFiles(GetParam().start == Start::Unnamed);
+        ChooseNewFileWay(GetParam().way);
         if (OldFileExists()) {
             WriteFile(path, "old contents");
         }
     }
-    void TearDown() override { AllowUnnamedNewFiles(true); }
+    void TearDown() override { ChooseDefaultNewFileWay(); }
     bool OldFileExists() const { return GetParam().old == OldFile::Present; }
     // What the folder holds when nothing was committed: the old file or nothing.
     Names Untouched() const { return OldFileExists() ? Names{"out.bin"} : Names{}; }
@@ -87,7 +86,7 @@ TEST_P(NewFileTest, TheNameShowsNothingNewUntilCommit) {
     NewFile file(path);
     file.Write("partial", 7);
     Names names = NamesIn(folder.Path());
-    if (GetParam().start == Start::UnderTemporaryName || !kSystemHasUnnamedFiles) {
+    if (GetParam().way == NewFileWay::UnderTemporaryName || !kSystemHasUnnamedFiles) {
         const auto temporary = std::find_if(names.begin(), names.end(), IsTemporaryName);
         ASSERT_NE(temporary, names.end()) << "the bytes went somewhere else";
         names.erase(temporary);
@@ -138,12 +137,14 @@ TEST_P(NewFileTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
 }
 #endif
 
-INSTANTIATE_TEST_SUITE_P(OldFilesAndStarts, NewFileTest,
-                         ::testing::Values(NewFileCase{OldFile::Absent, Start::Unnamed},
-                                           NewFileCase{OldFile::Present, Start::Unnamed},
-                                           NewFileCase{OldFile::Absent, Start::UnderTemporaryName},
-                                           NewFileCase{OldFile::Present,
-                                                       Start::UnderTemporaryName}));
+INSTANTIATE_TEST_SUITE_P(
+    OldFilesAndWays, NewFileTest,
+    ::testing::Values(NewFileCase{OldFile::Absent, NewFileWay::Unnamed},
+                      NewFileCase{OldFile::Present, NewFileWay::Unnamed},
+                      NewFileCase{OldFile::Absent, NewFileWay::UnnamedLinkedThroughProc},
+                      NewFileCase{OldFile::Present, NewFileWay::UnnamedLinkedThroughProc},
+                      NewFileCase{OldFile::Absent, NewFileWay::UnderTemporaryName},
+                      NewFileCase{OldFile::Present, NewFileWay::UnderTemporaryName}));
 
 TEST(NewFileErrorsTest, CannotCreateNamesThePath) {
     const TempFolder folder;
