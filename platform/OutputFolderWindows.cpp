@@ -43,12 +43,15 @@ OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& fo
 
 OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile) const {
     const std::string path = path_ + name;
-    if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
-        throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
-    }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        }
+        attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        }
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         throw CannotCreateFile(forFile, ERROR_ALREADY_EXISTS);

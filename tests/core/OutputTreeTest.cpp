@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/resource.h>
+#endif
 
 namespace gritwheel {
 namespace {
