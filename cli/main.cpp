@@ -3,6 +3,7 @@
 #include "Commands.h"
 #include "ErrorReport.h"
 #include "StandardOutput.h"
+#include "platform/Interruption.h"
 
 #include <iostream>
 #include <new>
@@ -68,6 +69,7 @@ int Fail(StandardOutput& out, const std::string& message) {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrepareForInterruption();
     bool outputClosed = false;
     try {
         outputClosed = ReopenClosedStandardDescriptors();
