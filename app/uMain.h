@@ -70,7 +70,8 @@ private:
     void ShowBox(const wxString& text, const wxString& caption, long icon);
 
     void EntryStarting(const gritwheel::EntryReport& report) override;
-    void LetEventsRun() override;
+    void BytesDone(std::uint64_t done, std::uint64_t total) override;
+    void EntryDone(const gritwheel::EntryReport& report) override;
     void RunEnded(gritwheel::RunOutcome outcome) override;
     // Brings the caption, panel 1 and the report view up to the run's last entry; the run
     // changes them per entry but the window only shows them when events run.

@@ -3,25 +3,21 @@
 #include "ErrorReport.h"
 #include "ListPrinter.h"
 #include "ProgressBar.h"
+#include "namebase/Collisions.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
-#include "platform/ListFile.h"
-#include "platform/MessageText.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
+#include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
-#include <algorithm>
-#include <map>
 #include <optional>
 #include <unistd.h>
 
 namespace gritwheel::cli {
 
 namespace {
-
-const char* const kInvalidArchive = "Invalid XPAC archive!";
-const char* const kUnpacked = "XPAC Archive Successfully Unpacked.";
 
 std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
@@ -65,16 +61,18 @@ public:
         count_ = report.Count;
         ++entries_;
         (report.Known ? named_ : unknown_) += 1;
-        pendingBytes_ = report.Entry.DataSize;
         current_.Index = report.Index;
         current_.Count = report.Count;
         current_.Name = report.Name;
         inEntry_ = true;
     }
 
-    void LetEventsRun() override {
+    // The bar moves by whole entries; a long entry's bytes do not move it yet.
+    void BytesDone(std::uint64_t, std::uint64_t) override {}
+
+    void EntryDone(const EntryReport& report) override {
         inEntry_ = false;
-        bytes_ += pendingBytes_;
+        bytes_ += report.Entry.DataSize;
         if (progress_) {
             progress_->Show(entries_, count_, bytes_);
         }
@@ -100,7 +98,6 @@ private:
     std::uint32_t entries_ = 0;
     std::uint32_t named_ = 0;
     std::uint32_t unknown_ = 0;
-    std::uint64_t pendingBytes_ = 0;
     std::uint64_t bytes_ = 0;
     EntryInProgress current_;
     bool inEntry_ = false;
@@ -119,19 +116,17 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
         UnpackReport report(showProgress);
         try {
             if (UnpackArchive(archive, *base, report) == RunOutcome::Rejected) {
-                PrintError(archive + ": " + kInvalidArchive);
+                PrintError(archive + ": " + kInvalidArchiveText);
                 status = 1;
                 continue;
             }
-            out << archive + ": " + report.Summary() + "\n" + kUnpacked + "\n";
+            out << archive + ": " + report.Summary() + "\n" + kUnpackedText + "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
         } catch (const StreamError& error) {
-            report.RunEnded(RunOutcome::Completed);
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = 1;
         } catch (const FileError& error) {
-            report.RunEnded(RunOutcome::Completed);
             PrintError(error.what());
             status = 1;
         }
@@ -148,7 +143,7 @@ int RunList(const CommandLine& line, const HashLibrary& library, StandardOutput&
     ListPrinter printer(out, line.Format);
     try {
         if (ListArchive(archive, *base, printer) == RunOutcome::Rejected) {
-            PrintError(archive + ": " + kInvalidArchive);
+            PrintError(archive + ": " + kInvalidArchiveText);
             return 1;
         }
     } catch (const StreamError& error) {
@@ -181,19 +176,9 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
     if (!line.Collisions) {
         return 0;
     }
-    std::map<PathHash, std::vector<std::string_view>> byHash;
-    for (const std::string_view text : base.Lines) {
-        auto& lines = byHash[library.Hash(HashedText(text))];
-        if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
-            lines.push_back(text);
-        }
-    }
-    for (const auto& [hash, lines] : byHash) {
-        if (lines.size() < 2) {
-            continue;
-        }
-        out << HexText8(hash);
-        for (const std::string_view text : lines) {
+    for (const HashCollision& collision : FindCollisions(base.Lines, RoutineOf(library))) {
+        out << HexText8(collision.Hash);
+        for (const std::string_view text : collision.Lines) {
             out << "\t" << text;
         }
         out << "\n";

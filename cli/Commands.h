@@ -6,8 +6,6 @@
 
 namespace gritwheel::cli {
 
-inline constexpr const char* kVersionText = "v0.0.1a [r3]";
-
 // Each returns the exit status: 0 done, 1 an archive was rejected, a run failed or the list given
 // with --names cannot be read. A failure to write `out` goes on as StandardOutputError.
 int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out);

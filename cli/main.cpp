@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "StandardOutput.h"
 #include "platform/Interruption.h"
+#include "xpac/Version.h"
 
 #include <iostream>
 #include <new>

@@ -3,9 +3,9 @@
 // file outside the output folder or one that holds bytes no entry of its name gave it.
 #include "FuzzInput.h"
 #include "hashlib/HashLibrary.h"
+#include "namebase/LineSplitter.h"
 #include "platform/FileErrors.h"
-#include "platform/LineSplitter.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputNames.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/XpacRecords.h"
 
@@ -75,7 +75,8 @@ public:
             Finding("entry counter out of step");
         }
     }
-    void LetEventsRun() override {}
+    void BytesDone(std::uint64_t, std::uint64_t) override {}
+    void EntryDone(const EntryReport&) override {}
     void RunEnded(RunOutcome) override { ++ended_; }
 
     bool Allows(const std::string& path, const std::string& bytes) const {

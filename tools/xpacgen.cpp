@@ -1,7 +1,7 @@
 // Makes XPAC archives for the demo, the tests and the benchmarks.
 #include "hashlib/HashLibrary.h"
+#include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
-#include "platform/ListFile.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 

@@ -1,7 +1,8 @@
 #include "UnpackRun.h"
 
 #include "ArchiveReader.h"
-#include "OutputPlacement.h"
+#include "OutputFiles.h"
+#include "OutputNames.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
@@ -11,13 +12,12 @@
 namespace gritwheel {
 
 namespace {
+// Ends with the archive closed; the caller reports the outcome.
 RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
                         bool writeFiles) {
     const std::string path = AbsolutePath(archivePath);
     std::optional<ArchiveReader> archive(std::in_place, path);
     if (!archive->Accepted()) {
-        archive.reset();
-        sink.RunEnded(RunOutcome::Rejected);
         return RunOutcome::Rejected;
     }
     const std::string outRoot = OutRoot(path);
@@ -26,11 +26,15 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     if (writeFiles) {
         window.emplace();
     }
+    const CopyProgress bytesDone = [&sink](std::uint64_t done, std::uint64_t total) {
+        sink.BytesDone(done, total);
+    };
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
         const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
-        sink.EntryStarting({index, count, name.Name, name.Known, entry});
+        const EntryReport report{index, count, name.Name, name.Known, entry};
+        sink.EntryStarting(report);
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
             const std::string entryFolder = EntryFolder(entryPath);
@@ -39,22 +43,34 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
             // that tells the user what is wrong (a read-only disk, a link in the way).
             const OutputFolder& folder = folders.Below(entryFolder, outPath);
             SaveEntryRange(folder, FilePart(entryPath), outPath, archive->File(), entry.DataOffset,
-                           entry.DataSize, *window);
+                           entry.DataSize, *window, bytesDone);
         }
-        sink.LetEventsRun();
+        sink.EntryDone(report);
     }
-    archive.reset();
-    sink.RunEnded(RunOutcome::Completed);
     return RunOutcome::Completed;
+}
+
+RunOutcome ReportedRun(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                       bool writeFiles) {
+    RunOutcome outcome = RunOutcome::Failed;
+    try {
+        outcome = VisitArchive(archivePath, base, sink, writeFiles);
+    } catch (...) {
+        // Whatever ended the run, allocation failure included; the caller still gets the error.
+        sink.RunEnded(RunOutcome::Failed);
+        throw;
+    }
+    sink.RunEnded(outcome);
+    return outcome;
 }
 } // namespace
 
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, true);
+    return ReportedRun(archivePath, base, sink, true);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, false);
+    return ReportedRun(archivePath, base, sink, false);
 }
 
 } // namespace gritwheel

@@ -8,7 +8,8 @@
 
 namespace gritwheel {
 
-enum class RunOutcome { Completed, Rejected };
+// Failed: a file or stream error (or any other) ended the run; the error goes on to the caller.
+enum class RunOutcome { Completed, Rejected, Failed };
 
 struct EntryReport {
     std::uint32_t Index = 0; // 1-based
@@ -24,8 +25,12 @@ public:
     virtual ~UnpackSink() = default;
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
-    virtual void LetEventsRun() = 0;
-    // The archive is closed; the run completed or its header was rejected.
+    // During a long copy of one entry, every kBytesDoneStep bytes or so: `done` of its `total`.
+    virtual void BytesDone(std::uint64_t done, std::uint64_t total) = 0;
+    // The entry is written (or, when listing, read and resolved).
+    virtual void EntryDone(const EntryReport& report) = 0;
+    // The archive is closed; the run completed, its header was rejected, or it failed. A failed
+    // run's error goes on to the caller after this.
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
 

@@ -2,6 +2,7 @@
 #include "ProcessRun.h"
 #include "core/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
+#include "xpac/Version.h"
 
 #include <algorithm>
 #include <csignal>
@@ -175,7 +176,7 @@ TEST_F(Companion, NamesCountsEveryLineAndFindsCollisions) {
 }
 
 TEST_F(Companion, VersionAndHelp) {
-    EXPECT_EQ(Run({"--version"}).Out, "xpac v0.0.1a [r3]\n");
+    EXPECT_EQ(Run({"--version"}).Out, std::string("xpac ") + gritwheel::kVersionText + "\n");
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("unpack [--names FILE] [--quiet] ARCHIVE..."), std::string::npos);
@@ -645,7 +646,7 @@ TEST_F(Companion, WithoutProcTheProgramSaysWhyAndEnds) {
          3,
          "",
          noLibrary},
-        {"version", {"--version"}, 0, "xpac v0.0.1a [r3]\n", ""},
+        {"version", {"--version"}, 0, std::string("xpac ") + gritwheel::kVersionText + "\n", ""},
     };
     for (const Case& c : cases) {
         const ProcessResult result = RunSetUp(c.Args, WithoutProc());

@@ -2,6 +2,7 @@
 
 #include "hashlib/HashLibrary.h"
 #include "platform/FileErrors.h"
+#include "platform/NewFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -175,6 +176,21 @@ NameBase NameBaseOf(const std::vector<std::string>& lines) {
 
 void RecordingSink::EntryStarting(const EntryReport& report) {
     rows.push_back({report.Index, report.Count, report.Name, report.Known, report.Entry});
+}
+
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size) {
+    ReadWindow window;
+    SaveEntryRange(outPath, archive, offset, size, window);
+}
+
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size, ReadWindow& window) {
+    NewFile file(outPath);
+    if (size != 0) {
+        CopyRange(archive, offset, size, file, window);
+    }
+    file.Commit();
 }
 
 #ifndef _WIN32

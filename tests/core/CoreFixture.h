@@ -1,6 +1,8 @@
 #pragma once
 
 #include "namebase/NameBase.h"
+#include "platform/InputFile.h"
+#include "platform/RangeCopy.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/UnpackRun.h"
 
@@ -76,13 +78,24 @@ struct Row {
 class RecordingSink : public UnpackSink {
 public:
     void EntryStarting(const EntryReport& report) override;
-    void LetEventsRun() override { ++eventsRun; }
+    void BytesDone(std::uint64_t done, std::uint64_t total) override {
+        bytesDone.emplace_back(done, total);
+    }
+    void EntryDone(const EntryReport& report) override { entriesDone.push_back(report.Index); }
     void RunEnded(RunOutcome outcome) override { ended.push_back(outcome); }
 
     std::vector<Row> rows;
-    int eventsRun = 0;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> bytesDone;
+    std::vector<std::uint32_t> entriesDone;
     std::vector<RunOutcome> ended;
 };
+
+// An entry's range saved into a new file named by its path, through a window of its own or the
+// one given, as the run saves it into an open folder.
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size);
+void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
+                    std::uint64_t size, ReadWindow& window);
 
 #ifndef _WIN32
 enum class ChildResult { Completed, StreamWriteFailed, OtherFileError, OtherFailure };

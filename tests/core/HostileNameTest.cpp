@@ -2,9 +2,9 @@
 // nothing outside the output folder changes. The Windows column is checked through the pure
 // rule on every host and by the real run on Windows.
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputNames.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +210,7 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
         EXPECT_EQ(error.rfind(start, 0), 0u) << error;
         EXPECT_GT(error.size(), start.size()) << "no reason given";
         EXPECT_TRUE(files.empty());
-        EXPECT_TRUE(sink.ended.empty());
+        EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
         EXPECT_EQ(sink.rows.size(), 1u);
         break;
     }

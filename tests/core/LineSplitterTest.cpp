@@ -1,8 +1,8 @@
-#include "platform/LineSplitter.h"
+#include "namebase/LineSplitter.h"
 
 #include "CoreFixture.h"
+#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
-#include "platform/ListFile.h"
 
 #include <gtest/gtest.h>
 

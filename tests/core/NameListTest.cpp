@@ -1,7 +1,7 @@
 // The packed list reads back line by line, by index and by iteration, as it was given.
-#include "platform/NameList.h"
+#include "namebase/NameList.h"
 
-#include "platform/LineSplitter.h"
+#include "namebase/LineSplitter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // What a run may write where the output tree holds links, and how many folders it keeps open.
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputFiles.h"
 #include "xpac/UnpackRun.h"
 
 #include <functional>

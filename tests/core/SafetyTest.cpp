@@ -2,7 +2,6 @@
 #include "CoreFixture.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
@@ -88,7 +87,8 @@ TEST(TruncationSweep, EveryCutEndsInAnErrorAndLeavesNoIncompleteFile) {
                     << message;
             }
             EXPECT_EQ(failed, cut < whole.size());
-            EXPECT_EQ(sink.ended.empty(), failed);
+            EXPECT_EQ(sink.ended,
+                      std::vector<RunOutcome>{failed ? RunOutcome::Failed : RunOutcome::Completed});
             // Every file there is an entry's, complete: it holds all of that entry's bytes.
             const Files files = FilesIn(folder.Path() / "game");
             EXPECT_LE(files.size(), sink.rows.size());
@@ -146,7 +146,7 @@ TEST(TruncationSweep, LargeTablesCutAnywhereEndInsideTheirTable) {
                         0u)
                         << error.what();
                 }
-                EXPECT_TRUE(sink.ended.empty());
+                EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
             }
         }
     }
@@ -374,15 +374,17 @@ TEST_P(FullDiskTest, EndsTheRunWithAWriteErrorAndKeepsTheOlderFile) {
         } catch (const FileError& caught) {
             error = caught.what();
         }
-        return "error: " + error + "; ended: " + std::to_string(sink.ended.size()) +
+        const bool endedFailed = sink.ended == std::vector<RunOutcome>{RunOutcome::Failed};
+        return "error: " + error + "; ended failed: " + (endedFailed ? "yes" : "no") +
                "; rows: " + std::to_string(sink.rows.size()) + "; descriptors " +
                (testing::OpenDescriptorCount() == descriptors ? "as before" : "changed") +
                "; files:" + FileListing(outRoot);
     });
     ASSERT_TRUE(report.Returned) << report.Text;
-    EXPECT_EQ(report.Text, "error: Stream write error; ended: 0; rows: 2; descriptors as before; "
-                           "files: data/menu.xml=m" +
-                               std::string(c.OlderFile ? " top.txt=older top" : ""));
+    EXPECT_EQ(report.Text,
+              "error: Stream write error; ended failed: yes; rows: 2; descriptors as before; "
+              "files: data/menu.xml=m" +
+                  std::string(c.OlderFile ? " top.txt=older top" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
@@ -451,8 +453,9 @@ TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
         }
         const std::string expected =
             "Cannot create file \"" + (outRoot / entry).string() + "\". " + SystemReason(reason);
-        return text == expected && sink.ended.empty() ? std::string("as expected")
-                                                      : text + " (wanted " + expected + ")";
+        return text == expected && sink.ended == std::vector<RunOutcome>{RunOutcome::Failed}
+                   ? std::string("as expected")
+                   : text + " (wanted " + expected + ")";
     });
     // Permissions changed in the child stay; a mount ended with it.
     fs::permissions(refused, fs::perms::owner_all, fs::perm_options::add);

@@ -1,9 +1,10 @@
 #include "xpac/UnpackRun.h"
 
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
 #include "platform/PathParts.h"
+#include "platform/RangeCopy.h"
 #include "xpac/ArchiveReader.h"
 
 #include <algorithm>
@@ -91,7 +92,8 @@ TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
         const std::string name = bigEndian ? "big/game.xpac" : "little/game.xpac";
         EXPECT_EQ(Unpack(name, BuildArchive(entries, bigEndian)), RunOutcome::Completed);
         EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Completed});
-        EXPECT_EQ(sink.eventsRun, static_cast<int>(entries.size()));
+        EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(sink.bytesDone.empty()); // no entry is long
         EXPECT_EQ(FilesBelow(fs::path(archivePath).parent_path() / "game"), expected);
         rows[bigEndian] = sink.rows;
     }
@@ -192,12 +194,12 @@ TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
 }
 
 TEST_F(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
     EXPECT_THROW(Unpack("game.xpac", std::string(10, '\0')), ArchiveTruncated);
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
@@ -214,7 +216,7 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
         EXPECT_NE(std::string(error.what()).find("entry 3 of 3"), std::string::npos)
             << error.what();
     }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
@@ -271,7 +273,7 @@ TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
                       0u)
                 << message;
         }
-        EXPECT_TRUE(sink.ended.empty());
+        EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
         // The failing entry's row is shown; nothing after it runs.
         ASSERT_EQ(sink.rows.size(), 2u);
         EXPECT_EQ(sink.rows[1].Name, name);
@@ -298,7 +300,7 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     } catch (const StreamReadError& error) {
         EXPECT_STREQ(error.what(), "Stream read error");
     }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
@@ -343,6 +345,70 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     EXPECT_EQ(sink.rows[0].Entry.DataOffset, 0xFFFFFFF0u);
     EXPECT_EQ(sink.rows[0].Entry.ZSize, 0xFFFFFFFFu);
     EXPECT_EQ(sink.rows[1].Entry.DataOffset, 0x80000000u);
+}
+
+TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
+    // Page-aligned for the kernel's copy, at an odd offset for the window's, and a small one.
+    const std::uint64_t aligned = 3 * kBytesDoneStep + 4096;
+    const std::uint64_t odd = 2 * kBytesDoneStep + 5;
+    const XpacEntry records[] = {
+        {PathHashOf("top.txt"), 1 << 20, static_cast<std::uint32_t>(aligned), 0, 0},
+        {PathHashOf("data/menu.xml"), static_cast<std::uint32_t>((1 << 20) + aligned + 3),
+         static_cast<std::uint32_t>(odd), 0, 0},
+        {PathHashOf("empty.bin"), 100, 10, 0, 0},
+    };
+    const std::string header = ArchiveWithRecords(3, {records[0], records[1], records[2]});
+    archivePath = folder / "game.xpac";
+    const std::uint64_t fileSize = records[1].DataOffset + odd;
+    testing::WriteSparseFile(archivePath, fileSize,
+                             {{0, header},
+                              {records[0].DataOffset, "first"},
+                              {records[1].DataOffset, "second"},
+                              {fileSize - 4, "last"}});
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(fs::file_size(folder.Path() / "game/data/menu.xml"), odd);
+
+    std::map<std::uint64_t, std::vector<std::uint64_t>> doneBySize;
+    for (const auto& [done, total] : sink.bytesDone) {
+        doneBySize[total].push_back(done);
+    }
+    ASSERT_EQ(doneBySize.size(), 2u) << "the small entry reports no bytes";
+    for (const std::uint64_t size : {aligned, odd}) {
+        const std::vector<std::uint64_t>& done = doneBySize[size];
+        ASSERT_FALSE(done.empty()) << size;
+        // Neither more often than a step nor less often than two.
+        std::uint64_t before = 0;
+        for (const std::uint64_t at : done) {
+            EXPECT_GE(at - before, kBytesDoneStep) << size;
+            EXPECT_LT(at - before, 2 * kBytesDoneStep) << size;
+            before = at;
+        }
+        EXPECT_LE(before, size);
+        EXPECT_LT(size - before, 2 * kBytesDoneStep) << size;
+    }
+}
+
+TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
+    std::string truncated =
+        BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("x", "y")}, false);
+    truncated.resize(kXpacHeaderSize + kXpacEntrySize + 3);
+    const struct {
+        const char* what;
+        bool present;
+        std::size_t rows;
+    } cases[] = {{"missing", false, 0}, {"cut inside the table", true, 1}};
+    for (const auto& c : cases) {
+        archivePath = folder / (std::string(c.what) + ".xpac");
+        if (c.present) {
+            WriteFile(archivePath, truncated);
+        }
+        RecordingSink listed;
+        EXPECT_THROW(ListArchive(archivePath, base, listed), FileError) << c.what;
+        EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Failed}) << c.what;
+        EXPECT_EQ(listed.rows.size(), c.rows) << c.what;
+        EXPECT_EQ(listed.entriesDone.size(), c.rows) << c.what;
+    }
 }
 
 TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {

@@ -3,7 +3,7 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputFiles.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,6 +13,7 @@ namespace {
 
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::SaveEntryRange;
 using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
@@ -84,7 +85,7 @@ TEST(WindowsNamesTest, FoldersAndFilesMatchWithoutRegardToCase) {
     FolderChain chain;
     ASSERT_TRUE(chain.Ensure(folder / "Out/Data/"));
     // Another spelling of the same folders creates nothing new.
-    EXPECT_TRUE(FolderExists(folder / "OUT/data"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "OUT/data"));
     EXPECT_TRUE(FolderChain().Ensure(folder / "out/DATA/Cars/"));
     EXPECT_EQ(NamesIn(folder.Path()), Names{"Out"});
     EXPECT_EQ(NamesIn(folder.Path() / "Out"), Names{"Data"});

@@ -1,6 +1,6 @@
 #include "GuiFixtures.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
-#include "platform/MessageText.h"
 
 #include <gtest/gtest.h>
 

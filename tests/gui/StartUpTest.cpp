@@ -7,6 +7,7 @@
 #include "app/uAbout.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "xpac/Version.h"
 
 #include <array>
 #include <cerrno>

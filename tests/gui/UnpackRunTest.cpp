@@ -1,8 +1,8 @@
 #include "GuiFixtures.h"
 #include "app/AppTexts.h"
 #include "app/TpReport.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
-#include "platform/MessageText.h"
 #include "xpac/XpacRecords.h"
 
 #include <filesystem>
