@@ -77,7 +77,10 @@ public:
     }
     void BytesDone(std::uint64_t, std::uint64_t) override {}
     void EntryDone(const EntryReport&) override {}
-    void RunEnded(RunOutcome) override { ++ended_; }
+    void RunEnded(RunOutcome outcome) override {
+        ++ended_;
+        outcome_ = outcome;
+    }
 
     bool Allows(const std::string& path, const std::string& bytes) const {
         const auto [first, last] = allowed_.equal_range(path);
@@ -89,6 +92,7 @@ public:
         return false;
     }
     int Ended() const { return ended_; }
+    RunOutcome Outcome() const { return outcome_; }
 
 private:
     std::string outRoot_;
@@ -96,6 +100,7 @@ private:
     std::multimap<std::string, std::string> allowed_;
     std::uint32_t index_ = 0;
     int ended_ = 0;
+    RunOutcome outcome_ = RunOutcome::Completed;
 };
 
 // A record whose hash is a small number n names line n of the list instead, so that the
@@ -141,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         failed = true;
     }
-    if (sink.Ended() != (failed ? 0 : 1)) {
-        Finding("run ended and failed, or neither");
+    if (sink.Ended() != 1 || (sink.Outcome() == RunOutcome::Failed) != failed) {
+        Finding("a run that failed not reported as failed, or reported twice");
     }
     for (const auto& item : fs::directory_iterator(Scratch())) {
         if (item.path() != archive && item.path() != outRoot) {
