@@ -44,7 +44,7 @@ bool HasDotDotPart(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     NameBase base;
-    base.Lines = SplitLines(text);
+    base.Lines = SplitLinesInPlace(std::string(text));
 
     std::size_t kept = 0;
     for (const std::string_view line : base.Lines) {

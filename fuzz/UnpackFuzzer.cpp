@@ -131,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path outRoot = Scratch() / "in";
     fs::remove_all(outRoot);
     NameBase base;
-    base.Lines = SplitLines(split.NameList);
+    base.Lines = SplitLinesInPlace(std::string(split.NameList));
     base.Keys = BuildHashKeys(base.Lines, Hash(), [] {});
     const std::string bytes = WithListedHashes(split.Archive, base.Lines);
     {

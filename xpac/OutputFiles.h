@@ -27,9 +27,8 @@ public:
     FolderChain() = default;
     explicit FolderChain(std::string outRoot) : outRoot_(std::move(outRoot)) {}
 
+    // Makes the folder and any missing above it; false when one of them could not be made.
     bool Ensure(const std::string& folder);
-    // The system's reason why the last folder that could not be made was refused.
-    int LastError() const { return lastError_; }
 
     // The folder `entryFolder` (relative to the output root, ending in the separator or empty)
     // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.

@@ -1,6 +1,7 @@
 #include "CoreFixture.h"
 
 #include "hashlib/HashLibrary.h"
+#include "namebase/LineSplitter.h"
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
 
@@ -172,6 +173,10 @@ NameBase NameBaseOf(const std::vector<std::string>& lines) {
     base.Lines = NameList(lines);
     base.Keys = BuildHashKeys(base.Lines, LibraryHash(), [] {});
     return base;
+}
+
+NameList SplitLines(std::string_view text) {
+    return SplitLinesInPlace(std::string(text));
 }
 
 void RecordingSink::EntryStarting(const EntryReport& report) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -61,6 +62,9 @@ inline constexpr int kIsAFolder = EISDIR;
 const HashRoutine& LibraryHash();
 // The hash an archive stores for a path: the routine's result for ".\" + path.
 PathHash PathHashOf(const std::string& path);
+
+// The list's lines of `text`, split as a list file's bytes are.
+NameList SplitLines(std::string_view text);
 
 // Lines joined with LF, the last one ending the file.
 std::string ListText(const std::vector<std::string>& lines);

@@ -10,6 +10,7 @@ namespace gritwheel {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::SplitLines;
 
 struct SplitCase {
     const char* label;
