@@ -35,8 +35,8 @@ public:
 };
 
 // Unpacks the archive into its output root. File and stream failures, and an archive that
-// ends inside its header or table, go on to the caller as FileError; the archive is closed on
-// every way out.
+// ends inside its header or table, go on to the caller as FileError once the sink has heard
+// RunEnded(Failed); the archive is closed on every way out.
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
 
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
