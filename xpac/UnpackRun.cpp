@@ -3,6 +3,7 @@
 #include "ArchiveReader.h"
 #include "OutputPlacement.h"
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
@@ -11,8 +12,14 @@
 namespace gritwheel {
 
 namespace {
-RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                        bool writeFiles) {
+// outputFolder: where the output root is made; nullptr for beside the archive.
+RunOutcome VisitArchive(const std::string& archivePath, const std::string* outputFolder,
+                        const NameBase& base, UnpackSink& sink, bool writeFiles) {
+    std::string outputParent;
+    if (outputFolder != nullptr) {
+        outputParent = AbsolutePath(*outputFolder);
+        RequireFolder(outputParent);
+    }
     const std::string path = AbsolutePath(archivePath);
     std::optional<ArchiveReader> archive(std::in_place, path);
     if (!archive->Accepted()) {
@@ -20,7 +27,8 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
         sink.RunEnded(RunOutcome::Rejected);
         return RunOutcome::Rejected;
     }
-    const std::string outRoot = OutRoot(path);
+    const std::string outRoot =
+        outputFolder != nullptr ? OutRootIn(outputParent, path) : OutRoot(path);
     FolderChain folders(outRoot);
     std::optional<ReadWindow> window;
     if (writeFiles) {
@@ -50,11 +58,16 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
 } // namespace
 
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, true);
+    return VisitArchive(archivePath, nullptr, base, sink, true);
+}
+
+RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
+                             const NameBase& base, UnpackSink& sink) {
+    return VisitArchive(archivePath, &outputFolder, base, sink, true);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, false);
+    return VisitArchive(archivePath, nullptr, base, sink, false);
 }
 
 } // namespace gritwheel
