@@ -166,12 +166,25 @@ void TpMain::UnpackRun() {
         return;
     }
     const wxString chosen = ChosenPath ? ChosenPath() : OD->GetPath();
+    UnpackChosen(chosen, gritwheel::PathBytes(chosen));
+}
+
+void TpMain::OpenGivenArchive(const std::string& path) {
+    RunWork([this, &path] {
+        gritwheel::GuardHandler(this, [this, &path] {
+            // The dialog gives full paths; so does this, before the run moves the current folder.
+            const std::string archivePath = gritwheel::AbsolutePath(path);
+            UnpackChosen(gritwheel::PathText(archivePath), archivePath);
+        });
+    });
+}
+
+void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath) {
     lastChosenPath_ = chosen;
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);
     }
-    const std::string archivePath = gritwheel::PathBytes(chosen);
 
     pReport->ClearRows();
     pBar->SetPanelText(1, "");

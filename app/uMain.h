@@ -51,6 +51,11 @@ public:
     // True once Exit or closing was asked for during work.
     bool Ending() const { return ending_; }
 
+    // Unpacks the archive at `path` exactly as File > Open does once it is chosen in the dialog:
+    // for the archive the program was started with. A relative path is taken from the current
+    // folder.
+    void OpenGivenArchive(const std::string& path);
+
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);
     void Exit1Click(wxCommandEvent& event);
@@ -63,6 +68,8 @@ private:
     void CreateControls();
     void LoadNameBase();
     void UnpackRun();
+    // The run on a path chosen in the dialog or given at start-up; `chosen` is its display form.
+    void UnpackChosen(const wxString& chosen, const std::string& archivePath);
     // Runs a long piece of work as the one in progress; Exit asked for meanwhile ends the
     // program once it is done.
     template <typename Work> void RunWork(Work&& work);

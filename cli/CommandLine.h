@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -16,7 +17,8 @@ enum class ListFormat { Table, Tsv, Json };
 struct CommandLine {
     std::string Command; // unpack, list, hash, names, help, version
     std::vector<std::string> Operands;
-    std::string NamesPath; // empty: the list beside the program
+    std::string NamesPath;                   // empty: the list beside the program
+    std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
     bool Collisions = false;
     ListFormat Format = ListFormat::Table;

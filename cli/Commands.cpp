@@ -7,6 +7,7 @@
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
 #include "xpac/RunTexts.h"
@@ -106,6 +107,15 @@ private:
 } // namespace
 
 int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    // One error before any work, rather than the same one for every archive.
+    if (line.OutputFolder) {
+        try {
+            RequireFolder(AbsolutePath(*line.OutputFolder));
+        } catch (const FileError& error) {
+            PrintError(error.what());
+            return 1;
+        }
+    }
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
         return 1;
@@ -115,7 +125,10 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);
         try {
-            if (UnpackArchive(archive, *base, report) == RunOutcome::Rejected) {
+            const RunOutcome outcome =
+                line.OutputFolder ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report)
+                                  : UnpackArchive(archive, *base, report);
+            if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = 1;
                 continue;

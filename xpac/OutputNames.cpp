@@ -86,15 +86,25 @@ bool IsInReservedFolder(std::string_view resolvedName, PathForm form) {
     return reserved;
 }
 
+// The output root's own name: the archive's file name cut before its first dot.
+std::string OutRootName(const std::string& archivePath) {
+    const std::string name = FilePart(archivePath);
+    const std::size_t dot = name.find('.');
+    return dot == std::string::npos || dot == 0 ? name + "_unpacked" : name.substr(0, dot);
+}
+
 } // namespace
 
 std::string OutRoot(const std::string& archivePath) {
-    const std::string folder = FolderPart(archivePath);
-    const std::string name = FilePart(archivePath);
-    const std::size_t dot = name.find('.');
-    const std::string stem =
-        dot == std::string::npos || dot == 0 ? name + "_unpacked" : name.substr(0, dot);
-    return folder + stem + kPathSeparator;
+    return FolderPart(archivePath) + OutRootName(archivePath) + kPathSeparator;
+}
+
+std::string OutRootIn(const std::string& outputFolder, const std::string& archivePath) {
+    std::string folder = outputFolder;
+    if (!folder.empty() && !EndsFolderPart(folder.back())) {
+        folder += kPathSeparator;
+    }
+    return folder + OutRootName(archivePath) + kPathSeparator;
 }
 
 std::string EntryPath(const std::string& resolvedName) {

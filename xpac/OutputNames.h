@@ -12,6 +12,9 @@ namespace gritwheel {
 // The output root of a run: the archive's folder + its file name cut before the first dot +
 // the separator; "<file name>_unpacked" when the name has nothing before a dot.
 std::string OutRoot(const std::string& archivePath);
+// The output root of a run that writes below `outputFolder` instead of beside the archive: the
+// same name, made in that folder.
+std::string OutRootIn(const std::string& outputFolder, const std::string& archivePath);
 
 // An archive-relative name in the host's path form (both "/" and "\" are separators here).
 std::string EntryPath(const std::string& resolvedName);

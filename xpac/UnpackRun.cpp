@@ -4,6 +4,7 @@
 #include "OutputFiles.h"
 #include "OutputNames.h"
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
@@ -12,15 +13,22 @@
 namespace gritwheel {
 
 namespace {
-// Ends with the archive closed; the caller reports the outcome.
-RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                        bool writeFiles) {
+// Ends with the archive closed; the caller reports the outcome. outputFolder: where the
+// output root is made; nullptr for beside the archive.
+RunOutcome VisitArchive(const std::string& archivePath, const std::string* outputFolder,
+                        const NameBase& base, UnpackSink& sink, bool writeFiles) {
+    std::string outputParent;
+    if (outputFolder != nullptr) {
+        outputParent = AbsolutePath(*outputFolder);
+        RequireFolder(outputParent);
+    }
     const std::string path = AbsolutePath(archivePath);
     std::optional<ArchiveReader> archive(std::in_place, path);
     if (!archive->Accepted()) {
         return RunOutcome::Rejected;
     }
-    const std::string outRoot = OutRoot(path);
+    const std::string outRoot =
+        outputFolder != nullptr ? OutRootIn(outputParent, path) : OutRoot(path);
     FolderChain folders(outRoot);
     std::optional<ReadWindow> window;
     if (writeFiles) {
@@ -50,11 +58,11 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     return RunOutcome::Completed;
 }
 
-RunOutcome ReportedRun(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                       bool writeFiles) {
+RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,
+                       const NameBase& base, UnpackSink& sink, bool writeFiles) {
     RunOutcome outcome = RunOutcome::Failed;
     try {
-        outcome = VisitArchive(archivePath, base, sink, writeFiles);
+        outcome = VisitArchive(archivePath, outputFolder, base, sink, writeFiles);
     } catch (...) {
         // Whatever ended the run, allocation failure included; the caller still gets the error.
         sink.RunEnded(RunOutcome::Failed);
@@ -66,11 +74,16 @@ RunOutcome ReportedRun(const std::string& archivePath, const NameBase& base, Unp
 } // namespace
 
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, base, sink, true);
+    return ReportedRun(archivePath, nullptr, base, sink, true);
+}
+
+RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
+                             const NameBase& base, UnpackSink& sink) {
+    return ReportedRun(archivePath, &outputFolder, base, sink, true);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, base, sink, false);
+    return ReportedRun(archivePath, nullptr, base, sink, false);
 }
 
 } // namespace gritwheel

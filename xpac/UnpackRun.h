@@ -39,6 +39,12 @@ public:
 // RunEnded(Failed); the archive is closed on every way out.
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
 
+// The same with the output root made below `outputFolder` instead of beside the archive. The
+// folder must exist (links to it are followed); it is never made, so a mistyped name is an
+// error (CannotOpenFolder) rather than a new tree somewhere unexpected.
+RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
+                             const NameBase& base, UnpackSink& sink);
+
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
 

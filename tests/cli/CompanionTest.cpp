@@ -22,6 +22,7 @@ namespace {
 using gritwheel::BuildArchive;
 using gritwheel::BuiltEntry;
 using gritwheel::testing::ChildSetup;
+using gritwheel::testing::NamesIn;
 using gritwheel::testing::ProcessResult;
 namespace fs = std::filesystem;
 
@@ -179,7 +180,9 @@ TEST_F(Companion, VersionAndHelp) {
     EXPECT_EQ(Run({"--version"}).Out, std::string("xpac ") + gritwheel::kVersionText + "\n");
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("unpack [--names FILE] [--quiet] ARCHIVE..."), std::string::npos);
+    EXPECT_NE(help.Out.find("unpack [--names FILE] [--output DIR] [--quiet] ARCHIVE..."),
+              std::string::npos);
+    EXPECT_NE(help.Out.find("-o, --output DIR"), std::string::npos) << help.Out;
     // What scripts rely on: the end of options, the json field for raw bytes, the statuses.
     EXPECT_NE(help.Out.find("\n  --             "), std::string::npos) << help.Out;
     EXPECT_NE(help.Out.find("name_bytes"), std::string::npos) << help.Out;
@@ -246,6 +249,117 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
         << "an entry was unpacked from beyond the end of the table";
     EXPECT_FALSE(fs::exists(folder_ / "pastend/__Unknown/00000001"))
         << "a range past the end left a file";
+}
+
+TEST_F(Companion, OutputOptionMakesEachArchivesFolderInTheGivenOne) {
+    WriteSampleArchive("cars.xpac");
+    fs::create_directory(folder_ / "sub");
+    WriteSampleArchive("sub/bikes.v2.xpac");
+    WriteSampleArchive("--help");
+    // Files stand where the folders beside the archives would go: writing there fails.
+    for (const char* inTheWay : {"cars", "sub/bikes", "--help_unpacked"}) {
+        WriteFile(folder_ / inTheWay, "in the way");
+    }
+    fs::create_directory(folder_ / "real");
+    fs::create_directory_symlink("real", folder_ / "link");
+    const std::string named = "XPAC Archive Successfully Unpacked.\n";
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::vector<std::string> Roots; // below the test's folder
+    };
+    const Case cases[] = {
+        {"--output", {"unpack", "--output", "out", "cars.xpac"}, {"out/cars"}},
+        {"-o", {"unpack", "-o", "out", "cars.xpac"}, {"out/cars"}},
+        {"several archives, the option last",
+         {"unpack", "cars.xpac", "sub/bikes.v2.xpac", "-o", "out/"},
+         {"out/cars", "out/bikes"}},
+        {"absolute folder",
+         {"unpack", "-o", (folder_ / "out").string(), "sub/bikes.v2.xpac"},
+         {"out/bikes"}},
+        {"after --", {"unpack", "-o", "out", "--", "--help"}, {"out/--help_unpacked"}},
+        {"-o after -- is an archive", {"unpack", "--output", "out", "--", "-o"}, {}},
+        {"a link to a folder", {"unpack", "-o", "link", "cars.xpac"}, {"real/cars"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "out");
+        fs::create_directory(folder_ / "out");
+        fs::remove_all(folder_ / "real/cars");
+        std::vector<std::string> args = c.Args;
+        args.insert(args.begin() + 1, {"--quiet", "--names", "names.list"});
+        const ProcessResult result = Run(args);
+        if (c.Roots.empty()) {
+            EXPECT_EQ(result.Status, 1) << c.Label;
+            EXPECT_EQ(result.Err, "Cannot open file \"" + (folder_ / "-o").string() +
+                                      "\". No such file or directory.\n")
+                << c.Label;
+            continue;
+        }
+        EXPECT_EQ(result.Status, 0) << c.Label << ": " << result.Err;
+        EXPECT_EQ(result.Err, "") << c.Label;
+        for (const std::string& root : c.Roots) {
+            EXPECT_EQ(ReadFile(folder_ / root / "data/menu.xml"), "<menu/>") << c.Label;
+            EXPECT_EQ(ReadFile(folder_ / root / "data/cars/car.dds"), "DDS") << c.Label;
+            EXPECT_EQ(ReadFile(folder_ / root / "__Unknown/0000ABCD"), "secret") << c.Label;
+        }
+        std::size_t completed = 0;
+        for (std::size_t at = 0; (at = result.Out.find(named, at)) != std::string::npos; ++at) {
+            ++completed;
+        }
+        EXPECT_EQ(completed, c.Roots.size()) << c.Label << ": " << result.Out;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link")) << "the link was replaced";
+    for (const char* inTheWay : {"cars", "sub/bikes", "--help_unpacked"}) {
+        EXPECT_EQ(ReadFile(folder_ / inTheWay), "in the way") << inTheWay;
+    }
+}
+
+TEST_F(Companion, OutputFolderThatIsNoFolderEndsBeforeAnyWork) {
+    WriteSampleArchive("cars.xpac");
+    WriteSampleArchive("bikes.xpac");
+    fs::create_symlink("gone", folder_ / "dangling");
+    const std::string here = folder_.string() + "/";
+    const FailureCase cases[] = {
+        {"missing, one line for all archives",
+         {"unpack", "-o", "nowhere", "cars.xpac", "bikes.xpac"},
+         1,
+         "Cannot open folder \"" + here + "nowhere\". No such file or directory.\n"},
+        {"a file",
+         {"unpack", "--output", "cars.xpac", "bikes.xpac"},
+         1,
+         "Cannot open folder \"" + here + "cars.xpac\". Not a directory.\n"},
+        {"a dangling link",
+         {"unpack", "-o", "dangling", "cars.xpac"},
+         1,
+         "Cannot open folder \"" + here + "dangling\". No such file or directory.\n"},
+        {"missing below a missing one",
+         {"unpack", "-o", "a/b", "cars.xpac"},
+         1,
+         "Cannot open folder \"" + here + "a/b\". No such file or directory.\n"},
+        {"no value", {"unpack", "cars.xpac", "-o"}, 2, "xpac: -o needs a value\n"},
+        {"empty value",
+         {"unpack", "--output", "", "cars.xpac"},
+         2,
+         "xpac: --output needs a folder\n"},
+        {"not taken by list",
+         {"list", "-o", ".", "cars.xpac"},
+         2,
+         "xpac: \"list\" takes no option -o\n"},
+    };
+    for (const FailureCase& failure : cases) {
+        const ProcessResult result = Run(failure.Args);
+        EXPECT_EQ(result.Status, failure.Status) << failure.Label;
+        // A usage error adds its hint; a missing folder is told once, whatever the archives.
+        EXPECT_EQ(failure.Status == 2 ? result.Err.substr(0, failure.ErrorText.size()) : result.Err,
+                  failure.ErrorText)
+            << failure.Label;
+        EXPECT_EQ(result.Out, "") << failure.Label;
+    }
+    EXPECT_EQ(NamesIn(folder_),
+              (std::vector<std::string>{"bikes.xpac", "cars.xpac", "dangling", "names.list"}))
+        << "a folder was made";
+    // hash takes any text: -o too.
+    EXPECT_EQ(Run({"hash", "-o"}).Out, Hex8(PathHashOf("-o")) + "\n");
 }
 
 TEST_F(Companion, EveryCutOfAnArchiveFailsWithoutTheSuccessLine) {

@@ -44,6 +44,28 @@ TEST(OutRootTest, IsTheArchivesFolderPlusItsNameCutBeforeTheFirstDot) {
     }
 }
 
+TEST(OutRootTest, InAGivenFolderTakesTheSameNameThere) {
+    const struct {
+        const char* folder;
+        const char* archive;
+        const char* outRoot;
+    } cases[] = {
+#ifdef _WIN32
+        {"D:\\out", "C:\\Games\\data\\cars.xpac", "D:\\out\\cars\\"},
+        {"D:\\out\\", "C:\\Games\\mods.old\\cars", "D:\\out\\cars_unpacked\\"},
+        {"D:", "C:\\Games\\cars.xpac", "D:cars\\"},
+#else
+        {"/out", "/games/data/cars.xpac", "/out/cars/"},
+        {"/out/", "/games/data/cars.tar.xpac", "/out/cars/"},
+        {"/out.d", "/games/mods.old/cars", "/out.d/cars_unpacked/"},
+        {"/", "/games/.xpac", "/.xpac_unpacked/"},
+#endif
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(OutRootIn(c.folder, c.archive), c.outRoot) << c.folder << " " << c.archive;
+    }
+}
+
 TEST(EntryPathTest, BothSlashesBecomeTheHostSeparator) {
     const struct {
         const char* name;

@@ -134,6 +134,32 @@ TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     }
 }
 
+TEST_F(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
+    WriteFile(folder / "game.v2.xpac",
+              BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
+    fs::create_directory(folder.Path() / "out");
+    EXPECT_EQ(UnpackArchiveInto(folder / "game.v2.xpac", folder / "out", base, sink),
+              RunOutcome::Completed);
+    EXPECT_EQ(FilesBelow(folder.Path() / "out"),
+              (Files{{"game/data/menu.xml", "m"}, {"game/top.txt", "t"}}));
+    EXPECT_EQ(NamesIn(folder.Path()), (Names{"game.v2.xpac", "out"}));
+}
+
+TEST_F(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
+    WriteFile(folder / "game.xpac", BuildArchive({EntryFor("top.txt", "t")}, false));
+    const std::string missing = folder / "missing";
+    try {
+        UnpackArchiveInto(folder / "game.xpac", missing, base, sink);
+        FAIL() << "no error";
+    } catch (const CannotOpenFolder& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open folder \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
+    }
+    EXPECT_TRUE(sink.rows.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+}
+
 TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
     base = NameBase();
     Unpack("game.xpac",
