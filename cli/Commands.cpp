@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "ListPrinter.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/ListFile.h"
@@ -19,14 +20,15 @@
 namespace gritwheel::cli {
 
 namespace {
-
 const char* const kInvalidArchive = "Invalid XPAC archive!";
 const char* const kUnpacked = "XPAC Archive Successfully Unpacked.";
+} // namespace
 
 std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
 }
 
+namespace {
 HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
@@ -42,6 +44,7 @@ std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& lib
     }
     return base;
 }
+} // namespace
 
 // A list given with --names must be read; the one beside the program may be missing, as in the
 // desktop program: reported, and the base stays empty. Nothing when the command must end.
@@ -53,6 +56,7 @@ std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashL
     return base;
 }
 
+namespace {
 class UnpackReport : public UnpackSink {
 public:
     explicit UnpackReport(bool showProgress) {
@@ -118,7 +122,8 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);
         try {
-            if (UnpackArchive(archive, *base, report) == RunOutcome::Rejected) {
+            if (UnpackArchive(archive, *base, report, UnknownExtensionFor(line)) ==
+                RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchive);
                 status = 1;
                 continue;

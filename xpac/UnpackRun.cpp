@@ -12,7 +12,7 @@ namespace gritwheel {
 
 namespace {
 RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                        bool writeFiles) {
+                        bool writeFiles, const UnknownExtension& unknownExtension) {
     const std::string path = AbsolutePath(archivePath);
     std::optional<ArchiveReader> archive(std::in_place, path);
     if (!archive->Accepted()) {
@@ -29,7 +29,10 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
-        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
+        ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
+        if (!name.Known && unknownExtension) {
+            name.Name += unknownExtension(archive->File(), entry);
+        }
         sink.EntryStarting({index, count, name.Name, name.Known, entry});
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
@@ -49,12 +52,13 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
 }
 } // namespace
 
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, true);
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         const UnknownExtension& unknownExtension) {
+    return VisitArchive(archivePath, base, sink, true, unknownExtension);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, false);
+    return VisitArchive(archivePath, base, sink, false, {});
 }
 
 } // namespace gritwheel
