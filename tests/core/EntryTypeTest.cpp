@@ -19,6 +19,10 @@ struct SniffCase {
     EntryType Expected;
 };
 
+void PrintTo(const SniffCase& row, std::ostream* out) {
+    *out << row.Label;
+}
+
 class SniffTypeTest : public ::testing::TestWithParam<SniffCase> {};
 
 TEST_P(SniffTypeTest, NamesTheTypeFromTheBytes) {

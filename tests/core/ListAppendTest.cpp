@@ -19,6 +19,10 @@ struct AppendCase {
     std::string Expected;
 };
 
+void PrintTo(const AppendCase& row, std::ostream* out) {
+    *out << row.Label;
+}
+
 class AppendLinesTest : public ::testing::TestWithParam<AppendCase> {};
 
 TEST_P(AppendLinesTest, KeepsEveryOldByteAndEndsNewLinesAsTheFileDoes) {

@@ -37,6 +37,10 @@ struct HarvestCase {
     std::vector<std::string> Expected; // sorted
 };
 
+void PrintTo(const HarvestCase& row, std::ostream* out) {
+    *out << row.Label;
+}
+
 class StringHarvesterTest : public ::testing::TestWithParam<HarvestCase> {};
 
 TEST_P(StringHarvesterTest, FindsWhatLooksLikeAPath) {
