@@ -73,6 +73,27 @@ public:
     std::string SourceOf(std::uint64_t index) const override {
         return templates_[index / kPowersOfTen[width_]].Source;
     }
+    // Counts up in the text itself, so that a run of numbers costs no division.
+    void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                  CandidateTrial& trial) const override {
+        const std::uint64_t span = kPowersOfTen[width_];
+        for (std::uint64_t index = begin; index < end;) {
+            const NumberTemplate& shape = templates_[index / span];
+            text.resize(2);
+            AppendCandidate(index, text);
+            const std::size_t last = 2 + shape.Prefix.size() + width_ - 1;
+            const std::uint64_t stop = std::min(end, (index / span + 1) * span);
+            for (;;) {
+                trial.Try(index, text);
+                if (++index == stop) {
+                    break;
+                }
+                for (std::size_t digit = last; text[digit]++ == '9'; --digit) {
+                    text[digit] = '0';
+                }
+            }
+        }
+    }
 
 private:
     std::size_t width_;
@@ -99,6 +120,22 @@ public:
     std::string SourceOf(std::uint64_t index) const override {
         return stems_[index / extensions_.size()].Source;
     }
+    void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                  CandidateTrial& trial) const override {
+        for (std::uint64_t index = begin; index < end;) {
+            const std::string& stem = stems_[index / extensions_.size()].Text;
+            text.resize(2);
+            text += stem;
+            const std::uint64_t stop =
+                std::min(end, (index / extensions_.size() + 1) * extensions_.size());
+            for (std::size_t extension = index % extensions_.size(); index < stop;
+                 ++index, ++extension) {
+                text.resize(2 + stem.size());
+                text += extensions_[extension];
+                trial.Try(index, text);
+            }
+        }
+    }
 
 private:
     std::vector<Stem> stems_;
@@ -123,6 +160,15 @@ void AddOnce(std::vector<std::string>& forms, std::string form) {
     }
 }
 } // namespace
+
+void CandidateSet::TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                            CandidateTrial& trial) const {
+    for (std::uint64_t index = begin; index < end; ++index) {
+        text.resize(2);
+        AppendCandidate(index, text);
+        trial.Try(index, text);
+    }
+}
 
 std::string_view HowText(Rule rule) {
     switch (rule) {
@@ -240,6 +286,21 @@ void UnderFoldersSet::Add(std::string fileName, const std::string& source) {
 void UnderFoldersSet::AppendCandidate(std::uint64_t index, std::string& text) const {
     text += (*folders_)[index % folders_->size()];
     files_.AppendCandidate(index / folders_->size(), text);
+}
+
+void UnderFoldersSet::TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                               CandidateTrial& trial) const {
+    const std::vector<std::string>& folders = *folders_;
+    for (std::uint64_t index = begin; index < end;) {
+        const std::string& file = files_.texts_[index / folders.size()];
+        const std::uint64_t stop = std::min(end, (index / folders.size() + 1) * folders.size());
+        for (std::size_t folder = index % folders.size(); index < stop; ++index, ++folder) {
+            text.resize(2);
+            text += folders[folder];
+            text += file;
+            trial.Try(index, text);
+        }
+    }
 }
 
 std::string UnderFoldersSet::SourceOf(std::uint64_t index) const {

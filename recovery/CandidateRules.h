@@ -35,6 +35,7 @@ public:
     std::string SourceOf(std::uint64_t index) const override;
 
 private:
+    friend class UnderFoldersSet;
     std::vector<std::string> texts_;
     std::vector<std::uint32_t> sourceOf_;
     std::vector<std::string> sources_;
@@ -51,6 +52,8 @@ public:
     std::uint64_t Count() const override { return files_.Count() * folders_->size(); }
     void AppendCandidate(std::uint64_t index, std::string& text) const override;
     std::string SourceOf(std::uint64_t index) const override;
+    void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                  CandidateTrial& trial) const override;
 
 private:
     KnownFolders folders_;

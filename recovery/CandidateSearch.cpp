@@ -5,23 +5,50 @@
 namespace gritwheel {
 
 namespace {
-// 2^22 bits: with tens of thousands of wanted hashes most misses cost one bit test.
-constexpr unsigned kFilterBits = 22;
+// The hashes are compared mixed (a one-to-one map), so that wanted hashes that differ only in
+// their low bits still spread over the whole table.
+constexpr std::uint32_t kMix = 0x9E3779B1u;
 
-std::size_t FilterBit(PathHash hash) {
-    return static_cast<std::size_t>((hash * 0x9E3779B1u) >> (32 - kFilterBits));
+// A bit table of 32 KiB at most, so that it stays in a core's first-level cache next to the
+// routine's own work: with N wanted hashes a miss passes it with a chance of about N / 2^18.
+unsigned FilterBitsFor(std::size_t wanted) {
+    unsigned bits = 12;
+    while (bits < 18 && (std::size_t{1} << bits) < wanted * 32) {
+        ++bits;
+    }
+    return bits;
+}
+
+// About one wanted hash a bucket.
+unsigned BucketBitsFor(std::size_t wanted) {
+    unsigned bits = 4;
+    while (bits < 24 && (std::size_t{1} << bits) < wanted) {
+        ++bits;
+    }
+    return bits;
 }
 } // namespace
 
 CandidateSearch::CandidateSearch(std::vector<PathHash> wanted, ConcurrentHash hash,
                                  unsigned threads, ProgressShown progress)
-    : wanted_(std::move(wanted)), filter_((std::size_t{1} << kFilterBits) / 64),
-      hash_(std::move(hash)), progress_(std::move(progress)) {
-    std::sort(wanted_.begin(), wanted_.end());
-    wanted_.erase(std::unique(wanted_.begin(), wanted_.end()), wanted_.end());
-    for (const PathHash value : wanted_) {
-        const std::size_t bit = FilterBit(value);
+    : hash_(std::move(hash)), progress_(std::move(progress)) {
+    for (PathHash& value : wanted) {
+        value *= kMix;
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    mixedWanted_ = std::move(wanted);
+    filterShift_ = 32 - FilterBitsFor(mixedWanted_.size());
+    filter_.assign((std::size_t{1} << (32 - filterShift_)) / 64, 0);
+    bucketShift_ = 32 - BucketBitsFor(mixedWanted_.size());
+    bucketStarts_.assign((std::size_t{1} << (32 - bucketShift_)) + 1, 0);
+    for (const std::uint32_t mixed : mixedWanted_) {
+        const std::size_t bit = mixed >> filterShift_;
         filter_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        ++bucketStarts_[(mixed >> bucketShift_) + 1];
+    }
+    for (std::size_t i = 1; i < bucketStarts_.size(); ++i) {
+        bucketStarts_[i] += bucketStarts_[i - 1];
     }
     const unsigned count = std::max(threads, 1u);
     queueLimit_ = 4 * std::size_t{count};
@@ -56,24 +83,46 @@ void CandidateSearch::Stop() {
 }
 
 bool CandidateSearch::Wanted(PathHash hash) const {
-    const std::size_t bit = FilterBit(hash);
+    const std::uint32_t mixed = hash * kMix;
+    const std::size_t bit = mixed >> filterShift_;
     if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {
         return false;
     }
-    return std::binary_search(wanted_.begin(), wanted_.end(), hash);
+    const std::size_t bucket = mixed >> bucketShift_;
+    const auto begin = mixedWanted_.begin() + bucketStarts_[bucket];
+    const auto end = mixedWanted_.begin() + bucketStarts_[bucket + 1];
+    return std::find(begin, end, mixed) != end;
 }
+
+// Hashes each candidate and keeps what the search wants; one per slice.
+class CandidateSearch::SliceTrial : public CandidateTrial {
+public:
+    explicit SliceTrial(const CandidateSearch& search) : search_(search) {}
+    void Try(std::uint64_t index, const std::string& hashedText) override {
+        const PathHash hash = search_.hash_(hashedText);
+        if (search_.Wanted(hash)) {
+            Found.push_back({index, hash, hashedText.substr(2)});
+        }
+    }
+    struct Hit {
+        std::uint64_t Index;
+        PathHash Hash;
+        std::string Name;
+    };
+    std::vector<Hit> Found;
+
+private:
+    const CandidateSearch& search_;
+};
 
 void CandidateSearch::TrySlice(const Slice& slice, Worker& worker, std::string& text) {
     const CandidateSet& set = *slice.Set;
-    for (std::uint64_t index = slice.Begin; index < slice.End; ++index) {
-        text.resize(2);
-        set.AppendCandidate(index, text);
-        const PathHash hash = hash_(text);
-        if (Wanted(hash)) {
-            worker.Matches.push_back(
-                {hash, text.substr(2), set.MadeBy(), set.SourceOf(index), slice.SetNumber, index});
-            matches_.fetch_add(1, std::memory_order_relaxed);
-        }
+    SliceTrial trial(*this);
+    set.TryRange(slice.Begin, slice.End, text, trial);
+    for (SliceTrial::Hit& hit : trial.Found) {
+        worker.Matches.push_back({hit.Hash, std::move(hit.Name), set.MadeBy(),
+                                  set.SourceOf(hit.Index), slice.SetNumber, hit.Index});
+        matches_.fetch_add(1, std::memory_order_relaxed);
     }
     const std::uint64_t count = slice.End - slice.Begin;
     worker.TriedByRule[static_cast<std::size_t>(set.MadeBy())] += count;

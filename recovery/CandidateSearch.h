@@ -78,6 +78,7 @@ private:
         std::vector<CandidateMatch> Matches;
     };
 
+    class SliceTrial;
     bool Wanted(PathHash hash) const;
     void Work(Worker& worker);
     void TrySlice(const Slice& slice, Worker& worker, std::string& text);
@@ -86,8 +87,13 @@ private:
     void WaitShowing(std::unique_lock<std::mutex>& lock, Predicate ready);
     void Stop();
 
-    std::vector<PathHash> wanted_; // sorted
+    // The wanted hashes mixed and sorted, found through a bit table that most misses stop at,
+    // then by bucket: the top bits of the mixed hash.
+    std::vector<std::uint32_t> mixedWanted_;
     std::vector<std::uint64_t> filter_;
+    unsigned filterShift_ = 0;
+    std::vector<std::uint32_t> bucketStarts_;
+    unsigned bucketShift_ = 0;
     ConcurrentHash hash_;
     ProgressShown progress_;
     std::chrono::steady_clock::time_point lastShown_{};

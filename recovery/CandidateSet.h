@@ -23,6 +23,14 @@ inline bool IsSeen(Rule rule) {
     return rule == Rule::Seen;
 }
 
+// Takes each candidate of a set in turn; the search makes one per worker.
+class CandidateTrial {
+public:
+    virtual ~CandidateTrial() = default;
+    // `hashedText` is ".\" + the candidate's name.
+    virtual void Try(std::uint64_t index, const std::string& hashedText) = 0;
+};
+
 // A numbered set of candidate names that all come from one rule, made on demand so that a rule
 // costs what it was made from, not what it makes.
 class CandidateSet {
@@ -38,6 +46,11 @@ public:
     virtual void AppendCandidate(std::uint64_t index, std::string& text) const = 0;
     // Where candidate `index` came from: an entry, a file or a line of the list.
     virtual std::string SourceOf(std::uint64_t index) const = 0;
+    // Hands candidates `begin` to `end` (not included) to `trial`, made in `text`, which holds
+    // ".\" and whatever the set left there last time. Sets whose neighbours share most of
+    // their text change only what differs.
+    virtual void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                          CandidateTrial& trial) const;
 
 private:
     Rule rule_;
