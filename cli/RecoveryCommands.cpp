@@ -228,7 +228,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     if (!base) {
         return 1;
     }
-    SearchProgressLine progress(::isatty(STDERR_FILENO) != 0);
+    SearchProgressLine progress(!line.Quiet && ::isatty(STDERR_FILENO) != 0);
     DiscoveryRequest request;
     request.Archives = line.Operands;
     request.FromPaths = line.FromPaths;

@@ -192,8 +192,8 @@ TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
     WriteFile(At("names.list"), "data/menu.xml\n");
     WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
     WriteFile(At("game.exe"), std::string("MZ\0\0tools/cfg/game.ini\0", 24));
-    const ProcessResult found = Run(
-        {"discover", "--names", "names.list", "--from", "game.exe", "--threads", "2", "f.xpac"});
+    const ProcessResult found = Run({"discover", "--names", "names.list", "--from", "game.exe",
+                                     "--threads", "2", "--quiet", "f.xpac"});
     ASSERT_EQ(found.Status, 0) << found.Err;
     EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe)\n"),
               std::string::npos)
