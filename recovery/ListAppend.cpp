@@ -54,8 +54,19 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
     if (names.empty()) {
         return;
     }
-    const InputFile old(listPath, Sharing::Readers);
-    std::string bytes = ReadWhole(old);
+    std::string bytes;
+#ifndef _WIN32
+    struct stat status {};
+    bool statusKnown = false;
+#endif
+    {
+        // Closed before the new list takes its place: Windows renames nothing over an open file.
+        const InputFile old(listPath, Sharing::Readers);
+        bytes = ReadWhole(old);
+#ifndef _WIN32
+        statusKnown = ::fstat(old.Descriptor(), &status) == 0;
+#endif
+    }
     if (bytes.find('\0') != std::string::npos) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath +
                                 "\". It holds a NUL byte, after which no line is read");
@@ -71,8 +82,7 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
     NewFile list(listPath);
 #ifndef _WIN32
     // The list keeps who may read and write it.
-    struct stat status {};
-    if (::fstat(old.Descriptor(), &status) == 0) {
+    if (statusKnown) {
         ::fchmod(list.Descriptor(), status.st_mode & 07777);
     }
 #endif

@@ -68,6 +68,22 @@ TEST(AppendLinesTest, NothingToAddLeavesTheFileUntouched) {
     EXPECT_TRUE(testing::NamesIn(folder.Path()).empty());
 }
 
+#ifndef _WIN32
+TEST(AppendLinesTest, TheNewListKeepsTheOldOnesPermissions) {
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "a.txt\n");
+    std::filesystem::permissions(list, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    AppendLinesToList(list, {"new/a.dds"});
+    EXPECT_EQ(std::filesystem::status(list).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+    EXPECT_EQ(ReadFile(list), "a.txt\nnew/a.dds\n");
+}
+#endif
+
 TEST(ChooseNamesTest, OnlyAHashsOneNameAndMadeOnesOnlyWhenAccepted) {
     const NameList lines{"old/a.dds", "old/b.dds"};
     const std::vector<FoundName> found = {
