@@ -94,15 +94,29 @@ bool CandidateSearch::Wanted(PathHash hash) const {
     return std::find(begin, end, mixed) != end;
 }
 
-// Hashes each candidate and keeps what the search wants; one per slice.
+// Hashes each candidate and keeps what the search wants; one per slice. The hashes are checked
+// in groups, so that the table lookups of a group overlap instead of each one waiting on the
+// hash before it; a hit's name is made again, which is rare.
 class CandidateSearch::SliceTrial : public CandidateTrial {
 public:
-    explicit SliceTrial(const CandidateSearch& search) : search_(search) {}
+    SliceTrial(const CandidateSearch& search, const CandidateSet& set)
+        : search_(search), set_(set) {}
     void Try(std::uint64_t index, const std::string& hashedText) override {
-        const PathHash hash = search_.hash_(hashedText);
-        if (search_.Wanted(hash)) {
-            Found.push_back({index, hash, hashedText.substr(2)});
+        pending_[pendingCount_++] = {index, search_.hash_(hashedText)};
+        if (pendingCount_ == pending_.size()) {
+            Check();
         }
+    }
+    // Checks what is left; call once the set has handed over its range.
+    void Check() {
+        for (std::size_t i = 0; i < pendingCount_; ++i) {
+            if (search_.Wanted(pending_[i].Hash)) {
+                std::string text = ".\\";
+                set_.AppendCandidate(pending_[i].Index, text);
+                Found.push_back({pending_[i].Index, pending_[i].Hash, text.substr(2)});
+            }
+        }
+        pendingCount_ = 0;
     }
     struct Hit {
         std::uint64_t Index;
@@ -112,13 +126,21 @@ public:
     std::vector<Hit> Found;
 
 private:
+    struct Pending {
+        std::uint64_t Index;
+        PathHash Hash;
+    };
     const CandidateSearch& search_;
+    const CandidateSet& set_;
+    std::array<Pending, 64> pending_{};
+    std::size_t pendingCount_ = 0;
 };
 
 void CandidateSearch::TrySlice(const Slice& slice, Worker& worker, std::string& text) {
     const CandidateSet& set = *slice.Set;
-    SliceTrial trial(*this);
+    SliceTrial trial(*this, set);
     set.TryRange(slice.Begin, slice.End, text, trial);
+    trial.Check();
     for (SliceTrial::Hit& hit : trial.Found) {
         worker.Matches.push_back({hit.Hash, std::move(hit.Name), set.MadeBy(),
                                   set.SourceOf(hit.Index), slice.SetNumber, hit.Index});
