@@ -56,36 +56,65 @@ void StringHarvester::End(Run& run) {
     run.TooLong = false;
 }
 
-void StringHarvester::Feed(const unsigned char* bytes, std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i, ++position_) {
-        const unsigned char byte = bytes[i];
-        const bool pathByte = kPathBytes[byte];
-        if (pathByte) {
-            Extend(narrow_, static_cast<char>(byte));
-        } else if (!narrow_.Text.empty() || narrow_.TooLong) {
-            End(narrow_);
-        }
-        // This byte completes the code unit that began one byte earlier, and begins another.
-        const std::size_t completing = (position_ + 1) & 1;
-        const int low = lowByte_[completing];
-        if (low >= 0) {
-            Run& run = wide_[completing];
-            if (byte == 0 && kPathBytes[static_cast<unsigned char>(low)]) {
-                Extend(run, static_cast<char>(low));
-            } else if (!run.Text.empty() || run.TooLong) {
-                End(run);
+void StringHarvester::EndNarrow(std::string_view lastPiece) {
+    if (narrowLength_ <= kLongest) {
+        if (narrowCarried_.empty()) {
+            if (LooksLikePath(lastPiece)) {
+                sink_(lastPiece);
             }
-            lowByte_[completing] = -1;
+        } else {
+            narrowCarried_ += lastPiece;
+            if (LooksLikePath(narrowCarried_)) {
+                sink_(narrowCarried_);
+            }
         }
-        lowByte_[position_ & 1] = byte;
     }
+    narrowCarried_.clear();
+    narrowLength_ = 0;
+}
+
+void StringHarvester::Feed(const unsigned char* bytes, std::size_t count) {
+    // Most bytes of binary data start no run: the checks below are ordered so that they cost a
+    // table look-up and two predictable branches.
+    std::size_t narrowStart = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned char byte = bytes[i];
+        if (kPathBytes[byte]) {
+            if (narrowLength_++ == 0) {
+                narrowStart = i;
+            }
+        } else if (narrowLength_ != 0) {
+            EndNarrow({reinterpret_cast<const char*>(bytes) + narrowStart, i - narrowStart});
+        }
+        // This byte completes the code unit that began with the byte before it.
+        const std::size_t phase = (position_ + i + 1) & 1;
+        Run& run = wide_[phase];
+        if (byte == 0 && previous_ >= 0 && kPathBytes[static_cast<unsigned char>(previous_)]) {
+            Extend(run, static_cast<char>(previous_));
+        } else if (!run.Text.empty() || run.TooLong) {
+            End(run);
+        }
+        previous_ = byte;
+    }
+    if (narrowLength_ != 0) {
+        // The run goes on in the next piece; its bytes so far are kept while it may still fit.
+        if (narrowLength_ <= kLongest) {
+            narrowCarried_.append(reinterpret_cast<const char*>(bytes) + narrowStart,
+                                  count - narrowStart);
+        } else {
+            narrowCarried_.clear();
+        }
+    }
+    position_ += count;
 }
 
 void StringHarvester::Finish() {
-    End(narrow_);
+    if (narrowLength_ != 0) {
+        EndNarrow({});
+    }
     End(wide_[0]);
     End(wide_[1]);
-    lowByte_ = {-1, -1};
+    previous_ = -1;
     position_ = 0;
 }
 

@@ -34,12 +34,17 @@ private:
     };
     void Extend(Run& run, char c);
     void End(Run& run);
+    // Ends the 8-bit run in progress, whose bytes in the current piece are `lastPiece`.
+    void EndNarrow(std::string_view lastPiece);
 
     Sink sink_;
-    Run narrow_;
-    // UTF-16LE code units starting at even and at odd positions.
+    // The 8-bit run in progress: its length so far, and its bytes from earlier pieces.
+    std::size_t narrowLength_ = 0;
+    std::string narrowCarried_;
+    // UTF-16LE runs of code units starting at even and at odd positions.
     std::array<Run, 2> wide_;
-    std::array<int, 2> lowByte_ = {-1, -1};
+    // The byte before the next one, which a code unit starts with; -1 at the start.
+    int previous_ = -1;
     std::uint64_t position_ = 0;
 };
 
