@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <tuple>
+#include <unordered_set>
 
 namespace gritwheel {
 
@@ -224,8 +225,14 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     std::vector<unsigned char> buffer(kReadBlock);
     for (const std::string& archive : request.Archives) {
         ArchiveReader reader(AbsolutePath(archive));
+        // Entries that share their bytes are read once: a table may point many names at one
+        // range, and reading it again for each finds nothing new.
+        std::unordered_set<std::uint64_t> rangesRead;
         for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
             const XpacEntry entry = reader.NextEntry();
+            if (!rangesRead.insert(std::uint64_t{entry.DataOffset} << 32 | entry.DataSize).second) {
+                continue;
+            }
             source = archive + ":" + ResolveEntryName(base, entry.NameHash);
             HarvestRange(reader.File(), entry.DataOffset, entry.DataSize, harvester, buffer);
         }
