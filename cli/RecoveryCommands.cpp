@@ -93,7 +93,8 @@ public:
             return {};
         }
         return [this](const SearchProgress& progress) {
-            std::fprintf(stderr, "\r%llu candidates tried, %llu matches\033[K",
+            std::fprintf(stderr, "\r%.1f MiB read, %llu candidates tried, %llu matches\033[K",
+                         static_cast<double>(progress.BytesHarvested) / (1024.0 * 1024.0),
                          static_cast<unsigned long long>(progress.Tried),
                          static_cast<unsigned long long>(progress.Matches));
             std::fflush(stderr);

@@ -197,19 +197,28 @@ void CandidateSearch::WaitShowing(std::unique_lock<std::mutex>& lock, Predicate 
             break;
         }
         spaceFree_.wait_for(lock, std::chrono::milliseconds(100), ready);
-        const auto now = std::chrono::steady_clock::now();
-        if (now - lastShown_ >= std::chrono::milliseconds(100)) {
-            lastShown_ = now;
-            const SearchProgress shown{tried_.load(std::memory_order_relaxed),
-                                       matches_.load(std::memory_order_relaxed)};
-            lock.unlock();
-            progress_(shown);
-            lock.lock();
-        }
+        lock.unlock();
+        ShowProgressNowAndThen();
+        lock.lock();
     }
     if (failure_) {
         std::rethrow_exception(failure_);
     }
+}
+
+void CandidateSearch::ShowProgressNowAndThen() {
+    const auto now = std::chrono::steady_clock::now();
+    if (!progress_ || now - lastShown_ < std::chrono::milliseconds(100)) {
+        return;
+    }
+    lastShown_ = now;
+    progress_({tried_.load(std::memory_order_relaxed), matches_.load(std::memory_order_relaxed),
+               bytesHarvested_});
+}
+
+void CandidateSearch::Harvested(std::uint64_t bytes) {
+    bytesHarvested_ += bytes;
+    ShowProgressNowAndThen();
 }
 
 void CandidateSearch::Add(std::shared_ptr<const CandidateSet> set) {

@@ -36,6 +36,7 @@ struct CandidateMatch {
 struct SearchProgress {
     std::uint64_t Tried = 0;
     std::uint64_t Matches = 0;
+    std::uint64_t BytesHarvested = 0;
 };
 
 struct SearchResult {
@@ -63,6 +64,8 @@ public:
     void Add(std::shared_ptr<const CandidateSet> set);
     // Waits for every candidate to be tried.
     SearchResult Finish();
+    // Counts bytes the caller has harvested, and shows the progress while it harvests.
+    void Harvested(std::uint64_t bytes);
 
     static constexpr std::uint64_t kSliceSize = 1 << 14;
 
@@ -86,6 +89,8 @@ private:
     template <typename Predicate>
     void WaitShowing(std::unique_lock<std::mutex>& lock, Predicate ready);
     void Stop();
+    // Calls the progress callback at most ten times a second; on the caller's thread only.
+    void ShowProgressNowAndThen();
 
     // The wanted hashes mixed and sorted, found through a bit table that most misses stop at,
     // then by bucket: the top bits of the mixed hash.
@@ -97,6 +102,7 @@ private:
     ConcurrentHash hash_;
     ProgressShown progress_;
     std::chrono::steady_clock::time_point lastShown_{};
+    std::uint64_t bytesHarvested_ = 0;
 
     std::mutex mutex_;
     std::condition_variable sliceReady_;

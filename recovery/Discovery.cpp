@@ -104,7 +104,8 @@ private:
 
 // Reads `size` bytes from `offset` (fewer where the file ends) into the harvester.
 void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
-                  StringHarvester& harvester, std::vector<unsigned char>& buffer) {
+                  StringHarvester& harvester, std::vector<unsigned char>& buffer,
+                  CandidateSearch& search) {
     for (std::uint64_t done = 0; done < size;) {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
@@ -113,6 +114,7 @@ void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t siz
             break;
         }
         harvester.Feed(buffer.data(), got);
+        search.Harvested(got);
         done += got;
     }
     harvester.Finish();
@@ -234,13 +236,14 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
                 continue;
             }
             source = archive + ":" + ResolveEntryName(base, entry.NameHash);
-            HarvestRange(reader.File(), entry.DataOffset, entry.DataSize, harvester, buffer);
+            HarvestRange(reader.File(), entry.DataOffset, entry.DataSize, harvester, buffer,
+                         search);
         }
     }
     for (const std::string& path : fromFiles) {
         const InputFile file(path);
         source = path;
-        HarvestRange(file, 0, file.Size(), harvester, buffer);
+        HarvestRange(file, 0, file.Size(), harvester, buffer, search);
     }
     batcher.Flush();
 
