@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "RecoveryOptions.h"
+
 #include <algorithm>
 #include <map>
 
@@ -21,13 +23,26 @@ const char* const kHelpText =
     "  names [--names FILE] [--collisions]\n"
     "      load the name list and print its record count; --collisions also prints every\n"
     "      hash that different lines share\n"
+    "  unknown [--names FILE] [--format table|tsv|json] ARCHIVE...\n"
+    "      how much of each archive the list names, and each unknown entry's hash, offset,\n"
+    "      size and the type its bytes show\n"
+    "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
+    "           [--accept made] [--threads N] [--quiet] ARCHIVE...\n"
+    "      find names for the unknown hashes: strings in the entries and the --from files\n"
+    "      (seen), and names made from the list's (made); --append adds the seen ones (and\n"
+    "      with --accept made the others) to the list, keeping its old lines as they are\n"
     "\n"
     "Options:\n"
     "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
     "  -o, --output DIR\n"
     "                 make each archive's folder in DIR, which must exist, instead of beside\n"
     "                 the archive (for archives in a folder you cannot write)\n"
-    "  --quiet        no progress bar\n"
+    "  --quiet        unpack, discover: no progress bar or line\n"
+    "  --typed-unknowns  unpack: write unknown entries as __Unknown/HASH.EXT, the extension\n"
+    "                 the entry's bytes show (dds, png, jpg, tga, ogg, wav, riff, bik, xml, txt)\n"
+    "  --from PATH    discover: also harvest this file, or the files below this folder\n"
+    "  --threads N    discover: hash on N threads (default: one per core); 1 for a hash\n"
+    "                 library that must not be called from several threads at once\n"
     "  --             the end of the options: what follows is an archive or a text, even\n"
     "                 \"--help\"\n"
     "  --help         this text\n"
@@ -61,6 +76,8 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"list", {true, false, false, true, false, 1, 1}},
         {"hash", {false, false, false, false, false, 1, many}},
         {"names", {true, false, false, false, true, 0, 0}},
+        {"unknown", {true, false, false, true, false, 1, many}},
+        {"discover", {true, false, false, true, false, 1, many}},
     };
     return shapes;
 }
@@ -135,6 +152,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.Format = ParseFormat(value());
         } else if (arg == "--collisions" && shape->second.TakesCollisions) {
             line.Collisions = true;
+        } else if (TakeRecoveryOption(line, arg, value)) {
         } else {
             throw UsageError("\"" + line.Command + "\" takes no option " + arg);
         }
@@ -143,6 +161,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.Operands.size() > shape->second.MaxOperands) {
         throw UsageError("wrong number of arguments for \"" + line.Command + "\"");
     }
+    CheckRecoveryOptions(line);
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "ErrorReport.h"
 #include "ListPrinter.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
@@ -18,12 +19,11 @@
 
 namespace gritwheel::cli {
 
-namespace {
-
 std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
 }
 
+namespace {
 HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
@@ -39,6 +39,7 @@ std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& lib
     }
     return base;
 }
+} // namespace
 
 // A list given with --names must be read; the one beside the program may be missing, as in the
 // desktop program: reported, and the base stays empty. Nothing when the command must end.
@@ -50,6 +51,7 @@ std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashL
     return base;
 }
 
+namespace {
 class UnpackReport : public UnpackSink {
 public:
     explicit UnpackReport(bool showProgress) {
@@ -125,9 +127,11 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);
         try {
+            const UnknownExtension extension = UnknownExtensionFor(line);
             const RunOutcome outcome =
-                line.OutputFolder ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report)
-                                  : UnpackArchive(archive, *base, report);
+                line.OutputFolder
+                    ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report, extension)
+                    : UnpackArchive(archive, *base, report, extension);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = 1;

@@ -16,7 +16,8 @@ namespace {
 // Ends with the archive closed; the caller reports the outcome. outputFolder: where the
 // output root is made; nullptr for beside the archive.
 RunOutcome VisitArchive(const std::string& archivePath, const std::string* outputFolder,
-                        const NameBase& base, UnpackSink& sink, bool writeFiles) {
+                        const NameBase& base, UnpackSink& sink, bool writeFiles,
+                        const UnknownExtension& unknownExtension) {
     std::string outputParent;
     if (outputFolder != nullptr) {
         outputParent = AbsolutePath(*outputFolder);
@@ -40,7 +41,10 @@ RunOutcome VisitArchive(const std::string& archivePath, const std::string* outpu
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
-        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
+        ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
+        if (!name.Known && unknownExtension) {
+            name.Name += unknownExtension(archive->File(), entry);
+        }
         const EntryReport report{index, count, name.Name, name.Known, entry};
         sink.EntryStarting(report);
         if (writeFiles) {
@@ -59,10 +63,11 @@ RunOutcome VisitArchive(const std::string& archivePath, const std::string* outpu
 }
 
 RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,
-                       const NameBase& base, UnpackSink& sink, bool writeFiles) {
+                       const NameBase& base, UnpackSink& sink, bool writeFiles,
+                       const UnknownExtension& unknownExtension) {
     RunOutcome outcome = RunOutcome::Failed;
     try {
-        outcome = VisitArchive(archivePath, outputFolder, base, sink, writeFiles);
+        outcome = VisitArchive(archivePath, outputFolder, base, sink, writeFiles, unknownExtension);
     } catch (...) {
         // Whatever ended the run, allocation failure included; the caller still gets the error.
         sink.RunEnded(RunOutcome::Failed);
@@ -73,17 +78,19 @@ RunOutcome ReportedRun(const std::string& archivePath, const std::string* output
 }
 } // namespace
 
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, nullptr, base, sink, true);
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         const UnknownExtension& unknownExtension) {
+    return ReportedRun(archivePath, nullptr, base, sink, true, unknownExtension);
 }
 
 RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
-                             const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, &outputFolder, base, sink, true);
+                             const NameBase& base, UnpackSink& sink,
+                             const UnknownExtension& unknownExtension) {
+    return ReportedRun(archivePath, &outputFolder, base, sink, true, unknownExtension);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, nullptr, base, sink, false);
+    return ReportedRun(archivePath, nullptr, base, sink, false, {});
 }
 
 } // namespace gritwheel

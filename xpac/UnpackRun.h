@@ -4,6 +4,7 @@
 #include "namebase/NameBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gritwheel {
@@ -34,16 +35,24 @@ public:
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
 
+class InputFile;
+
+// An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
+using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
+
 // Unpacks the archive into its output root. File and stream failures, and an archive that
 // ends inside its header or table, go on to the caller as FileError once the sink has heard
-// RunEnded(Failed); the archive is closed on every way out.
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+// RunEnded(Failed); the archive is closed on every way out. With `unknownExtension`, unknown
+// entries are written as "__Unknown/HASH.ext".
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         const UnknownExtension& unknownExtension = {});
 
 // The same with the output root made below `outputFolder` instead of beside the archive. The
 // folder must exist (links to it are followed); it is never made, so a mistyped name is an
 // error (CannotOpenFolder) rather than a new tree somewhere unexpected.
 RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
-                             const NameBase& base, UnpackSink& sink);
+                             const NameBase& base, UnpackSink& sink,
+                             const UnknownExtension& unknownExtension = {});
 
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
