@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -15,26 +14,21 @@
 namespace {
 
 namespace fs = std::filesystem;
+using gritwheel::testing::Tree;
 using gritwheel::testing::TreeSnapshot;
 using gritwheel::testing::WriteFile;
-using Tree = std::map<std::string, std::string>;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
 // An archive of one entry, "big.bin", whose data is a hole of `size` bytes behind the table.
 void WriteArchiveOfOneEntry(const std::string& path, std::uint32_t size,
                             const std::string& data = "") {
-    std::string table(gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize, '\0');
-    auto* raw = reinterpret_cast<unsigned char*>(table.data());
-    gritwheel::XpacHeader header;
-    header.EntryCount = 1;
-    gritwheel::EncodeHeader(header, false, raw);
     gritwheel::XpacEntry entry;
     entry.NameHash = gritwheel::testing::PathHashOf("big.bin");
-    entry.DataOffset = static_cast<std::uint32_t>(table.size());
+    entry.DataOffset = gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize;
     entry.DataSize = size;
     entry.ZSize = size;
-    gritwheel::EncodeEntry(entry, false, raw + gritwheel::kXpacHeaderSize);
+    const std::string table = gritwheel::testing::RawArchive(1, {entry});
     gritwheel::testing::WriteSparseFile(path, table.size() + size, {{0, table + data}});
 }
 
@@ -57,8 +51,9 @@ pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting) {
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
     if (setting.fileSizeLimit != 0) {
-        const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+        // SIGXFSZ stays at its default: the program itself must keep the limit from ending it.
+        gritwheel::testing::LimitFileSize(setting.fileSizeLimit,
+                                          gritwheel::testing::FileSizeSignal::AsInherited);
     }
     if (setting.namedTemporaryFiles) {
         ::setenv("GRITWHEEL_NAMED_TEMPORARY_FILES", "1", 1);

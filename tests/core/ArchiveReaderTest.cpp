@@ -115,7 +115,7 @@ TEST(ArchiveReaderTest, DeviceIsNotARegularFile) {
 TEST(ArchiveReaderTest, ArchiveEndingInsideItsHeaderIsAnError) {
     const TempFolder folder;
     const std::string path = folder / "short.xpac";
-    for (const std::size_t size : {0, 1, 12, 23}) {
+    for (const std::size_t size : {0u, 1u, 12u, 23u}) {
         WriteFile(path, std::string(size, '\0'));
         try {
             ArchiveReader reader(path);

@@ -218,8 +218,8 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneTable, HostileNameTest, ::testing::ValuesIn(NameRows()),
-                         [](const ::testing::TestParamInfo<NameRow>& info) {
-                             return "row" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<NameRow>& row) {
+                             return "row" + std::to_string(row.index);
                          });
 
 TEST(CanWriteAsItStandsTest, LimitsCountTheOutputRoot) {

@@ -7,9 +7,6 @@
 
 #include <functional>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace gritwheel {
 namespace {
@@ -18,8 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PathHashOf;
 using testing::TempFolder;
+using testing::Tree;
+using testing::TreeSnapshot;
 using testing::WriteFile;
-using Tree = std::map<std::string, std::string>;
 
 // Calls `before` with each entry's index as the run is about to write it.
 class SteppingSink : public testing::RecordingSink {
@@ -33,24 +31,6 @@ public:
 private:
     std::function<void(std::uint32_t)> before_;
 };
-
-// Every file, folder and link below `folder` by relative path: files with their contents,
-// links as their target text (never followed), folders with a trailing "/".
-Tree TreeSnapshot(const fs::path& folder) {
-    Tree tree;
-    for (auto item = fs::recursive_directory_iterator(folder);
-         item != fs::recursive_directory_iterator(); ++item) {
-        const std::string name = item->path().lexically_relative(folder).generic_string();
-        if (item->is_symlink()) {
-            tree[name] = "link to " + fs::read_symlink(item->path()).string();
-        } else if (item->is_directory()) {
-            tree[name + "/"] = "";
-        } else {
-            tree[name] = testing::ReadFile(item->path().string());
-        }
-    }
-    return tree;
-}
 
 constexpr PathHash kUnknownHash = 0x0000ABCD;
 
@@ -186,7 +166,7 @@ TEST_P(LinkTest, NothingIsWrittenThroughALinkBelowTheRoot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(LinkCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The root itself may be a link, as a user's folder often is.
 TEST(OutputRootTest, ALinkAsTheRootIsFollowed) {
@@ -218,9 +198,8 @@ TEST(OutputFolderCacheTest, ManyFoldersDoNotRunOutOfDescriptors) {
     WriteFile(archive, BuildArchive(entries, false));
     const NameBase base = testing::NameBaseOf(names);
     const testing::ChildReport report = testing::RunInChild([&] {
-        const rlim_t allowed = testing::OpenDescriptorCount() + FolderChain::kFoldersKeptOpen + 16;
-        const rlimit descriptors{allowed, allowed};
-        ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        testing::LimitOpenFiles(testing::OpenDescriptorCount() + FolderChain::kFoldersKeptOpen +
+                                16);
         testing::RecordingSink sink;
         UnpackArchive(archive, base, sink);
         return std::to_string(testing::OpenDescriptorCount());

@@ -16,6 +16,7 @@ namespace fs = std::filesystem;
 using testing::FilesBelow;
 using testing::NamesIn;
 using testing::PathHashOf;
+using testing::RawArchive;
 using testing::ReadFile;
 using testing::RecordingSink;
 using testing::TempFolder;
@@ -25,20 +26,6 @@ using Names = std::vector<std::string>;
 
 BuiltEntry EntryFor(const std::string& path, const std::string& data) {
     return {PathHashOf(path), data, static_cast<std::uint32_t>(data.size() + 100), 0x5EED};
-}
-
-// The header and records of an archive whose data lies wherever the records say.
-std::string ArchiveWithRecords(std::uint32_t count, const std::vector<XpacEntry>& records,
-                               bool bigEndian = false) {
-    std::string bytes(kXpacHeaderSize + records.size() * kXpacEntrySize, '\0');
-    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
-    XpacHeader header;
-    header.EntryCount = count;
-    EncodeHeader(header, bigEndian, raw);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        EncodeEntry(records[i], bigEndian, raw + kXpacHeaderSize + i * kXpacEntrySize);
-    }
-    return bytes;
 }
 
 bool SameRows(const std::vector<testing::Row>& a, const std::vector<testing::Row>& b) {
@@ -97,7 +84,7 @@ TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
     }
     EXPECT_TRUE(SameRows(rows[0], rows[1]));
     ASSERT_EQ(rows[0].size(), entries.size());
-    std::uint32_t offset = kXpacHeaderSize + entries.size() * kXpacEntrySize;
+    auto offset = static_cast<std::uint32_t>(kXpacHeaderSize + entries.size() * kXpacEntrySize);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const testing::Row& row = rows[0][i];
         EXPECT_EQ(row.Index, i + 1);
@@ -161,10 +148,9 @@ TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
 }
 
 TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
-    const std::string headers[] = {std::string(24, '\0'), ArchiveWithRecords(0, {}),
+    const std::string headers[] = {std::string(24, '\0'), RawArchive(0, {}),
                                    // Negative counts read nothing.
-                                   ArchiveWithRecords(0xFFFFFFFF, {}),
-                                   ArchiveWithRecords(0x80000080, {})};
+                                   RawArchive(0xFFFFFFFF, {}), RawArchive(0x80000080, {})};
     for (const auto& header : headers) {
         sink = RecordingSink();
         EXPECT_EQ(Unpack("game.xpac", header), RunOutcome::Completed);
@@ -205,7 +191,7 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
     // Three records announced, two whole ones present; their data is the header's bytes.
     const XpacEntry first{PathHashOf("top.txt"), 0, 8, 8, 0};
     const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
-    std::string bytes = ArchiveWithRecords(3, {first, second, second});
+    std::string bytes = RawArchive(3, {first, second, second});
     bytes.resize(kXpacHeaderSize + 2 * kXpacEntrySize + 7);
     try {
         Unpack("game.xpac", bytes);
@@ -332,7 +318,7 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
         {PathHashOf("data/menu.xml"), 0x80000000, static_cast<std::uint32_t>(high.size()),
          0x80000000, 0},
     };
-    const std::string header = ArchiveWithRecords(2, {records[0], records[1]});
+    const std::string header = RawArchive(2, {records[0], records[1]});
     archivePath = folder / "game.xpac";
     testing::WriteSparseFile(archivePath, fileSize,
                              {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
@@ -360,12 +346,12 @@ TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
 
 TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
     const struct {
-        std::size_t count;
+        std::uint32_t count;
         bool bigEndian;
     } cases[] = {{65535, false}, {65535, true}, {65537, false}};
     for (const auto& c : cases) {
         std::vector<BuiltEntry> entries(c.count);
-        for (std::size_t i = 0; i < c.count; ++i) {
+        for (std::uint32_t i = 0; i < c.count; ++i) {
             entries[i].NameHash = static_cast<PathHash>(0x01000000 + i);
         }
         archivePath = folder / "many.xpac";
@@ -373,7 +359,7 @@ TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
         RecordingSink listed;
         ListArchive(archivePath, base, listed);
         ASSERT_EQ(listed.rows.size(), c.count) << c.count << " " << c.bigEndian;
-        for (std::size_t i = 0; i < c.count; ++i) {
+        for (std::uint32_t i = 0; i < c.count; ++i) {
             ASSERT_EQ(listed.rows[i].Entry.NameHash, 0x01000000 + i);
             ASSERT_EQ(listed.rows[i].Count, c.count);
         }

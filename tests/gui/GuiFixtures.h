@@ -3,6 +3,8 @@
 #include "TestingHook.h"
 #include "app/uMain.h"
 #include "hashlib/HashLibrary.h"
+#include "support/FileContents.h"
+#include "support/TempFolder.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <filesystem>
@@ -72,7 +74,7 @@ public:
     ProgramFolderFixture(const ProgramFolderFixture&) = delete;
     ProgramFolderFixture& operator=(const ProgramFolderFixture&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
     // The folder with its closing separator, as the program passes it on.
     std::string FolderText() const;
     void WriteList(const std::string& content) const;
@@ -85,13 +87,13 @@ public:
     void WriteHugeList() const;
 
 private:
-    std::filesystem::path root_;
+    testing::TempFolder folder_;
 };
 
 // Removes the fixtures' folders; called once wx has shut down.
 void RemoveTestFolders();
 
-std::string ReadFile(const std::filesystem::path& path);
+using testing::ReadFile;
 
 // Starts the program as its main does, on the fixture's folder, answering the boxes shown.
 TpMain* StartWindow(const ProgramFolderFixture& folder, std::vector<ShownBox>& boxes);

@@ -127,7 +127,7 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) {
     *out << screen.Name;
 }
 
-class GuiPlacement : public testing::TestWithParam<ScreenCase> {};
+class GuiPlacement : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(GuiPlacement, CentredOnTheWholeDesktopNeverAboveOrLeftOfIt) {
     ProgramFolderFixture folder;
@@ -145,12 +145,12 @@ TEST_P(GuiPlacement, CentredOnTheWholeDesktopNeverAboveOrLeftOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GuiPlacement,
-                         testing::Values(ScreenCase{"SmallerThanTheWindow", {640, 420}},
-                                         ScreenCase{"RoomAllRound", {1280, 1024}},
-                                         ScreenCase{"WideButLow", {1280, 420}},
-                                         ScreenCase{"NarrowButHigh", {640, 1024}}),
-                         [](const testing::TestParamInfo<ScreenCase>& info) {
-                             return info.param.Name;
+                         ::testing::Values(ScreenCase{"SmallerThanTheWindow", {640, 420}},
+                                           ScreenCase{"RoomAllRound", {1280, 1024}},
+                                           ScreenCase{"WideButLow", {1280, 420}},
+                                           ScreenCase{"NarrowButHigh", {640, 1024}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& row) {
+                             return row.param.Name;
                          });
 
 } // namespace

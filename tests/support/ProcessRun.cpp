@@ -1,11 +1,11 @@
 #include "ProcessRun.h"
 
+#include "FileContents.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,13 +13,6 @@
 namespace gritwheel::testing {
 
 namespace {
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // In the child only: puts `descriptor` at `target` and closes it there, or ends the child.
 void MoveDescriptor(int descriptor, int target) {
     if (descriptor < 0 || ::dup2(descriptor, target) < 0) {
@@ -61,8 +54,12 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
         if (::chdir(folder.c_str()) != 0) {
             _exit(127);
         }
-        if (setup && !setup()) {
-            _exit(126);
+        try {
+            if (setup && !setup()) {
+                _exit(126);
+            }
+        } catch (const std::exception&) {
+            _exit(126); // the set-up's own failure, told apart by the status
         }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(program.c_str()));
@@ -91,7 +88,7 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
     ProcessResult result;
     result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.Err = ReadAll(errPath);
+    result.Err = ReadFile(errPath);
     std::remove(errPath.c_str());
     return result;
 }

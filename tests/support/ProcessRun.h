@@ -15,7 +15,8 @@ struct ProcessResult {
 };
 
 // Runs in the child once its output is redirected, just before the program starts; returns
-// false when the child cannot be set up as the test needs (it then ends with status 126).
+// false or throws when the child cannot be set up as the test needs (it then ends with status
+// 126).
 using ChildSetup = std::function<bool()>;
 // Takes each piece of standard output as it comes; returns false to close the pipe, as a reader
 // such as `head` does.
