@@ -153,13 +153,8 @@ TEST_P(LinkTest, NothingIsWrittenThroughALinkBelowTheRoot) {
         EXPECT_EQ(UnpackArchive(archive, base, sink), RunOutcome::Completed);
     } else {
         const std::string refused = (root / c.refusedPath).string();
-        try {
-            UnpackArchive(archive, base, sink);
-            ADD_FAILURE() << "the run completed";
-        } catch (const CannotCreateFile& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot create file \"" + refused + "\". " + SystemReason(c.reason));
-        }
+        EXPECT_THROW_TEXT(UnpackArchive(archive, base, sink), CannotCreateFile,
+                          "Cannot create file \"" + refused + "\". " + SystemReason(c.reason));
     }
     EXPECT_EQ(TreeSnapshot(outside), outsideBefore);
     EXPECT_EQ(TreeSnapshot(root), c.expectedTree);

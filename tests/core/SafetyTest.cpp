@@ -121,21 +121,12 @@ TEST(TruncationSweep, LargeTablesCutAnywhereEndInsideTheirTable) {
                              (bigEndian ? ", big-endian" : ", little-endian"));
                 WriteFile(archive, whole.substr(0, cut));
                 testing::RecordingSink sink;
-                try {
-                    ListArchive(archive, base, sink);
-                    ADD_FAILURE() << "listed as complete with " << sink.rows.size() << " rows";
-                } catch (const ArchiveTruncated& error) {
-                    // The count named is that of the reading taken; when neither reading's
-                    // table fits, it may be the swapped one.
-                    EXPECT_EQ(
-                        std::string(error.what())
-                            .find("The archive \"" + archive +
-                                  "\" ends inside its entry table, at entry " +
-                                  std::to_string((cut - kXpacHeaderSize) / kXpacEntrySize + 1) +
-                                  " of "),
-                        0u)
-                        << error.what();
-                }
+                // The count named is that of the reading taken; when neither reading's table
+                // fits, it may be the swapped one.
+                EXPECT_THROW_TEXT_START(
+                    ListArchive(archive, base, sink), ArchiveTruncated,
+                    "The archive \"" + archive + "\" ends inside its entry table, at entry " +
+                        std::to_string((cut - kXpacHeaderSize) / kXpacEntrySize + 1) + " of ");
                 EXPECT_TRUE(sink.ended.empty());
             }
         }

@@ -171,13 +171,8 @@ TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
 
 TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
     const std::string path = folder / "none.xpac";
-    try {
-        UnpackArchive(path, base, sink);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
-    }
+    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink), CannotOpenFile,
+                      "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     EXPECT_TRUE(sink.ended.empty());
 }
 
@@ -193,13 +188,9 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
     const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
     std::string bytes = RawArchive(3, {first, second, second});
     bytes.resize(kXpacHeaderSize + 2 * kXpacEntrySize + 7);
-    try {
-        Unpack("game.xpac", bytes);
-        FAIL() << "no error";
-    } catch (const ArchiveTruncated& error) {
-        EXPECT_NE(std::string(error.what()).find("entry 3 of 3"), std::string::npos)
-            << error.what();
-    }
+    EXPECT_TRUE(
+        testing::Holds(testing::ThrownText<ArchiveTruncated>([&] { Unpack("game.xpac", bytes); }),
+                       "entry 3 of 3"));
     EXPECT_TRUE(sink.ended.empty());
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
@@ -248,15 +239,8 @@ TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
         WriteFile(path, BuildArchive({EntryFor("top.txt", "t"), EntryFor(name, "lost?"),
                                       EntryFor("after.txt", "a")},
                                      false));
-        try {
-            UnpackArchive(path, base, sink);
-            ADD_FAILURE() << "no error for \"" << name << "\"";
-        } catch (const CannotCreateFile& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot create file \"" + own / ("game/" + name) + "\". ", 0),
-                      0u)
-                << message;
-        }
+        EXPECT_THROW_TEXT_START(UnpackArchive(path, base, sink), CannotCreateFile,
+                                "Cannot create file \"" + own / ("game/" + name) + "\". ");
         EXPECT_TRUE(sink.ended.empty());
         // The failing entry's row is shown; nothing after it runs.
         ASSERT_EQ(sink.rows.size(), 2u);
@@ -278,12 +262,7 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     second.DataSize = static_cast<std::uint32_t>(bytes.size() - second.DataOffset + 1);
     EncodeEntry(second, false,
                 reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize + kXpacEntrySize);
-    try {
-        Unpack("game.xpac", bytes);
-        FAIL() << "no error";
-    } catch (const StreamReadError& error) {
-        EXPECT_STREQ(error.what(), "Stream read error");
-    }
+    EXPECT_THROW_TEXT(Unpack("game.xpac", bytes), StreamReadError, "Stream read error");
     EXPECT_TRUE(sink.ended.empty());
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
