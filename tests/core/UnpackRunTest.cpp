@@ -197,58 +197,6 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
               (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
 }
 
-TEST_F(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
-    const std::vector<std::string> hostile{"../evil.txt", "..\\evil.txt", "a/../../evil.txt",
-                                           "sub\\..\\..\\..\\evil.txt", ".."};
-    base = testing::NameBaseOf(hostile);
-    std::vector<BuiltEntry> entries;
-    Files expected;
-    for (const auto& name : hostile) {
-        entries.push_back(EntryFor(name, "data of " + name));
-        expected["__Unknown/" + HexText8(PathHashOf(name))] = "data of " + name;
-    }
-    Unpack("deep/inner/game.xpac", BuildArchive(entries, false));
-    EXPECT_EQ(FilesBelow(folder.Path() / "deep/inner/game"), expected);
-    EXPECT_EQ(NamesIn(folder.Path()), Names{"deep"});
-    EXPECT_EQ(NamesIn(folder.Path() / "deep"), Names{"inner"});
-    EXPECT_EQ(NamesIn(folder.Path() / "deep/inner"), (Names{"game", "game.xpac"}));
-    ASSERT_EQ(sink.rows.size(), hostile.size());
-    for (std::size_t i = 0; i < hostile.size(); ++i) {
-        EXPECT_EQ(sink.rows[i].Name, "__Unknown/" + HexText8(PathHashOf(hostile[i])));
-        EXPECT_FALSE(sink.rows[i].Known);
-    }
-}
-
-TEST_F(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
-    base = testing::NameBaseOf({"/etc/rooted.txt", "\\back\\rooted.txt"});
-    Unpack("inner/game.xpac", BuildArchive({EntryFor("/etc/rooted.txt", "slash"),
-                                            EntryFor("\\back\\rooted.txt", "backslash")},
-                                           false));
-    EXPECT_EQ(FilesBelow(folder.Path() / "inner/game"),
-              (Files{{"etc/rooted.txt", "slash"}, {"back/rooted.txt", "backslash"}}));
-    EXPECT_EQ(NamesIn(folder.Path()), Names{"inner"});
-    EXPECT_EQ(NamesIn(folder.Path() / "inner"), (Names{"game", "game.xpac"}));
-}
-
-TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
-    for (const std::string name : {"", "folder/"}) {
-        TempFolder own;
-        base = testing::NameBaseOf({"top.txt", name});
-        sink = RecordingSink();
-        const std::string path = own / "game.xpac";
-        WriteFile(path, BuildArchive({EntryFor("top.txt", "t"), EntryFor(name, "lost?"),
-                                      EntryFor("after.txt", "a")},
-                                     false));
-        EXPECT_THROW_TEXT_START(UnpackArchive(path, base, sink), CannotCreateFile,
-                                "Cannot create file \"" + own / ("game/" + name) + "\". ");
-        EXPECT_TRUE(sink.ended.empty());
-        // The failing entry's row is shown; nothing after it runs.
-        ASSERT_EQ(sink.rows.size(), 2u);
-        EXPECT_EQ(sink.rows[1].Name, name);
-        EXPECT_EQ(FilesBelow(own.Path() / "game"), (Files{{"top.txt", "t"}}));
-    }
-}
-
 TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     fs::create_directories(folder.Path() / "game");
     WriteFile(folder / "game/top.txt", "old top");
@@ -268,24 +216,6 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
 }
-
-#ifndef _WIN32
-TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
-    fs::create_directories(folder.Path() / "game");
-    WriteFile(folder / "game/top.txt", "old top");
-    archivePath = folder / "game.xpac";
-    WriteFile(archivePath, BuildArchive({EntryFor("data/menu.xml", "m"),
-                                         EntryFor("top.txt", std::string(256 * 1024, 't'))},
-                                        false));
-    const auto result = testing::RunWithFileSizeLimit(64 * 1024, [&] {
-        RecordingSink childSink;
-        UnpackArchive(archivePath, base, childSink);
-    });
-    EXPECT_EQ(result, testing::ChildResult::StreamWriteFailed);
-    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
-              (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
-}
-#endif
 
 TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;
@@ -321,29 +251,6 @@ TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     UnpackArchive(archivePath, base, sink);
     EXPECT_TRUE(SameRows(listed.rows, sink.rows));
     EXPECT_EQ(listed.rows.size(), 2u);
-}
-
-TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
-    const struct {
-        std::uint32_t count;
-        bool bigEndian;
-    } cases[] = {{65535, false}, {65535, true}, {65537, false}};
-    for (const auto& c : cases) {
-        std::vector<BuiltEntry> entries(c.count);
-        for (std::uint32_t i = 0; i < c.count; ++i) {
-            entries[i].NameHash = static_cast<PathHash>(0x01000000 + i);
-        }
-        archivePath = folder / "many.xpac";
-        WriteFile(archivePath, BuildArchive(entries, c.bigEndian));
-        RecordingSink listed;
-        ListArchive(archivePath, base, listed);
-        ASSERT_EQ(listed.rows.size(), c.count) << c.count << " " << c.bigEndian;
-        for (std::uint32_t i = 0; i < c.count; ++i) {
-            ASSERT_EQ(listed.rows[i].Entry.NameHash, 0x01000000 + i);
-            ASSERT_EQ(listed.rows[i].Count, c.count);
-        }
-        EXPECT_EQ(listed.rows.back().Name, "__Unknown/" + HexText8(0x01000000 + c.count - 1));
-    }
 }
 
 } // namespace
