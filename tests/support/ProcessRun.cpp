@@ -3,8 +3,8 @@
 #include "FileContents.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -20,7 +20,65 @@ void MoveDescriptor(int descriptor, int target) {
     }
     ::close(descriptor);
 }
+
+int WaitFor(pid_t child) {
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
 } // namespace
+
+StartedProcess::StartedProcess(const std::string& program, const std::vector<std::string>& args,
+                               const std::string& folder, const ChildSetup& setup, int output)
+    : errPath_(folder + "/.stderr") {
+    child_ = ::fork();
+    if (child_ < 0) {
+        throw std::runtime_error("fork failed");
+    }
+    if (child_ != 0) {
+        return;
+    }
+    MoveDescriptor(output >= 0 ? output : ::open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    MoveDescriptor(::open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
+    if (::chdir(folder.c_str()) != 0) {
+        _exit(127);
+    }
+    try {
+        if (setup && !setup()) {
+            _exit(126);
+        }
+    } catch (const std::exception&) {
+        _exit(126); // the set-up's own failure, told apart by the status
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& arg : args) {
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(program.c_str(), argv.data());
+    _exit(127);
+}
+
+StartedProcess::~StartedProcess() {
+    if (!waited_) {
+        ::kill(child_, SIGKILL);
+        WaitFor(child_);
+        std::remove(errPath_.c_str());
+    }
+}
+
+ProcessResult StartedProcess::Wait() {
+    const int status = WaitFor(child_);
+    waited_ = true;
+    ProcessResult result;
+    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+    result.Err = ReadFile(errPath_);
+    std::remove(errPath_.c_str());
+    return result;
+}
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder, const ChildSetup& setup) {
@@ -38,38 +96,12 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
                                       const std::vector<std::string>& args,
                                       const std::string& folder, const ChildSetup& setup,
                                       const OutputReader& reader) {
-    const std::string errPath = folder + "/.stderr";
     int pipeEnds[2];
     if (::pipe2(pipeEnds, O_CLOEXEC) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const pid_t child = fork();
-    if (child < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (child == 0) {
-        ::close(pipeEnds[0]);
-        MoveDescriptor(pipeEnds[1], STDOUT_FILENO);
-        MoveDescriptor(::open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), STDERR_FILENO);
-        if (::chdir(folder.c_str()) != 0) {
-            _exit(127);
-        }
-        try {
-            if (setup && !setup()) {
-                _exit(126);
-            }
-        } catch (const std::exception&) {
-            _exit(126); // the set-up's own failure, told apart by the status
-        }
-        std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(program.c_str(), argv.data());
-        _exit(127);
-    }
+    // The child closes the reading end by O_CLOEXEC; the writing end becomes its output.
+    StartedProcess child(program, args, folder, setup, pipeEnds[1]);
     ::close(pipeEnds[1]);
     char buffer[65536];
     for (;;) {
@@ -82,15 +114,7 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
         }
     }
     ::close(pipeEnds[0]);
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    ProcessResult result;
-    result.Status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    result.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
-    result.Err = ReadFile(errPath);
-    std::remove(errPath.c_str());
-    return result;
+    return child.Wait();
 }
 
 } // namespace gritwheel::testing
