@@ -2,11 +2,11 @@
 // virtual X server of the given size and runs the program on it in a driver process. Xvfb
 // stacks the monitors of one server on top of each other, so every case has one.
 #include "GuiFixtures.h"
+#include "support/ProcessRun.h"
 
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
@@ -90,21 +90,13 @@ struct Placement {
 };
 
 Placement PlaceOnScreen(const VirtualScreen& screen, const ProgramFolderFixture& folder) {
-    const std::string command = "DISPLAY=" + screen.Display() + " '" + GRITWHEEL_PLACEMENT_DRIVER +
-                                "' '" + folder.FolderText() + "' '" + GRITWHEEL_HASH_LIBRARY +
-                                "' 2>&1";
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string text;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
-        text += buffer.data();
-    }
-    const int status = pclose(output);
-    EXPECT_EQ(status, 0) << text;
+    const std::string display = screen.Display();
+    const testing::ProcessResult result =
+        testing::RunProcess(GRITWHEEL_PLACEMENT_DRIVER,
+                            {folder.FolderText(), GRITWHEEL_HASH_LIBRARY}, folder.Root().string(),
+                            [&display] { return ::setenv("DISPLAY", display.c_str(), 1) == 0; });
+    const std::string& text = result.Out;
+    EXPECT_EQ(result.Status, 0) << text << result.Err;
     Placement placement;
     std::istringstream lines(text);
     std::string word;

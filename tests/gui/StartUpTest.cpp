@@ -7,11 +7,10 @@
 #include "app/uAbout.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "support/ChildProcess.h"
+#include "support/ProcessRun.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -145,30 +144,26 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
-// What the start-up driver printed, run through the shell.
-std::string RunDriver(const std::string& command) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string text;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
-        text += buffer.data();
-    }
-    EXPECT_EQ(pclose(output), 0) << text;
-    return text;
+// What the start-up driver printed, run in `folder`.
+std::string RunDriver(const std::string& driver, const std::filesystem::path& folder,
+                      const testing::ChildSetup& setup = {}) {
+    const testing::ProcessResult result = testing::RunProcess(driver, {}, folder.string(), setup);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    return result.Out;
 }
 
 TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     // A mount namespace of its own, whose /proc is empty: the running program cannot read where
     // it is. Making one needs a right that not every machine grants.
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    if (!testing::ChildCanMount()) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
-    const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
-                                       std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
+    const testing::TempFolder folder;
+    const std::string text = RunDriver(GRITWHEEL_STARTUP_DRIVER, folder.Path(), [] {
+        testing::EnterPrivateMountNamespace();
+        testing::MountSmallFileSystem("/proc", 4096);
+        return true;
+    });
     EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
                         ".\nwindow none\n");
 }
@@ -181,7 +176,7 @@ TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTh
     const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
     std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
     std::filesystem::copy_file(library, folder.Root() / library.filename());
-    EXPECT_EQ(RunDriver("'" + driver.string() + "' 2>&1"), "box Out of memory.\nwindow shown\n");
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root()), "box Out of memory.\nwindow shown\n");
 }
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
