@@ -181,14 +181,8 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
     }
 
     EXPECT_EQ(testing::TreeSnapshot(folder.Path(), outRoot), before);
-    std::map<std::string, std::string> files;
-    if (fs::exists(outRoot)) {
-        for (const auto& [path, bytes] : testing::TreeSnapshot(outRoot)) {
-            if (path.back() != '/') {
-                files[path] = bytes;
-            }
-        }
-    }
+    const testing::Tree files =
+        fs::exists(outRoot) ? testing::FilesBelow(outRoot) : testing::Tree{};
     ASSERT_FALSE(sink.rows.empty());
     switch (placed) {
     case Placed::AsItStands:
