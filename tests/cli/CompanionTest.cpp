@@ -1,6 +1,7 @@
 // The companion run as a real process on real files.
 #include "core/CoreFixture.h"
 #include "support/ProcessRun.h"
+#include "support/Sanitizers.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <algorithm>
@@ -16,18 +17,11 @@ namespace {
 using gritwheel::BuildArchive;
 using gritwheel::BuiltEntry;
 using gritwheel::testing::ChildSetup;
+using gritwheel::testing::kAddressSanitizer;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
 using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
-
-// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow,
-// and its runtime cannot do without /proc.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The stand-in routine's algorithm, written out independently of the library.
 std::uint32_t Fnv1a(const std::string& text) {

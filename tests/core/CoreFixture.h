@@ -4,6 +4,7 @@
 #include "support/ExpectError.h"
 #include "support/FileContents.h"
 #include "support/RawArchive.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
 #include "xpac/ArchiveBuilder.h"

@@ -266,10 +266,9 @@ TEST_P(HostileRangeTest, EndsAsTheRulesSayInBoundedMemory) {
     };
 #ifndef _WIN32
     const testing::ChildReport report = testing::RunInChild([&] {
-    // AddressSanitizer reserves far more address space than any limit worth setting.
-#if !defined(__SANITIZE_ADDRESS__)
-        testing::LimitAddressSpace(256u << 20);
-#endif
+        if (!testing::kAddressSanitizer) {
+            testing::LimitAddressSpace(256u << 20);
+        }
         return unpack();
     });
     ASSERT_TRUE(report.Returned) << report.Text;

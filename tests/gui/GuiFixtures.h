@@ -4,6 +4,7 @@
 #include "app/uMain.h"
 #include "hashlib/HashLibrary.h"
 #include "support/FileContents.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 #include "xpac/ArchiveBuilder.h"
 
@@ -47,17 +48,7 @@ long IconOf(const ShownBox& box);
 
 // Under the address sanitizer an operator new that fails ends the process instead of throwing,
 // so the tests that run out of memory on purpose cannot run there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFailedAllocationThrows = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFailedAllocationThrows = false;
-#else
-constexpr bool kFailedAllocationThrows = true;
-#endif
-#else
-constexpr bool kFailedAllocationThrows = true;
-#endif
+constexpr bool kFailedAllocationThrows = !testing::kAddressSanitizer;
 #define SKIP_UNLESS_FAILED_ALLOCATION_THROWS()                                                     \
     if (!kFailedAllocationThrows) {                                                                \
         GTEST_SKIP() << "a failed allocation ends the process under the address sanitizer";        \

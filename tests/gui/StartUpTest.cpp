@@ -158,6 +158,9 @@ TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     if (!testing::ChildCanMount()) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
+    }
     const testing::TempFolder folder;
     const std::string text = RunDriver(GRITWHEEL_STARTUP_DRIVER, folder.Path(), [] {
         testing::EnterPrivateMountNamespace();
