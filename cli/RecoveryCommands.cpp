@@ -151,8 +151,8 @@ std::string SummaryText(const DiscoveryResult& result) {
     std::size_t seen = 0;
     std::size_t hashes = 0;
     for (std::size_t i = 0; i < result.Found.size(); ++i) {
-        seen += IsSeen(result.Found[i].How) ? 1 : 0;
-        hashes += i == 0 || result.Found[i - 1].Hash != result.Found[i].Hash ? 1 : 0;
+        seen += IsSeen(result.Found[i].How) ? 1U : 0U;
+        hashes += i == 0 || result.Found[i - 1].Hash != result.Found[i].Hash ? 1U : 0U;
     }
     text += "Found " + std::to_string(result.Found.size()) + " names (" + std::to_string(seen) +
             " seen, " + std::to_string(result.Found.size() - seen) + " made) for " +

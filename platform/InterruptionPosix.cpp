@@ -30,7 +30,8 @@ void CatchUnlessIgnored(int signalNumber) {
     struct sigaction action {};
     action.sa_handler = RemoveNamesAndEnd;
     sigfillset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
+    // The flag is the sign bit of the int field on glibc.
+    action.sa_flags = static_cast<int>(SA_RESETHAND);
     ::sigaction(signalNumber, &action, nullptr);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // The companion run as a real process on real files.
-#include "ProcessRun.h"
 #include "core/CoreFixture.h"
+#include "support/ProcessRun.h"
+#include "support/Sanitizers.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/Version.h"
 
@@ -9,12 +10,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sstream>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -22,23 +18,18 @@ namespace {
 using gritwheel::BuildArchive;
 using gritwheel::BuiltEntry;
 using gritwheel::testing::ChildSetup;
+using gritwheel::testing::kAddressSanitizer;
 using gritwheel::testing::NamesIn;
 using gritwheel::testing::ProcessResult;
+using gritwheel::testing::ReadFile;
+using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
-
-// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow,
-// and its runtime cannot do without /proc.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The stand-in routine's algorithm, written out independently of the library.
 std::uint32_t Fnv1a(const std::string& text) {
     std::uint32_t hash = 2166136261u;
-    for (const unsigned char byte : text) {
-        hash = (hash ^ byte) * 16777619u;
+    for (const char byte : text) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
     }
     return hash;
 }
@@ -53,27 +44,8 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xpac-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     ProcessResult Run(const std::vector<std::string>& args,
                       const std::string& program = XPAC_PROGRAM) {
         return gritwheel::testing::RunProcess(program, args, folder_.string());
@@ -94,7 +66,8 @@ protected:
         return name;
     }
 
-    fs::path folder_;
+    const gritwheel::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(Companion, UnpacksArchiveIntoFolderNamedAfterIt) {
@@ -474,27 +447,26 @@ ChildSetup FullStandardOutput() {
     };
 }
 
-ChildSetup AddressSpaceLimit(rlim_t bytes) {
+ChildSetup AddressSpaceLimit(std::uint64_t bytes) {
     return [bytes] {
-        const rlimit limit{bytes, bytes};
-        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+        gritwheel::testing::LimitAddressSpace(bytes);
+        return true;
     };
 }
 
-ChildSetup FileSizeLimit(rlim_t bytes) {
+ChildSetup FileSizeLimit(std::uint64_t bytes) {
     return [bytes] {
-        // Past the limit the write fails with EFBIG instead of the signal ending the program.
-        const rlimit limit{bytes, bytes};
-        return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        gritwheel::testing::LimitFileSize(bytes);
+        return true;
     };
 }
 
 // A bare root without /proc: an empty file system over it, in a mount namespace of the child's.
 ChildSetup WithoutProc() {
     return [] {
-        return ::unshare(CLONE_NEWNS) == 0 &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4096") == 0;
+        gritwheel::testing::EnterPrivateMountNamespace();
+        gritwheel::testing::MountSmallFileSystem("/proc", 4096);
+        return true;
     };
 }
 
@@ -504,12 +476,10 @@ void WriteSparseArchive(const fs::path& path, std::uint32_t count) {
     gritwheel::XpacHeader header;
     header.ThirdWord = 1;
     header.EntryCount = count;
-    std::string bytes(gritwheel::kXpacHeaderSize, '\0');
-    gritwheel::EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
     gritwheel::testing::WriteSparseFile(path.string(),
                                         gritwheel::kXpacHeaderSize +
                                             std::uint64_t{count} * gritwheel::kXpacEntrySize,
-                                        {{0, bytes}});
+                                        {{0, gritwheel::testing::RawArchive(header, {})}});
 }
 
 TEST_F(Companion, ExplicitListThatCannotBeReadEndsTheCommandBeforeAnyOutput) {
@@ -584,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"Hash", {"hash", "data/menu.xml"}},
                       OutputCase{"Names", {"names", "--names", "names.list"}},
                       OutputCase{"Help", {"--help"}}, OutputCase{"Version", {"--version"}}),
-    [](const ::testing::TestParamInfo<OutputCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<OutputCase>& row) { return row.param.Label; });
 
 TEST_F(Companion, ReaderThatStopsEarlyEndsTheListWithoutAnError) {
     WriteSparseArchive(folder_ / "many.xpac", 100000 + 0x80);
@@ -676,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "a\\x7Fb"},
                       HostileNameCase{"ControlBytes", "\x01\x1F", "\\x01\\x1F"},
                       HostileNameCase{"HighBytesStay", "caf\xC3\xA9\xFF", "caf\xC3\xA9\xFF"}),
-    [](const ::testing::TestParamInfo<HostileNameCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<HostileNameCase>& row) { return row.param.Label; });
 
 TEST_F(Companion, JsonGivesTheBytesOfNamesThatAreNotUtf8) {
     const std::string valid = "A\xC3\x83";
@@ -786,7 +756,7 @@ TEST_F(Companion, AllocationFailureIsReportedWithStatus1) {
         {"list", "--format", "json", "--names", "huge.list", archive},
     };
     for (const std::vector<std::string>& args : commands) {
-        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(rlim_t{256} << 20));
+        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(std::uint64_t{256} << 20));
         EXPECT_EQ(result.Signal, 0) << args[0];
         EXPECT_EQ(result.Status, 1) << args[0];
         EXPECT_EQ(result.Err, "Out of memory.\n") << args[0];
@@ -824,7 +794,7 @@ TEST_P(ListedRowsTest, StreamInBoundedMemoryWhateverTheCount) {
     constexpr std::size_t kTailSize = 256;
     const ProcessResult result = gritwheel::testing::RunProcessReadingOutput(
         XPAC_PROGRAM, {"list", "--names", "empty.list", "--format", format.Format, "many.xpac"},
-        folder_.string(), AddressSpaceLimit(rlim_t{64} << 20), [&](std::string_view piece) {
+        folder_.string(), AddressSpaceLimit(std::uint64_t{64} << 20), [&](std::string_view piece) {
             lines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
             if (head.size() < 256) {
                 head += piece.substr(0, 256);
@@ -877,6 +847,6 @@ INSTANTIATE_TEST_SUITE_P(
         StreamedFormat{"Json", "json", "[\n  {\"name\": ", 2, "\n]\n",
                        "  {\"name\": \"__Unknown/00000000\", \"offset\": \"00000000\", "
                        "\"zsize\": 0, \"size\": 0, \"hash\": \"00000000\"}"}),
-    [](const ::testing::TestParamInfo<StreamedFormat>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<StreamedFormat>& row) { return row.param.Label; });
 
 } // namespace

@@ -1,6 +1,6 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
-#include "ProcessRun.h"
 #include "core/CoreFixture.h"
+#include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <algorithm>

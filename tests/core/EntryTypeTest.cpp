@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
         SniffCase{"text with a NUL is not text", std::string("abc\0def", 7), EntryType::Unknown},
         SniffCase{"binary", std::string("\x01\x02\x03\x04", 4), EntryType::Unknown},
         SniffCase{"empty", "", EntryType::Unknown}),
-    [](const auto& info) {
-        std::string name = info.param.Label;
+    [](const auto& row) {
+        std::string name = row.param.Label;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

@@ -72,13 +72,8 @@ TEST(ReadListFileTest, ReadsRawBytesAndSplitsThem) {
 TEST(ReadListFileTest, MissingFileNamesItsPath) {
     const testing::TempFolder folder;
     const std::string path = folder / "missing.list";
-    try {
-        ReadListFile(path);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
-    }
+    EXPECT_THROW_TEXT(ReadListFile(path), CannotOpenFile,
+                      "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
 }
 
 TEST(ReadListFileTest, FolderIsNotAList) {

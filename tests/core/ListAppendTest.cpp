@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AppendCase{"empty file", "", "new/a.dds\nnew/b.dds\n"},
                       AppendCase{"bytes that are not utf-8", "caf\xE9.txt\n",
                                  "caf\xE9.txt\nnew/a.dds\nnew/b.dds\n"}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& row) { return "case" + std::to_string(row.index); });
 
 TEST(AppendLinesTest, AListWithANulIsLeftAsItWas) {
     TempFolder folder;

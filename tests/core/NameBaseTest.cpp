@@ -203,13 +203,9 @@ TEST_F(LoadNameBaseTest, CountsEveryLineAsARecord) {
 
 TEST_F(LoadNameBaseTest, MissingListEmptiesTheBaseAndNamesThePath) {
     NameBase base = NameBaseOf({"data/menu.xml", "cars/a.bin"});
-    try {
-        Load(base);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + listPath + "\". " + SystemReason(testing::kNoSuchFolder));
-    }
+    EXPECT_THROW_TEXT(Load(base), CannotOpenFile,
+                      "Cannot open file \"" + listPath + "\". " +
+                          SystemReason(testing::kNoSuchFolder));
     EXPECT_TRUE(base.Lines.empty());
     EXPECT_TRUE(base.Keys.Empty());
     EXPECT_EQ(ResolveEntryName(base, PathHashOf("data/menu.xml")),

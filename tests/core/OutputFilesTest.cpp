@@ -139,12 +139,9 @@ TEST_F(SaveEntryRangeTest, RangePastTheEndIsAReadErrorAndLeavesNoIncompleteFile)
                 WriteFile(outPath, "old");
             }
             archive.Seek(77);
-            try {
-                SaveEntryRange(outPath, archive, c.offset, c.size);
-                ADD_FAILURE() << "copied " << c.offset << " " << c.size;
-            } catch (const StreamReadError& error) {
-                EXPECT_STREQ(error.what(), "Stream read error");
-            }
+            EXPECT_THROW_TEXT(SaveEntryRange(outPath, archive, c.offset, c.size), StreamReadError,
+                              "Stream read error")
+                << c.offset << " " << c.size;
             EXPECT_EQ(archive.Position(), 77u);
             if (oldFile) {
                 EXPECT_EQ(ReadFile(outPath), "old");
@@ -171,13 +168,8 @@ TEST_F(SaveEntryRangeTest, CannotCreateNamesTheOutputPath) {
     fs::create_directory(folder.Path() / "dir");
     const std::string cases[] = {folder / "missing/out.bin", folder / "dir/", folder / "dir"};
     for (const auto& path : cases) {
-        try {
-            SaveEntryRange(path, archive, 0, 10);
-            ADD_FAILURE() << "created " << path;
-        } catch (const CannotCreateFile& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << message;
-        }
+        EXPECT_THROW_TEXT_START(SaveEntryRange(path, archive, 0, 10), CannotCreateFile,
+                                "Cannot create file \"" + path + "\". ");
     }
     EXPECT_EQ(NamesIn(folder.Path()), (Names{"dir", "source.xpac"}));
     EXPECT_EQ(NamesIn(folder.Path() / "dir"), Names{});

@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {std::string(251, 'a') + ".dds"}},
         HarvestCase{"a longer run is dropped whole", std::string(252, 'a') + ".dds x.y", {"x.y"}},
         HarvestCase{"empty", "", {}}),
-    [](const auto& info) { return "case" + std::to_string(info.index); });
+    [](const auto& row) { return "case" + std::to_string(row.index); });
 
 TEST(StringHarvesterTest, StreamsDoNotRunIntoEachOtherAcrossFinish) {
     std::vector<std::string> found;

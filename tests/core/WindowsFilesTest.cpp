@@ -68,13 +68,8 @@ TEST(WindowsSharingTest, OldFileHeldOpenIsNotReplacedAndNothingStaysBehind) {
         const InputFile held(path, Sharing::Readers);
         NewFile file(path);
         file.Write("new", 3);
-        try {
-            file.Commit();
-            ADD_FAILURE() << "replaced a file held open";
-        } catch (const CannotCreateFile& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << message;
-        }
+        EXPECT_THROW_TEXT_START(file.Commit(), CannotCreateFile,
+                                "Cannot create file \"" + path + "\". ");
     }
     EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(NamesIn(folder.Path()), Names{"out.bin"});

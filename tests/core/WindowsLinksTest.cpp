@@ -30,14 +30,10 @@ TEST(WindowsLinksTest, AFolderLinkBelowTheRootIsRefused) {
     const std::string archive = folder / "game.xpac";
     WriteFile(archive, BuildArchive({{PathHashOf("data/one.bin"), "one", 3, 0}}, false));
     testing::RecordingSink sink;
-    try {
-        UnpackArchive(archive, testing::NameBaseOf({"data/one.bin"}), sink);
-        ADD_FAILURE() << "the run completed";
-    } catch (const CannotCreateFile& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file \"" +
-                                                 (folder / "game/data/one.bin") + "\". " +
-                                                 SystemReason(ERROR_CANT_RESOLVE_FILENAME));
-    }
+    EXPECT_THROW_TEXT(UnpackArchive(archive, testing::NameBaseOf({"data/one.bin"}), sink),
+                      CannotCreateFile,
+                      "Cannot create file \"" + (folder / "game/data/one.bin") + "\". " +
+                          SystemReason(ERROR_CANT_RESOLVE_FILENAME));
     EXPECT_EQ(testing::NamesIn(outside), std::vector<std::string>{});
 }
 

@@ -21,7 +21,7 @@ std::string TextWithSmallHash() {
     }
 }
 
-class GuiHashCalculator : public testing::Test {
+class GuiHashCalculator : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.WriteList("data/menu.xml\nlast\n");

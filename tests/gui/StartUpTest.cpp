@@ -8,11 +8,10 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "xpac/Version.h"
+#include "support/ChildProcess.h"
+#include "support/ProcessRun.h"
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -266,32 +265,32 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Cannot open file \""},
                       OpenWithCase{"InvalidArchive", "bad.xpac", false, kAppTitle, "Error",
                                    "Invalid XPAC archive!"}),
-    [](const ::testing::TestParamInfo<OpenWithCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<OpenWithCase>& row) { return row.param.Label; });
 
-// What the start-up driver printed, run through the shell.
-std::string RunDriver(const std::string& command) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string text;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
-        text += buffer.data();
-    }
-    EXPECT_EQ(pclose(output), 0) << text;
-    return text;
+// What the start-up driver printed, run in `folder` with `args`.
+std::string RunDriver(const std::string& driver, const std::filesystem::path& folder,
+                      const std::vector<std::string>& args = {},
+                      const testing::ChildSetup& setup = {}) {
+    const testing::ProcessResult result = testing::RunProcess(driver, args, folder.string(), setup);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    return result.Out;
 }
 
 TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     // A mount namespace of its own, whose /proc is empty: the running program cannot read where
     // it is. Making one needs a right that not every machine grants.
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    if (!testing::ChildCanMount()) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
-    const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
-                                       std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
+    }
+    const testing::TempFolder folder;
+    const std::string text = RunDriver(GRITWHEEL_STARTUP_DRIVER, folder.Path(), {}, [] {
+        testing::EnterPrivateMountNamespace();
+        testing::MountSmallFileSystem("/proc", 4096);
+        return true;
+    });
     EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
                         ".\nwindow none\n");
 }
@@ -304,7 +303,7 @@ TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTh
     const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
     std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
     std::filesystem::copy_file(library, folder.Root() / library.filename());
-    EXPECT_EQ(RunDriver("'" + driver.string() + "' 2>&1"), "box Out of memory.\nwindow shown\n");
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root()), "box Out of memory.\nwindow shown\n");
 }
 
 TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
@@ -317,17 +316,15 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
     // Latin-1, not UTF-8: the toolkit would drop such an argument.
     const std::string name = "caf\xE9.xpac";
     folder.WriteArchive(name, {"data/menu.xml", "other/unknown.bin"});
-    const std::string command =
-        "'" + driver.string() + "' '" + (folder.Root() / name).string() + "' 2>&1";
-    EXPECT_EQ(RunDriver(command), "window shown\n"
-                                  "run box Information: XPAC Archive Successfully Unpacked.\n"
-                                  "caption " +
-                                      std::string(kAppTitle) +
-                                      " - [caf\xC3\xA9.xpac] [2/2]\n"
-                                      "rows 2\n");
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / name).string()}),
+              "window shown\n"
+              "run box Information: XPAC Archive Successfully Unpacked.\n"
+              "caption " +
+                  std::string(kAppTitle) +
+                  " - [caf\xC3\xA9.xpac] [2/2]\n"
+                  "rows 2\n");
     EXPECT_EQ(ReadFile(folder.Root() / "caf\xE9" / "data/menu.xml"), "data/menu.xml!");
-    EXPECT_EQ(RunDriver("'" + driver.string() + "' '" + (folder.Root() / "none.xpac").string() +
-                        "' 2>&1"),
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / "none.xpac").string()}),
               "window shown\nrun box " + std::string(kAppTitle) + ": Cannot open file \"" +
                   (folder.Root() / "none.xpac").string() + "\". " + SystemReason(ENOENT) +
                   ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
