@@ -1,4 +1,5 @@
-// The companion stopped from outside while it writes: by a signal, or by a file-size limit.
+// The companion stopped from outside while it writes: by a signal, by a file-size limit, or
+// paused while another run completes a file in the same folder.
 #include "core/CoreFixture.h"
 #include "xpac/XpacRecords.h"
 
@@ -43,9 +44,11 @@ struct ChildSetting {
     std::uint64_t fileSizeLimit = 0; // none when 0
 };
 
-// Starts `xpac unpack --quiet --names names.list big.xpac` in `folder`, with the signals it
-// is tested on at their default action, as an ordinary shell leaves them.
-pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting) {
+// Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
+// is tested on at their default action, as an ordinary shell leaves them; its errors go to
+// `errors`, in the same folder.
+pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting,
+                  const char* archive = "big.xpac", const char* errors = "errors.txt") {
     const pid_t child = ::fork();
     if (child != 0) {
         return child;
@@ -65,11 +68,11 @@ pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting) {
     } else {
         ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
     }
-    const int errors = ::open((folder / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(errors, STDERR_FILENO);
+    const int errorFile = ::open((folder / errors).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(errorFile, STDERR_FILENO);
     if (::chdir(folder.c_str()) == 0) {
-        ::execl(XPAC_PROGRAM, XPAC_PROGRAM, "unpack", "--quiet", "--names", "names.list",
-                "big.xpac", static_cast<char*>(nullptr));
+        ::execl(XPAC_PROGRAM, XPAC_PROGRAM, "unpack", "--quiet", "--names", "names.list", archive,
+                static_cast<char*>(nullptr));
     }
     ::_exit(127);
 }
@@ -102,6 +105,18 @@ bool StillRunning(pid_t child) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
+}
+
+// Waits until the child holds a file below `folder` of at least `size` bytes; false when it
+// ended first.
+bool GrowsTo(pid_t child, const fs::path& folder, std::uint64_t size) {
+    while (StillRunning(child)) {
+        if (LargestFileOpenBelow(child, folder) >= size) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 struct InterruptCase {
@@ -154,14 +169,8 @@ TEST_P(Interruption, LeavesNoIncompleteFileAndEndsAsTheSignalSays) {
     }
     const pid_t child = StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0});
     ASSERT_GT(child, 0);
-    bool grown = false;
-    while (!grown && StillRunning(child)) {
-        grown = LargestFileOpenBelow(child, root) >= c.grownTo;
-        if (!grown) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ASSERT_TRUE(grown) << "the child ended before writing " << c.grownTo << " bytes";
+    ASSERT_TRUE(GrowsTo(child, root, c.grownTo))
+        << "the child ended before writing " << c.grownTo << " bytes";
     ASSERT_EQ(::kill(child, c.signalNumber), 0);
     const int status = WaitFor(child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
@@ -201,6 +210,54 @@ TEST(FileSizeLimit, IsAWriteErrorThatLeavesNoFileAndKeepsTheOldOne) {
                 std::string::npos);
             EXPECT_EQ(TreeSnapshot(root), expected);
         }
+    }
+}
+
+// Run A fails while writing game/X.bin after run B, another archive unpacking into the same
+// folder, completed game/X.bin: A's clean-up must leave B's file alone.
+TEST(SharedOutputFolder, AFailingRunLeavesWhatAnotherRunCompleted) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "under a temporary name" : "unnamed");
+        const gritwheel::testing::TempFolder folder;
+        const fs::path root = folder.Path() / "game";
+        WriteFile(folder / "names.list", "X.bin\n");
+        // A's file may not grow past 512 MiB: a write error ends A well inside its entry.
+        std::string table(gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize, '\0');
+        auto* raw = reinterpret_cast<unsigned char*>(table.data());
+        gritwheel::XpacHeader header;
+        header.EntryCount = 1;
+        gritwheel::EncodeHeader(header, false, raw);
+        gritwheel::XpacEntry entry;
+        entry.NameHash = gritwheel::testing::PathHashOf("X.bin");
+        entry.DataOffset = static_cast<std::uint32_t>(table.size());
+        entry.DataSize = 0xC0000000u;
+        entry.ZSize = entry.DataSize;
+        gritwheel::EncodeEntry(entry, false, raw + gritwheel::kXpacHeaderSize);
+        gritwheel::testing::WriteSparseFile(folder / "game.xpac", table.size() + entry.DataSize,
+                                            {{0, table}});
+        // B's archive, game.b.xpac, unpacks into the same game/ folder.
+        const std::string complete = "complete from run B";
+        entry.DataSize = entry.ZSize = static_cast<std::uint32_t>(complete.size());
+        gritwheel::EncodeEntry(entry, false, raw + gritwheel::kXpacHeaderSize);
+        WriteFile(folder / "game.b.xpac", table + complete);
+
+        const pid_t runA =
+            StartUnpack(folder.Path(), {named, 512 * kMiB}, "game.xpac", "errors-a.txt");
+        ASSERT_GT(runA, 0);
+        ASSERT_TRUE(GrowsTo(runA, root, 1 * kMiB)) << "run A ended before writing";
+        ASSERT_EQ(::kill(runA, SIGSTOP), 0);
+        const int statusB =
+            WaitFor(StartUnpack(folder.Path(), {named, 0}, "game.b.xpac", "errors-b.txt"));
+        ASSERT_EQ(::kill(runA, SIGCONT), 0);
+        const int statusA = WaitFor(runA);
+
+        ASSERT_TRUE(WIFEXITED(statusB)) << "run B ended by signal " << WTERMSIG(statusB);
+        EXPECT_EQ(WEXITSTATUS(statusB), 0);
+        ASSERT_TRUE(WIFEXITED(statusA)) << "run A ended by signal " << WTERMSIG(statusA);
+        EXPECT_EQ(WEXITSTATUS(statusA), 1);
+        EXPECT_NE(gritwheel::testing::ReadFile(folder / "errors-a.txt").find("Stream write error"),
+                  std::string::npos);
+        EXPECT_EQ(TreeSnapshot(root), (Tree{{"X.bin", complete}}));
     }
 }
 
