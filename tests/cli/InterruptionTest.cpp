@@ -41,7 +41,8 @@ void WriteArchiveOfOneEntry(const std::string& path, std::uint32_t size,
 
 struct ChildSetting {
     bool namedTemporaryFiles = false;
-    std::uint64_t fileSizeLimit = 0; // none when 0
+    std::uint64_t fileSizeLimit = 0;    // none when 0
+    bool fileSizeSignalIgnored = false; // as a parent may leave it
 };
 
 // Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
@@ -59,6 +60,9 @@ pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting,
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (setting.fileSizeSignalIgnored) {
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
     if (setting.fileSizeLimit != 0) {
         const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -221,7 +225,8 @@ TEST(SharedOutputFolder, AFailingRunLeavesWhatAnotherRunCompleted) {
         const gritwheel::testing::TempFolder folder;
         const fs::path root = folder.Path() / "game";
         WriteFile(folder / "names.list", "X.bin\n");
-        // A's file may not grow past 512 MiB: a write error ends A well inside its entry.
+        // A's file may not grow past 512 MiB: a write error ends A well inside its entry, and
+        // its clean-up runs (the signal of the limit is left ignored: that is another test's).
         std::string table(gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize, '\0');
         auto* raw = reinterpret_cast<unsigned char*>(table.data());
         gritwheel::XpacHeader header;
@@ -242,7 +247,7 @@ TEST(SharedOutputFolder, AFailingRunLeavesWhatAnotherRunCompleted) {
         WriteFile(folder / "game.b.xpac", table + complete);
 
         const pid_t runA =
-            StartUnpack(folder.Path(), {named, 512 * kMiB}, "game.xpac", "errors-a.txt");
+            StartUnpack(folder.Path(), {named, 512 * kMiB, true}, "game.xpac", "errors-a.txt");
         ASSERT_GT(runA, 0);
         ASSERT_TRUE(GrowsTo(runA, root, 1 * kMiB)) << "run A ended before writing";
         ASSERT_EQ(::kill(runA, SIGSTOP), 0);
