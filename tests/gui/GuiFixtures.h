@@ -43,19 +43,20 @@ private:
 
 long IconOf(const ShownBox& box);
 
-// Under the address sanitizer an operator new that fails ends the process instead of throwing,
-// so the tests that run out of memory on purpose cannot run there.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFailedAllocationThrows = false;
+constexpr bool kAddressSanitizer = true;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-constexpr bool kFailedAllocationThrows = false;
+constexpr bool kAddressSanitizer = true;
 #else
-constexpr bool kFailedAllocationThrows = true;
+constexpr bool kAddressSanitizer = false;
 #endif
 #else
-constexpr bool kFailedAllocationThrows = true;
+constexpr bool kAddressSanitizer = false;
 #endif
+// Under the address sanitizer an operator new that fails ends the process instead of throwing,
+// so the tests that run out of memory on purpose cannot run there.
+constexpr bool kFailedAllocationThrows = !kAddressSanitizer;
 #define SKIP_UNLESS_FAILED_ALLOCATION_THROWS()                                                     \
     if (!kFailedAllocationThrows) {                                                                \
         GTEST_SKIP() << "a failed allocation ends the process under the address sanitizer";        \

@@ -167,6 +167,9 @@ TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
+    }
     const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
                                        std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
     EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
