@@ -34,6 +34,13 @@ rm -rf "$WINEPREFIX"
 "$wine" wineboot -i >/dev/null 2>&1
 trap '/usr/lib/wine/wineserver -k || true' EXIT
 
+# Wine makes no links for a program; the link test takes one made here, which Wine shows as a
+# reparse point.
+prepared=$build/prepared-link
+rm -rf "$prepared"
+mkdir -p "$prepared/outside" "$prepared/game"
+ln -s ../outside "$prepared/game/data"
+export GRITWHEEL_PREPARED_FOLDER_LINK="Z:${prepared//\//\\}"
 ctest --preset windows-x86_64 --parallel 2
 
 # The companion unpacks generated archives (both byte orders) into the same tree as xpacgen's.
@@ -56,6 +63,43 @@ mkdir -p "$scratch"
     done
 )
 echo "Companion under Wine: unpacked trees match"
+
+# Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
+# temporary file goes, the older file stays, and the status is the interrupted program's
+# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
+(
+    cd "$scratch"
+    # One entry behind its table, its data a hole: header, one record, then 3 GiB of nothing.
+    le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) \
+        $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
+    hash=$(("0x$("$wine" "$build/bin/xpac.exe" hash dir0/file0.bin | tr -d '\r')"))
+    size=3221225472
+    {
+        le32 0; le32 0; le32 0; le32 1; le32 0; le32 0
+        le32 "$hash"; le32 44; le32 "$size"; le32 "$size"; le32 0
+    } >int.xpac
+    truncate -s $((44 + size)) int.xpac
+    printf 'dir0/file0.bin\n\n' >int.list
+    mkdir -p int/dir0
+    echo "older" >int/dir0/file0.bin
+    "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
+    program=$!
+    for _ in $(seq 300); do
+        if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
+            break
+        fi
+        sleep 0.1
+    done
+    kill -INT "$program"
+    status=0
+    wait "$program" || status=$?
+    left=$(cd int/dir0 && ls -A)
+    if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
+        echo "Ctrl+C under Wine: status $status, left: $left" >&2
+        exit 1
+    fi
+)
+echo "Companion under Wine: Ctrl+C removes the file in flight and keeps the older one"
 
 # The desktop program's resources: icon, version block and manifest.
 resources=$build/resources

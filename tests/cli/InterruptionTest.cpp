@@ -1,4 +1,5 @@
-// The companion stopped from outside while it writes: by a signal, or by a file-size limit.
+// The companion stopped from outside while it writes: by a signal, by a file-size limit, or
+// paused while another run completes a file in the same folder.
 #include "core/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/XpacRecords.h"
@@ -21,11 +22,11 @@ using gritwheel::testing::WriteFile;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// An archive of one entry, "big.bin", whose data is a hole of `size` bytes behind the table.
+// An archive of one entry, `name`, whose data is `data` and then a hole up to `size` bytes.
 void WriteArchiveOfOneEntry(const std::string& path, std::uint32_t size,
-                            const std::string& data = "") {
+                            const std::string& data = "", const std::string& name = "big.bin") {
     gritwheel::XpacEntry entry;
-    entry.NameHash = gritwheel::testing::PathHashOf("big.bin");
+    entry.NameHash = gritwheel::testing::PathHashOf(name);
     entry.DataOffset = gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize;
     entry.DataSize = size;
     entry.ZSize = size;
@@ -35,12 +36,14 @@ void WriteArchiveOfOneEntry(const std::string& path, std::uint32_t size,
 
 struct ChildSetting {
     bool namedTemporaryFiles = false;
-    std::uint64_t fileSizeLimit = 0; // none when 0
+    std::uint64_t fileSizeLimit = 0;    // none when 0
+    bool fileSizeSignalIgnored = false; // as a parent may leave it
 };
 
-// Starts `xpac unpack --quiet --names names.list big.xpac` in `folder`, with the signals it
+// Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
 // is tested on at their default action, as an ordinary shell leaves them.
-StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting) {
+StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
+                           const std::string& archive = "big.xpac") {
     const auto setup = [setting] {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
             std::signal(signalNumber, SIG_DFL);
@@ -48,6 +51,9 @@ StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting) 
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (setting.fileSizeSignalIgnored) {
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
         if (setting.fileSizeLimit != 0) {
             // SIGXFSZ stays at its default: the program itself must keep the limit from ending
             // it.
@@ -63,7 +69,7 @@ StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting) 
     };
     return StartedProcess(
         XPAC_PROGRAM,
-        std::vector<std::string>{"unpack", "--quiet", "--names", "names.list", "big.xpac"},
+        std::vector<std::string>{"unpack", "--quiet", "--names", "names.list", archive},
         folder.string(), setup);
 }
 
@@ -88,6 +94,18 @@ bool StillRunning(pid_t child) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
+}
+
+// Waits until the child holds a file below `folder` of at least `size` bytes; false when it
+// ended first.
+bool GrowsTo(pid_t child, const fs::path& folder, std::uint64_t size) {
+    while (StillRunning(child)) {
+        if (LargestFileOpenBelow(child, folder) >= size) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 struct InterruptCase {
@@ -140,14 +158,8 @@ TEST_P(Interruption, LeavesNoIncompleteFileAndEndsAsTheSignalSays) {
     }
     StartedProcess unpack = StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0});
     const pid_t child = unpack.Id();
-    bool grown = false;
-    while (!grown && StillRunning(child)) {
-        grown = LargestFileOpenBelow(child, root) >= c.grownTo;
-        if (!grown) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ASSERT_TRUE(grown) << "the child ended before writing " << c.grownTo << " bytes";
+    ASSERT_TRUE(GrowsTo(child, root, c.grownTo))
+        << "the child ended before writing " << c.grownTo << " bytes";
     ASSERT_EQ(::kill(child, c.signalNumber), 0);
     const ProcessResult result = unpack.Wait();
     EXPECT_EQ(result.Signal, c.signalNumber) << "status " << result.Status << ": " << result.Err;
@@ -184,6 +196,38 @@ TEST(FileSizeLimit, IsAWriteErrorThatLeavesNoFileAndKeepsTheOldOne) {
             EXPECT_TRUE(gritwheel::testing::Holds(result.Err, "Stream write error"));
             EXPECT_EQ(TreeSnapshot(root), expected);
         }
+    }
+}
+
+// Run A fails while writing game/X.bin after run B, another archive unpacking into the same
+// folder, completed game/X.bin: A's clean-up must leave B's file alone.
+TEST(SharedOutputFolder, AFailingRunLeavesWhatAnotherRunCompleted) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "under a temporary name" : "unnamed");
+        const gritwheel::testing::TempFolder folder;
+        const fs::path root = folder.Path() / "game";
+        WriteFile(folder / "names.list", "X.bin\n");
+        // A's file may not grow past 512 MiB: a write error ends A well inside its entry, and
+        // its clean-up runs (the signal of the limit is left ignored: that is another test's).
+        WriteArchiveOfOneEntry(folder / "game.xpac", 0xC0000000u, "", "X.bin");
+        // B's archive, game.b.xpac, unpacks into the same game/ folder.
+        const std::string complete = "complete from run B";
+        WriteArchiveOfOneEntry(folder / "game.b.xpac", static_cast<std::uint32_t>(complete.size()),
+                               complete, "X.bin");
+
+        StartedProcess runA = StartUnpack(folder.Path(), {named, 512 * kMiB, true}, "game.xpac");
+        ASSERT_TRUE(GrowsTo(runA.Id(), root, 1 * kMiB)) << "run A ended before writing";
+        ASSERT_EQ(::kill(runA.Id(), SIGSTOP), 0);
+        const ProcessResult resultB = StartUnpack(folder.Path(), {named, 0}, "game.b.xpac").Wait();
+        ASSERT_EQ(::kill(runA.Id(), SIGCONT), 0);
+        const ProcessResult resultA = runA.Wait();
+
+        ASSERT_EQ(resultB.Signal, 0);
+        EXPECT_EQ(resultB.Status, 0) << resultB.Err;
+        ASSERT_EQ(resultA.Signal, 0);
+        EXPECT_EQ(resultA.Status, 1);
+        EXPECT_TRUE(gritwheel::testing::Holds(resultA.Err, "Stream write error")) << resultA.Err;
+        EXPECT_EQ(TreeSnapshot(root), (Tree{{"X.bin", complete}}));
     }
 }
 

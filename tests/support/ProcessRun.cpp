@@ -2,6 +2,7 @@
 
 #include "FileContents.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -27,11 +28,16 @@ int WaitFor(pid_t child) {
     }
     return status;
 }
+unsigned NextProcessNumber() {
+    static std::atomic<unsigned> number{0};
+    return ++number;
+}
 } // namespace
 
 StartedProcess::StartedProcess(const std::string& program, const std::vector<std::string>& args,
                                const std::string& folder, const ChildSetup& setup, int output)
-    : errPath_(folder + "/.stderr") {
+    // Each its own, so that programs started side by side in one folder keep theirs apart.
+    : errPath_(folder + "/.stderr-" + std::to_string(NextProcessNumber())) {
     child_ = ::fork();
     if (child_ < 0) {
         throw std::runtime_error("fork failed");
