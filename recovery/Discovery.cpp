@@ -32,7 +32,7 @@ public:
             print = (print ^ static_cast<unsigned char>(c)) * 1099511628211ull;
         }
         print |= 1;
-        std::uint64_t& slot = slots_[(print >> 32) % slots_.size()];
+        std::uint64_t& slot = slots_[static_cast<std::size_t>((print >> 32) % slots_.size())];
         if (slot == print) {
             return true;
         }
