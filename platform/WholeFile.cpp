@@ -2,6 +2,8 @@
 
 #include "InputFile.h"
 
+#include <new>
+
 namespace gritwheel {
 
 namespace {
@@ -29,8 +31,16 @@ std::string ReadWholeFile(const std::string& path) {
     if (file.IsStream()) {
         return ReadStreamToEnd(file);
     }
+    return ReadWholeRegularFile(file);
+}
+
+std::string ReadWholeRegularFile(const InputFile& file) {
     // One allocation of the size the system reports: a file larger than memory fails here at
-    // once instead of after reading for hours.
+    // once instead of after reading for hours. On a 32-bit build the size is checked before it
+    // is narrowed, so that a file past 4 GiB fails too instead of being read in part.
+    if (file.Size() > std::string().max_size()) {
+        throw std::bad_alloc();
+    }
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
     // The caller gets whatever the read returned.
     bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
