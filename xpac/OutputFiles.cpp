@@ -116,7 +116,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     }
     open_.emplace_front(key, std::move(*held));
     openByName_[key] = open_.begin();
-    while (open_.size() > kFoldersKeptOpen) {
+    while (open_.size() > foldersKeptOpen_) {
         openByName_.erase(open_.back().first);
         open_.pop_back();
     }

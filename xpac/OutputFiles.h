@@ -25,7 +25,8 @@ class InputFile;
 class FolderChain {
 public:
     FolderChain() = default;
-    explicit FolderChain(std::string outRoot) : outRoot_(std::move(outRoot)) {}
+    explicit FolderChain(std::string outRoot, std::size_t foldersKeptOpen = kFoldersKeptOpen)
+        : foldersKeptOpen_(foldersKeptOpen), outRoot_(std::move(outRoot)) {}
 
     // Makes the folder and any missing above it; false when one of them could not be made.
     bool Ensure(const std::string& folder);
@@ -43,6 +44,7 @@ private:
 
     std::unordered_set<std::string> known_;
     int lastError_ = 0;
+    std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
 
     std::string outRoot_;
     std::optional<OutputFolder> root_;

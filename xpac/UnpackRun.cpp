@@ -3,11 +3,17 @@
 #include "ArchiveReader.h"
 #include "OutputFiles.h"
 #include "OutputNames.h"
+#include "WriterAssignment.h"
+#include "WriterPool.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
+#include <algorithm>
+#include <deque>
+#include <exception>
 #include <optional>
+#include <thread>
 
 namespace gritwheel {
 
@@ -50,11 +56,105 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
     return RunOutcome::Completed;
 }
 
+// The entries read and resolved whose files are not yet reported written, oldest first.
+struct ResolvedEntry {
+    std::uint32_t Index;
+    XpacEntry Entry;
+    ResolvedEntryName Name;
+};
+
+// Reads and resolves in order on this thread, makes the files on the pool's writers, and tells
+// the sink of each entry in order once its file is made, exactly as the plain run would.
+RunOutcome UnpackOnWriters(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                           unsigned jobs) {
+    const std::string path = AbsolutePath(archivePath);
+    std::optional<ArchiveReader> archive(std::in_place, path);
+    if (!archive->Accepted()) {
+        return RunOutcome::Rejected;
+    }
+    const std::string outRoot = OutRoot(path);
+    const std::uint32_t count = archive->EntryCount();
+    if (count == 0) {
+        return RunOutcome::Completed;
+    }
+    std::deque<ResolvedEntry> unreported;
+    bool headStarted = false;
+    // The pool goes before the entries it may still be making.
+    WriterPool pool(outRoot, archive->File(), std::min(jobs, count));
+    WriterAssignment assignment(jobs);
+    const CopyProgress bytesDone = [&sink](std::uint64_t done, std::uint64_t total) {
+        sink.BytesDone(done, total);
+    };
+    // Reports the oldest entry; false when `wait` is not set and its file is not yet made.
+    const auto reportOldest = [&](bool wait) {
+        const ResolvedEntry& oldest = unreported.front();
+        const EntryReport report{oldest.Index, count, oldest.Name.Name, oldest.Name.Known,
+                                 oldest.Entry};
+        if (!headStarted) {
+            sink.EntryStarting(report);
+            headStarted = true;
+        }
+        if (!wait && !pool.Finished(oldest.Index)) {
+            return false;
+        }
+        pool.Wait(oldest.Index, bytesDone);
+        pool.Confirm(oldest.Index);
+        sink.EntryDone(report);
+        headStarted = false;
+        unreported.pop_front();
+        return true;
+    };
+    const auto reportAll = [&] {
+        pool.Flush();
+        while (!unreported.empty()) {
+            reportOldest(true);
+        }
+    };
+    std::exception_ptr readFailure;
+    for (std::uint32_t index = 1; index <= count; ++index) {
+        std::optional<ResolvedEntry> next;
+        try {
+            const XpacEntry entry = archive->NextEntry();
+            next.emplace(index, entry, ResolveOutputName(base, entry.NameHash, outRoot));
+        } catch (...) {
+            // The entries before it are still written and reported, and may fail first.
+            readFailure = std::current_exception();
+            break;
+        }
+        const std::string entryPath = EntryPath(next->Name.Name);
+        std::string entryFolder = EntryFolder(entryPath);
+        std::string fileName = FilePart(entryPath);
+        const WriterAssignment::Choice choice =
+            assignment.For(entryFolder, fileName, next->Entry.DataSize);
+        if (choice.AfterAllBefore) {
+            reportAll();
+        }
+        while (pool.Full()) {
+            pool.Flush();
+            reportOldest(true);
+        }
+        std::string outPath = outRoot + entryFolder + fileName;
+        pool.Add({index, choice.Writer, std::move(entryFolder), std::move(fileName),
+                  std::move(outPath), next->Entry.DataOffset, next->Entry.DataSize});
+        unreported.push_back(std::move(*next));
+        if (index % 64 == 0) {
+            while (!unreported.empty() && reportOldest(false)) {
+            }
+        }
+    }
+    reportAll();
+    if (readFailure) {
+        std::rethrow_exception(readFailure);
+    }
+    return RunOutcome::Completed;
+}
+
 RunOutcome ReportedRun(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                       bool writeFiles) {
+                       bool writeFiles, unsigned jobs = 1) {
     RunOutcome outcome = RunOutcome::Failed;
     try {
-        outcome = VisitArchive(archivePath, base, sink, writeFiles);
+        outcome = jobs > 1 ? UnpackOnWriters(archivePath, base, sink, jobs)
+                           : VisitArchive(archivePath, base, sink, writeFiles);
     } catch (...) {
         // Whatever ended the run, allocation failure included; the caller still gets the error.
         sink.RunEnded(RunOutcome::Failed);
@@ -65,8 +165,13 @@ RunOutcome ReportedRun(const std::string& archivePath, const NameBase& base, Unp
 }
 } // namespace
 
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, base, sink, true);
+unsigned DefaultJobCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+}
+
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         unsigned jobs) {
+    return ReportedRun(archivePath, base, sink, true, jobs);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {

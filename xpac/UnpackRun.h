@@ -25,7 +25,8 @@ public:
     virtual ~UnpackSink() = default;
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
-    // During a long copy of one entry, every kBytesDoneStep bytes or so: `done` of its `total`.
+    // During a long copy of one entry, every kBytesDoneStep bytes or so, and with several writers
+    // also every 50 ms or so while the run waits for it: `done` of its `total`.
     virtual void BytesDone(std::uint64_t done, std::uint64_t total) = 0;
     // The entry is written (or, when listing, read and resolved).
     virtual void EntryDone(const EntryReport& report) = 0;
@@ -34,10 +35,16 @@ public:
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
 
-// Unpacks the archive into its output root. File and stream failures, and an archive that
+// The writers a run uses unless told otherwise: one per core, at most eight.
+unsigned DefaultJobCount();
+
+// Unpacks the archive into its output root, making files on `jobs` writers: one is the plain
+// run in entry order; more give the same files, rows and failures, faster where the file
+// system lets several threads create files at once. File and stream failures, and an archive that
 // ends inside its header or table, go on to the caller as FileError once the sink has heard
 // RunEnded(Failed); the archive is closed on every way out.
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         unsigned jobs = 1);
 
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);

@@ -57,14 +57,15 @@ bool SameRows(const std::vector<testing::Row>& a, const std::vector<testing::Row
     return true;
 }
 
-class UnpackRunTest : public ::testing::Test {
+// Every case runs with one writer and with several, which must give the same results.
+class UnpackRunTest : public ::testing::TestWithParam<unsigned> {
 protected:
     // Unpacks `bytes` stored as `name` in the temp folder; the sink keeps what was shown.
     RunOutcome Unpack(const std::string& name, const std::string& bytes) {
         archivePath = folder / name;
         fs::create_directories(fs::path(archivePath).parent_path());
         WriteFile(archivePath, bytes);
-        return UnpackArchive(archivePath, base, sink);
+        return UnpackArchive(archivePath, base, sink, GetParam());
     }
 
     TempFolder folder;
@@ -74,7 +75,7 @@ protected:
     std::string archivePath;
 };
 
-TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
+TEST_P(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
     const std::vector<BuiltEntry> entries{
         EntryFor("data/menu.xml", "<menu/>"),       EntryFor("data/cars/a.bin", "car a"),
         EntryFor("data\\cars\\b.bin", "car b"),     EntryFor("top.txt", "top"),
@@ -117,7 +118,7 @@ TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
     EXPECT_FALSE(rows[0][4].Known);
 }
 
-TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
+TEST_P(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     const struct {
         const char* archive;
         const char* outRoot;
@@ -134,7 +135,7 @@ TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     }
 }
 
-TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
+TEST_P(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
     base = NameBase();
     Unpack("game.xpac",
            BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
@@ -143,7 +144,7 @@ TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
                      {"__Unknown/" + HexText8(PathHashOf("top.txt")), "t"}}));
 }
 
-TEST_F(UnpackRunTest, SecondEntryWithTheSameHashWins) {
+TEST_P(UnpackRunTest, SecondEntryWithTheSameHashWins) {
     Unpack(
         "game.xpac",
         BuildArchive({EntryFor("top.txt", "first, longer"), EntryFor("top.txt", "second")}, false));
@@ -151,7 +152,7 @@ TEST_F(UnpackRunTest, SecondEntryWithTheSameHashWins) {
     EXPECT_EQ(FilesBelow(folder.Path() / "game"), (Files{{"top.txt", "second"}}));
 }
 
-TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
+TEST_P(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
     fs::create_directories(folder.Path() / "game/data");
     WriteFile(folder / "game/keep.txt", "mine");
     WriteFile(folder / "game/data/other.xml", "also mine");
@@ -162,7 +163,7 @@ TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
                                                          {"data/menu.xml", "new menu"}}));
 }
 
-TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
+TEST_P(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
     const std::string headers[] = {std::string(24, '\0'), ArchiveWithRecords(0, {}),
                                    // Negative counts read nothing.
                                    ArchiveWithRecords(0xFFFFFFFF, {}),
@@ -176,7 +177,7 @@ TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
     }
 }
 
-TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
+TEST_P(UnpackRunTest, RejectedHeaderWritesNothing) {
     std::string bytes = BuildArchive({EntryFor("top.txt", "x")}, false);
     bytes.replace(0, 8, "\x01\0\0\0\x01\0\0\0", 8);
     EXPECT_EQ(Unpack("game.xpac", bytes), RunOutcome::Rejected);
@@ -185,10 +186,10 @@ TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
-TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
+TEST_P(UnpackRunTest, MissingArchiveCannotBeOpened) {
     const std::string path = folder / "none.xpac";
     try {
-        UnpackArchive(path, base, sink);
+        UnpackArchive(path, base, sink, GetParam());
         FAIL() << "no error";
     } catch (const CannotOpenFile& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -197,13 +198,13 @@ TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
 }
 
-TEST_F(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
+TEST_P(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
     EXPECT_THROW(Unpack("game.xpac", std::string(10, '\0')), ArchiveTruncated);
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
-TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
+TEST_P(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
     // Three records announced, two whole ones present; their data is the header's bytes.
     const XpacEntry first{PathHashOf("top.txt"), 0, 8, 8, 0};
     const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
@@ -222,7 +223,7 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
               (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
 }
 
-TEST_F(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
+TEST_P(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
     const std::vector<std::string> hostile{"../evil.txt", "..\\evil.txt", "a/../../evil.txt",
                                            "sub\\..\\..\\..\\evil.txt", ".."};
     base = testing::NameBaseOf(hostile);
@@ -244,7 +245,7 @@ TEST_F(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
     }
 }
 
-TEST_F(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
+TEST_P(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
     base = testing::NameBaseOf({"/etc/rooted.txt", "\\back\\rooted.txt"});
     Unpack("inner/game.xpac", BuildArchive({EntryFor("/etc/rooted.txt", "slash"),
                                             EntryFor("\\back\\rooted.txt", "backslash")},
@@ -255,7 +256,7 @@ TEST_F(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
     EXPECT_EQ(NamesIn(folder.Path() / "inner"), (Names{"game", "game.xpac"}));
 }
 
-TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
+TEST_P(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
     for (const std::string name : {"", "folder/"}) {
         TempFolder own;
         base = testing::NameBaseOf({"top.txt", name});
@@ -265,7 +266,7 @@ TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
                                       EntryFor("after.txt", "a")},
                                      false));
         try {
-            UnpackArchive(path, base, sink);
+            UnpackArchive(path, base, sink, GetParam());
             ADD_FAILURE() << "no error for \"" << name << "\"";
         } catch (const CannotCreateFile& error) {
             const std::string message = error.what();
@@ -281,7 +282,7 @@ TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
     }
 }
 
-TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
+TEST_P(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     fs::create_directories(folder.Path() / "game");
     WriteFile(folder / "game/top.txt", "old top");
     std::string bytes = BuildArchive(
@@ -307,7 +308,7 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
 }
 
 #ifndef _WIN32
-TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
+TEST_P(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
     fs::create_directories(folder.Path() / "game");
     WriteFile(folder / "game/top.txt", "old top");
     archivePath = folder / "game.xpac";
@@ -316,7 +317,7 @@ TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
                                         false));
     const auto result = testing::RunWithFileSizeLimit(64 * 1024, [&] {
         RecordingSink childSink;
-        UnpackArchive(archivePath, base, childSink);
+        UnpackArchive(archivePath, base, childSink, GetParam());
     });
     EXPECT_EQ(result, testing::ChildResult::StreamWriteFailed);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
@@ -324,7 +325,7 @@ TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
 }
 #endif
 
-TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
+TEST_P(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;
     const std::string across = "across the 4 GiB line";
     const std::string high = "at 2^31";
@@ -338,7 +339,7 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     archivePath = folder / "game.xpac";
     testing::WriteSparseFile(archivePath, fileSize,
                              {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, GetParam()), RunOutcome::Completed);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"top.txt", across}, {"data/menu.xml", high}}));
     ASSERT_EQ(sink.rows.size(), 2u);
@@ -347,7 +348,10 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     EXPECT_EQ(sink.rows[1].Entry.DataOffset, 0x80000000u);
 }
 
-TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
+// One writer reports a long copy by its steps; several report it while the run waits.
+class UnpackRunOneWriterTest : public UnpackRunTest {};
+
+TEST_P(UnpackRunOneWriterTest, LongEntriesReportTheirBytesAStepAtATime) {
     // Page-aligned for the kernel's copy, at an odd offset for the window's, and a small one.
     const std::uint64_t aligned = 3 * kBytesDoneStep + 4096;
     const std::uint64_t odd = 2 * kBytesDoneStep + 5;
@@ -365,7 +369,7 @@ TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
                               {records[0].DataOffset, "first"},
                               {records[1].DataOffset, "second"},
                               {fileSize - 4, "last"}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, GetParam()), RunOutcome::Completed);
     EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(fs::file_size(folder.Path() / "game/data/menu.xml"), odd);
 
@@ -389,7 +393,7 @@ TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
     }
 }
 
-TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
+TEST_P(UnpackRunTest, AFailedListingIsReportedAsFailed) {
     std::string truncated =
         BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("x", "y")}, false);
     truncated.resize(kXpacHeaderSize + kXpacEntrySize + 3);
@@ -411,7 +415,7 @@ TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
     }
 }
 
-TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
+TEST_P(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     archivePath = folder / "game.xpac";
     WriteFile(archivePath,
               BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("unknown", "u")}, true));
@@ -419,12 +423,12 @@ TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     EXPECT_EQ(ListArchive(archivePath, base, listed), RunOutcome::Completed);
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
     EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Completed});
-    UnpackArchive(archivePath, base, sink);
+    UnpackArchive(archivePath, base, sink, GetParam());
     EXPECT_TRUE(SameRows(listed.rows, sink.rows));
     EXPECT_EQ(listed.rows.size(), 2u);
 }
 
-TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
+TEST_P(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
     const struct {
         std::size_t count;
         bool bigEndian;
@@ -446,6 +450,11 @@ TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
         EXPECT_EQ(listed.rows.back().Name, "__Unknown/" + HexText8(0x01000000 + c.count - 1));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, UnpackRunTest, ::testing::Values(1u, 4u),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Writers, UnpackRunOneWriterTest, ::testing::Values(1u),
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace gritwheel
