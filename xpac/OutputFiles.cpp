@@ -103,7 +103,11 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     }
     std::optional<OutputFolder> held;
     for (; depth < parts.size(); ++depth) {
-        held.emplace(parent->Child(parts[depth], forFile));
+        bool made = false;
+        held.emplace(parent->Child(parts[depth], forFile, &made));
+        if (made && recordMade_) {
+            made_.push_back({parentKey, parts[depth]});
+        }
         parent = &*held;
         if (depth + 1 < parts.size()) {
             // Kept too: the next entry is likely to be a sibling.

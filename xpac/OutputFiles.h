@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 // The output tree's file calls: its folders and each entry's file.
 namespace gritwheel {
@@ -35,6 +36,16 @@ public:
     // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.
     const OutputFolder& Below(const std::string& entryFolder, const std::string& forFile);
 
+    // A folder this chain made below the root: its parent's path relative to the root, as
+    // Below takes it, and its name.
+    struct MadeFolder {
+        std::string Parent;
+        std::string Name;
+    };
+    // The folders made since the last call, when made with `recordMade`.
+    std::vector<MadeFolder> TakeMadeFolders() { return std::exchange(made_, {}); }
+    void RecordMadeFolders() { recordMade_ = true; }
+
     // How many folders below the root stay open at most.
     static constexpr std::size_t kFoldersKeptOpen = 64;
 
@@ -45,6 +56,8 @@ private:
     std::unordered_set<std::string> known_;
     int lastError_ = 0;
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
+    bool recordMade_ = false;
+    std::vector<MadeFolder> made_;
 
     std::string outRoot_;
     std::optional<OutputFolder> root_;

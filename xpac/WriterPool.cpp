@@ -1,6 +1,7 @@
 #include "WriterPool.h"
 
 #include "OutputFiles.h"
+#include "WriterAssignment.h"
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
 
@@ -19,7 +20,9 @@ constexpr std::size_t kOutcomesPerPublish = 32;
 } // namespace
 
 struct WriterPool::Writer {
-    Writer(const std::string& outRoot) : folders(outRoot, kFoldersKeptOpenPerWriter) {}
+    explicit Writer(const std::string& outRoot) : folders(outRoot, kFoldersKeptOpenPerWriter) {
+        folders.RecordMadeFolders();
+    }
 
     // The writer's own thread, and the run's thread once the writer has ended.
     FolderChain folders;
@@ -33,6 +36,12 @@ struct WriterPool::Writer {
         FileIdentity identity;
     };
     std::deque<GivenName> given;
+    // Folders made for entries not yet confirmed, in entry order.
+    struct MadeFolder {
+        std::uint32_t index;
+        FolderChain::MadeFolder folder;
+    };
+    std::deque<MadeFolder> made;
 
     // Under the pool's mutex.
     std::deque<WriteJob> queue;
@@ -127,8 +136,12 @@ void WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
     }
     const Slot slot = SlotOf(index);
     if (slot.state == State::Failed) {
-        const std::exception_ptr error = errors_.at(index);
+        const Failure& failure = failures_.at(index);
+        const std::exception_ptr error = failure.error;
+        failedFolder_ = FolderKey(failure.folder);
         lock.unlock();
+        // What the failing entry made stays, as it would with one writer.
+        confirmed_.store(index);
         std::rethrow_exception(error);
     }
     if (slot.state == State::Skipped) {
@@ -157,7 +170,8 @@ void WriterPool::Publish(std::vector<Outcome>& outcomes, std::unique_lock<std::m
     for (Outcome& outcome : outcomes) {
         SlotOf(outcome.index).state = outcome.state;
         if (outcome.state == State::Failed) {
-            errors_.emplace(outcome.index, std::move(outcome.error));
+            failures_.emplace(outcome.index,
+                              Failure{std::move(outcome.error), std::move(outcome.folder)});
         }
     }
     outcomes.clear();
@@ -191,16 +205,16 @@ void WriterPool::Make(Writer& writer, const WriteJob& job, std::vector<Outcome>&
     if (file.CommitUnderNewName()) {
         writer.given.push_back(
             {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity()});
-        outcomes.push_back({job.Index, State::Written, nullptr});
+        outcomes.push_back({job.Index, State::Written, nullptr, {}});
         return;
     }
     // Replacing an older file cannot be taken back.
     if (!WaitForAllBefore(job.Index, outcomes)) {
-        outcomes.push_back({job.Index, State::Skipped, nullptr});
+        outcomes.push_back({job.Index, State::Skipped, nullptr, {}});
         return;
     }
     file.Commit();
-    outcomes.push_back({job.Index, State::Written, nullptr});
+    outcomes.push_back({job.Index, State::Written, nullptr, {}});
 }
 
 void WriterPool::Work(Writer& writer) {
@@ -222,8 +236,11 @@ void WriterPool::Work(Writer& writer) {
             while (!writer.given.empty() && writer.given.front().index <= confirmed) {
                 writer.given.pop_front();
             }
+            while (!writer.made.empty() && writer.made.front().index <= confirmed) {
+                writer.made.pop_front();
+            }
             if (job.Index > firstFailure_.load()) {
-                outcomes.push_back({job.Index, State::Skipped, nullptr});
+                outcomes.push_back({job.Index, State::Skipped, nullptr, {}});
                 continue;
             }
             if (job.Size >= kBatchBytes) {
@@ -237,11 +254,15 @@ void WriterPool::Work(Writer& writer) {
                 Make(writer, job, outcomes);
             } catch (...) {
                 // The run's thread raises it once every entry before it is written.
-                outcomes.push_back({job.Index, State::Failed, std::current_exception()});
+                outcomes.push_back(
+                    {job.Index, State::Failed, std::current_exception(), job.EntryFolder});
                 std::uint32_t first = firstFailure_.load();
                 while (job.Index < first &&
                        !firstFailure_.compare_exchange_weak(first, job.Index)) {
                 }
+            }
+            for (FolderChain::MadeFolder& folder : writer.folders.TakeMadeFolders()) {
+                writer.made.push_back({job.Index, std::move(folder)});
             }
             if (outcomes.size() >= kOutcomesPerPublish) {
                 Publish(outcomes, lock);
@@ -272,6 +293,12 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
         }
     }
     const std::uint32_t confirmed = confirmed_.load();
+    struct FolderToRemove {
+        Writer* writer;
+        const FolderChain::MadeFolder* folder;
+        std::size_t depth;
+    };
+    std::vector<FolderToRemove> folders;
     for (const auto& writer : writers_) {
         for (const Writer::GivenName& given : writer->given) {
             if (given.index <= confirmed) {
@@ -284,6 +311,31 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
                 // A folder that cannot be opened again holds no name this run could take back.
                 continue;
             }
+        }
+        for (const Writer::MadeFolder& made : writer->made) {
+            if (made.index > confirmed) {
+                const std::string key = FolderKey(made.folder.Parent);
+                folders.push_back(
+                    {writer.get(), &made.folder,
+                     static_cast<std::size_t>(std::count(key.begin(), key.end(), '/'))});
+            }
+        }
+    }
+    // The deepest first, so that a folder emptied of its own folders goes too.
+    std::stable_sort(
+        folders.begin(), folders.end(),
+        [](const FolderToRemove& a, const FolderToRemove& b) { return a.depth > b.depth; });
+    for (const FolderToRemove& remove : folders) {
+        const std::string key = FolderKey(remove.folder->Parent + remove.folder->Name + "/");
+        if (failedFolder_.starts_with(key)) {
+            continue;
+        }
+        try {
+            remove.writer->folders.Below(remove.folder->Parent, remove.folder->Parent)
+                .RemoveEmptyChild(remove.folder->Name);
+        } catch (const FileError&) {
+            // A folder that cannot be opened again holds no folder this run could take back.
+            continue;
         }
     }
 }

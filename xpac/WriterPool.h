@@ -54,7 +54,7 @@ public:
     // Waits until the entry's file is made; `waiting` hears its bytes done at least every
     // kWaitReportInterval meanwhile. Raises the entry's own error.
     void Wait(std::uint32_t index, const CopyProgress& waiting);
-    // The entry has been reported as written: its name stays, whatever happens later.
+    // The entry has been reported as written: its name and folders stay, whatever happens later.
     void Confirm(std::uint32_t index);
 
     static constexpr std::chrono::milliseconds kWaitReportInterval{50};
@@ -74,6 +74,11 @@ private:
         std::uint32_t index;
         State state;
         std::exception_ptr error;
+        std::string folder; // a failed entry's
+    };
+    struct Failure {
+        std::exception_ptr error;
+        std::string folder;
     };
     struct Writer;
 
@@ -91,13 +96,16 @@ private:
     // Told of every published outcome: the run's thread and replacements wait on it.
     std::condition_variable advanced_;
     std::vector<Slot> slots_;
-    std::map<std::uint32_t, std::exception_ptr> errors_;
+    std::map<std::uint32_t, Failure> failures_;
     std::uint32_t writtenThrough_ = 0; // every entry up to it is written
     std::atomic<std::uint32_t> firstFailure_{UINT32_MAX};
     std::atomic<std::uint32_t> confirmed_{0};
     bool stopping_ = false;
 
     std::uint32_t added_ = 0; // written by the run's thread only, under the mutex
+
+    // The folder of the failure that ends the run: it stays, as it would with one writer.
+    std::string failedFolder_;
 
     // The run's thread only.
     std::uint64_t bytesOut_ = 0;
