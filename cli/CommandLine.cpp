@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace gritwheel::cli {
 
@@ -24,6 +25,8 @@ const char* const kHelpText =
     "Options:\n"
     "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
     "  --quiet        no progress bar\n"
+    "  --jobs N       unpack: make files on N writers at once (1 to 64; default: one per core,\n"
+    "                 at most 8); the files, rows and errors are the same for every N\n"
     "  --             the end of the options: what follows is an archive or a text, even\n"
     "                 \"--help\"\n"
     "  --help         this text\n"
@@ -57,6 +60,21 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"names", {true, false, false, true, 0, 0}},
     };
     return shapes;
+}
+
+unsigned ParseJobs(const std::string& text) {
+    constexpr unsigned kMostJobs = 64;
+    unsigned jobs = 0;
+    const bool digits =
+        !text.empty() && text.size() <= 2 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        jobs = static_cast<unsigned>(std::stoul(text));
+    }
+    if (jobs < 1 || jobs > kMostJobs) {
+        throw UsageError("--jobs takes a number from 1 to 64, not \"" + text + "\"");
+    }
+    return jobs;
 }
 
 ListFormat ParseFormat(const std::string& text) {
@@ -120,6 +138,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.NamesPath = value();
         } else if (arg == "--quiet" && shape->second.TakesQuiet) {
             line.Quiet = true;
+        } else if (arg == "--jobs" && line.Command == "unpack") {
+            line.Jobs = ParseJobs(value());
         } else if (arg == "--format" && shape->second.TakesFormat) {
             line.Format = ParseFormat(value());
         } else if (arg == "--collisions" && shape->second.TakesCollisions) {

@@ -18,6 +18,7 @@ struct CommandLine {
     std::vector<std::string> Operands;
     std::string NamesPath; // empty: the list beside the program
     bool Quiet = false;
+    unsigned Jobs = 0; // unpack's writers; 0: the default
     bool Collisions = false;
     ListFormat Format = ListFormat::Table;
 };
