@@ -178,7 +178,7 @@ void TpMain::UnpackRun() {
     runFileName_ = gritwheel::FilePart(archivePath);
     runProgressPending_ = false;
     SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_)));
-    gritwheel::UnpackArchive(archivePath, base_, *this);
+    gritwheel::UnpackArchive(archivePath, base_, *this, gritwheel::DefaultJobCount());
 }
 
 void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
@@ -191,11 +191,15 @@ void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
 }
 
 void TpMain::BytesDone(std::uint64_t, std::uint64_t) {
-    // Events run between entries only, as they always have; one long entry keeps the window
-    // waiting until it is written.
+    // Inside one long entry the window stays live as between entries, showing the same texts.
+    LetRunEventsRun();
 }
 
 void TpMain::EntryDone(const gritwheel::EntryReport&) {
+    LetRunEventsRun();
+}
+
+void TpMain::LetRunEventsRun() {
     if (!pump_.Due()) {
         return;
     }
