@@ -115,7 +115,8 @@ RunOutcome UnpackOnWriters(const std::string& archivePath, const NameBase& base,
         std::optional<ResolvedEntry> next;
         try {
             const XpacEntry entry = archive->NextEntry();
-            next.emplace(index, entry, ResolveOutputName(base, entry.NameHash, outRoot));
+            next.emplace(
+                ResolvedEntry{index, entry, ResolveOutputName(base, entry.NameHash, outRoot)});
         } catch (...) {
             // The entries before it are still written and reported, and may fail first.
             readFailure = std::current_exception();
