@@ -34,8 +34,10 @@ std::string ProgressText(const ProgressFigures& figures) {
     share = std::clamp(share, 0.0, 1.0);
     constexpr int width = 30;
     const int filled = static_cast<int>(share * width);
-    std::string text = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                       std::string(static_cast<std::size_t>(width - filled), '-') + "] ";
+    std::string text = "[";
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(width - filled), '-');
+    text += "] ";
     char figure[160];
     std::snprintf(figure, sizeof figure, "%3d%% %.1f MiB", static_cast<int>(share * 100),
                   static_cast<double>(figures.BytesDone) / kMebibyte);
