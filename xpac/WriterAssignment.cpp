@@ -3,6 +3,7 @@
 #include "platform/PathParts.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace gritwheel {
 
@@ -13,6 +14,14 @@ char Folded(char c) {
         return '\x80';
     }
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::uint64_t KeyHash(std::string_view key) {
+    std::uint64_t hash = 14695981039346656037u;
+    for (const char c : key) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    }
+    return hash;
 }
 
 // A file's own cost beside its bytes: its creation.
@@ -53,11 +62,11 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
         found = writerOfFolder_.emplace(folder, static_cast<unsigned>(least - load_.begin())).first;
         for (std::size_t end = folder.find('/'); end != std::string::npos;
              end = folder.find('/', end + 1)) {
-            std::string above = folder.substr(0, end + 1);
+            const std::uint64_t above = KeyHash(std::string_view(folder).substr(0, end + 1));
             if (files_.contains(above)) {
                 choice.AfterAllBefore = true;
             }
-            folders_.insert(std::move(above));
+            folders_.insert(above);
         }
     }
     choice.Writer = found->second;
@@ -68,10 +77,11 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
         file += Folded(c);
     }
     file += '/';
-    if (folders_.contains(file)) {
+    const std::uint64_t fileHash = KeyHash(file);
+    if (folders_.contains(fileHash)) {
         choice.AfterAllBefore = true;
     }
-    files_.insert(std::move(file));
+    files_.insert(fileHash);
     return choice;
 }
 

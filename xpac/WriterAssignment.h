@@ -26,8 +26,9 @@ public:
 
 private:
     std::unordered_map<std::string, unsigned> writerOfFolder_;
-    std::unordered_set<std::string> folders_; // every folder used and those above them
-    std::unordered_set<std::string> files_;
+    // Keys by a 64-bit hash of their text: a collision only makes an entry wait needlessly.
+    std::unordered_set<std::uint64_t> folders_; // every folder used and those above them
+    std::unordered_set<std::uint64_t> files_;
     std::vector<std::uint64_t> load_;
 };
 
