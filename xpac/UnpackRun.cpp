@@ -80,8 +80,9 @@ RunOutcome UnpackOnWriters(const std::string& archivePath, const NameBase& base,
     std::deque<ResolvedEntry> unreported;
     bool headStarted = false;
     // The pool goes before the entries it may still be making.
-    WriterPool pool(outRoot, archive->File(), std::min(jobs, count));
-    WriterAssignment assignment(jobs);
+    const unsigned writers = std::min(jobs, count);
+    WriterPool pool(outRoot, archive->File(), writers);
+    WriterAssignment assignment(writers);
     const CopyProgress bytesDone = [&sink](std::uint64_t done, std::uint64_t total) {
         sink.BytesDone(done, total);
     };
