@@ -224,7 +224,7 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& info) { return info.param.Name; });
+                         [](const auto& test) { return test.param.Name; });
 
 } // namespace
 } // namespace gritwheel
