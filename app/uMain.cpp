@@ -191,7 +191,7 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
     runFileName_ = gritwheel::FilePart(archivePath);
     runProgressPending_ = false;
     SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_)));
-    gritwheel::UnpackArchive(archivePath, base_, *this);
+    gritwheel::UnpackArchive(archivePath, base_, *this, {{}, gritwheel::DefaultJobCount()});
 }
 
 void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
@@ -204,11 +204,15 @@ void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
 }
 
 void TpMain::BytesDone(std::uint64_t, std::uint64_t) {
-    // Events run between entries only, as they always have; one long entry keeps the window
-    // waiting until it is written.
+    // Inside one long entry the window stays live as between entries, showing the same texts.
+    LetRunEventsRun();
 }
 
 void TpMain::EntryDone(const gritwheel::EntryReport&) {
+    LetRunEventsRun();
+}
+
+void TpMain::LetRunEventsRun() {
     if (!pump_.Due()) {
         return;
     }

@@ -78,6 +78,8 @@ private:
 
     void EntryStarting(const gritwheel::EntryReport& report) override;
     void BytesDone(std::uint64_t done, std::uint64_t total) override;
+    // Shows the run's progress and lets events run, at most as often as the pump allows.
+    void LetRunEventsRun();
     void EntryDone(const gritwheel::EntryReport& report) override;
     void RunEnded(gritwheel::RunOutcome outcome) override;
     // Brings the caption, panel 1 and the report view up to the run's last entry; the run

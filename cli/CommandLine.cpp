@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string>
 
 namespace gritwheel::cli {
 
@@ -43,6 +44,8 @@ const char* const kHelpText =
     "  --from PATH    discover: also harvest this file, or the files below this folder\n"
     "  --threads N    discover: hash on N threads (default: one per core); 1 for a hash\n"
     "                 library that must not be called from several threads at once\n"
+    "  --jobs N       unpack: make files on N writers at once (1 to 64; default: one per core,\n"
+    "                 at most 8); the files, rows and errors are the same for every N\n"
     "  --             the end of the options: what follows is an archive or a text, even\n"
     "                 \"--help\"\n"
     "  --help         this text\n"
@@ -80,6 +83,21 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"discover", {true, false, false, true, false, 1, many}},
     };
     return shapes;
+}
+
+unsigned ParseJobs(const std::string& text) {
+    constexpr unsigned kMostJobs = 64;
+    unsigned jobs = 0;
+    const bool digits =
+        !text.empty() && text.size() <= 2 &&
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        jobs = static_cast<unsigned>(std::stoul(text));
+    }
+    if (jobs < 1 || jobs > kMostJobs) {
+        throw UsageError("--jobs takes a number from 1 to 64, not \"" + text + "\"");
+    }
+    return jobs;
 }
 
 ListFormat ParseFormat(const std::string& text) {
@@ -148,6 +166,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
         } else if (arg == "--quiet" && shape->second.TakesQuiet) {
             line.Quiet = true;
+        } else if (arg == "--jobs" && line.Command == "unpack") {
+            line.Jobs = ParseJobs(value());
         } else if (arg == "--format" && shape->second.TakesFormat) {
             line.Format = ParseFormat(value());
         } else if (arg == "--collisions" && shape->second.TakesCollisions) {

@@ -20,6 +20,7 @@ struct CommandLine {
     std::string NamesPath;                   // empty: the list beside the program
     std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
+    unsigned Jobs = 0; // unpack's writers; 0: the default
     bool Collisions = false;
     ListFormat Format = ListFormat::Table;
     // unpack --typed-unknowns; discover's --from, --append, --accept made and --threads

@@ -14,6 +14,7 @@
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
+#include <filesystem>
 #include <optional>
 #include <unistd.h>
 
@@ -54,7 +55,7 @@ std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashL
 namespace {
 class UnpackReport : public UnpackSink {
 public:
-    explicit UnpackReport(bool showProgress) {
+    UnpackReport(bool showProgress, std::uint64_t archiveSize) : archiveSize_(archiveSize) {
         if (showProgress) {
             progress_.emplace(stderr);
         }
@@ -70,14 +71,18 @@ public:
         inEntry_ = true;
     }
 
-    // The bar moves by whole entries; a long entry's bytes do not move it yet.
-    void BytesDone(std::uint64_t, std::uint64_t) override {}
+    // A long entry moves the bar by its bytes.
+    void BytesDone(std::uint64_t done, std::uint64_t) override {
+        if (progress_) {
+            progress_->Show(entries_ - 1, count_, bytes_ + done, archiveSize_);
+        }
+    }
 
     void EntryDone(const EntryReport& report) override {
         inEntry_ = false;
         bytes_ += report.Entry.DataSize;
         if (progress_) {
-            progress_->Show(entries_, count_, bytes_);
+            progress_->Show(entries_, count_, bytes_, archiveSize_);
         }
     }
 
@@ -97,6 +102,7 @@ public:
 
 private:
     std::optional<ProgressBar> progress_;
+    std::uint64_t archiveSize_ = 0;
     std::uint32_t count_ = 0;
     std::uint32_t entries_ = 0;
     std::uint32_t named_ = 0;
@@ -124,14 +130,17 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     }
     const bool showProgress = !line.Quiet && ::isatty(STDERR_FILENO);
     int status = 0;
+    const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
     for (const std::string& archive : line.Operands) {
-        UnpackReport report(showProgress);
+        std::error_code unknownSize;
+        const std::uintmax_t archiveSize = std::filesystem::file_size(archive, unknownSize);
+        UnpackReport report(showProgress, unknownSize ? 0 : archiveSize);
         try {
-            const UnknownExtension extension = UnknownExtensionFor(line);
+            const UnpackOptions options{UnknownExtensionFor(line), jobs};
             const RunOutcome outcome =
                 line.OutputFolder
-                    ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report, extension)
-                    : UnpackArchive(archive, *base, report, extension);
+                    ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report, options)
+                    : UnpackArchive(archive, *base, report, options);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = 1;

@@ -1,22 +1,75 @@
 #include "ProgressBar.h"
 
-#include <string>
+#include <algorithm>
+#include <cinttypes>
 
 namespace gritwheel::cli {
 
-void ProgressBar::Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes) {
+namespace {
+constexpr double kMebibyte = 1024.0 * 1024.0;
+// Below this the rate says more about the start than about the run.
+constexpr double kSecondsBeforeARate = 0.5;
+
+std::string Duration(double seconds) {
+    const auto whole = static_cast<std::uint64_t>(seconds + 0.5);
+    char text[32];
+    if (whole >= 3600) {
+        std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64 ":%02" PRIu64, whole / 3600,
+                      whole / 60 % 60, whole % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%" PRIu64 ":%02" PRIu64, whole / 60, whole % 60);
+    }
+    return text;
+}
+} // namespace
+
+std::string ProgressText(const ProgressFigures& figures) {
+    const bool finished = figures.EntriesDone == figures.EntryCount;
+    double share = 1.0;
+    if (!finished && figures.BytesTotal != 0) {
+        share = static_cast<double>(figures.BytesDone) / static_cast<double>(figures.BytesTotal);
+    } else if (!finished) {
+        share = static_cast<double>(figures.EntriesDone) / static_cast<double>(figures.EntryCount);
+    }
+    share = std::clamp(share, 0.0, 1.0);
+    constexpr int width = 30;
+    const int filled = static_cast<int>(share * width);
+    std::string text = "[";
+    text.append(static_cast<std::size_t>(filled), '#');
+    text.append(static_cast<std::size_t>(width - filled), '-');
+    text += "] ";
+    char figure[160];
+    std::snprintf(figure, sizeof figure, "%3d%% %.1f MiB", static_cast<int>(share * 100),
+                  static_cast<double>(figures.BytesDone) / kMebibyte);
+    text += figure;
+    if (figures.Seconds >= kSecondsBeforeARate && figures.BytesDone != 0) {
+        const double rate = static_cast<double>(figures.BytesDone) / figures.Seconds;
+        std::snprintf(figure, sizeof figure, ", %.1f MiB/s", rate / kMebibyte);
+        text += figure;
+        if (!finished && figures.BytesTotal > figures.BytesDone) {
+            text += ", " +
+                    Duration(static_cast<double>(figures.BytesTotal - figures.BytesDone) / rate) +
+                    " left";
+        }
+    }
+    std::snprintf(figure, sizeof figure, ", %u/%u entries", figures.EntriesDone,
+                  figures.EntryCount);
+    text += figure;
+    return text;
+}
+
+void ProgressBar::Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes,
+                       std::uint64_t total) {
     const auto now = std::chrono::steady_clock::now();
     if (drawn_ && done != count && now - lastDrawn_ < std::chrono::milliseconds(100)) {
         return;
     }
     lastDrawn_ = now;
     drawn_ = true;
-    constexpr int width = 30;
-    const int filled = count == 0 ? width : static_cast<int>(std::uint64_t{done} * width / count);
-    const std::string bar = std::string(static_cast<std::size_t>(filled), '#') +
-                            std::string(static_cast<std::size_t>(width - filled), '-');
-    std::fprintf(terminal_, "\r[%s] %u/%u entries, %.1f MiB", bar.c_str(), done, count,
-                 static_cast<double>(bytes) / (1024.0 * 1024.0));
+    const ProgressFigures figures{done, count, bytes, total,
+                                  std::chrono::duration<double>(now - started_).count()};
+    // The line is cleared to its end: a shorter line leaves nothing of a longer one.
+    std::fprintf(terminal_, "\r%s\033[K", ProgressText(figures).c_str());
     std::fflush(terminal_);
 }
 

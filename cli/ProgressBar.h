@@ -3,22 +3,39 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace gritwheel::cli {
+
+// Where a run stands, as the bar shows it.
+struct ProgressFigures {
+    std::uint32_t EntriesDone = 0;
+    std::uint32_t EntryCount = 0;
+    std::uint64_t BytesDone = 0;  // data written, the entry being written included
+    std::uint64_t BytesTotal = 0; // the archive's size; 0 when unknown
+    double Seconds = 0;           // since the run started
+};
+
+// The bar's line: the share of the archive's bytes (of the entries when its size is unknown),
+// bytes done, rate and time left once they mean something, and the entries done.
+std::string ProgressText(const ProgressFigures& figures);
 
 // A one-line progress bar on a terminal, redrawn at most ten times a second.
 class ProgressBar {
 public:
-    explicit ProgressBar(std::FILE* terminal) : terminal_(terminal) {}
+    explicit ProgressBar(std::FILE* terminal)
+        : terminal_(terminal), started_(std::chrono::steady_clock::now()) {}
     ~ProgressBar() { Clear(); }
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    void Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes);
+    // `bytes` done of `total`; the last entry's figures are always drawn.
+    void Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes, std::uint64_t total);
     void Clear();
 
 private:
     std::FILE* terminal_;
+    std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastDrawn_{};
     bool drawn_ = false;
 };

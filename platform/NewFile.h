@@ -2,11 +2,19 @@
 
 #include "Interruption.h"
 
+#include <cstdint>
 #include <string>
 
 namespace gritwheel {
 
 class OutputFolder;
+
+// Which file a name held when this run gave it, to tell later whether it still holds it.
+struct FileIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
 
 // An output file that gets its name only once its bytes are complete, so that no crash, kill or
 // full disk leaves an incomplete file under it, and giving up deletes nothing by name. On Linux
@@ -29,6 +37,11 @@ public:
     int Descriptor() const { return descriptor_; }
     void Write(const void* data, std::size_t count);
     void Commit();
+    // Commits only where the name is free, which can be undone; false, with nothing changed,
+    // when a file of that name exists: Commit then replaces it, or destruction drops the new one.
+    bool CommitUnderNewName();
+    // The committed file's identity; set by CommitUnderNewName.
+    const FileIdentity& Identity() const { return identity_; }
 
 private:
     void Open();
@@ -42,7 +55,13 @@ private:
     RegisteredTemporaryName registered_;
     int descriptor_ = -1;
     bool committed_ = false;
+    FileIdentity identity_;
 };
+
+// Removes `name` from `folder` if it is still the file `identity` names; anything else there
+// (a later file, a user's file) is left alone.
+void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
+                       const FileIdentity& identity);
 
 // How new files start where the system allows a choice. The default is the first way that
 // works: unnamed, linked in directly or else through /proc; the environment variable

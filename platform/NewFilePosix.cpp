@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace gritwheel {
 
@@ -198,6 +199,49 @@ void NewFile::Commit() {
     registered_.Release();
     temporaryName_.clear();
     committed_ = true;
+}
+
+bool NewFile::CommitUnderNewName() {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        throw StreamWriteError(errno);
+    }
+    identity_ = {static_cast<std::uint64_t>(status.st_dev),
+                 static_cast<std::uint64_t>(status.st_ino)};
+    if (temporaryName_.empty()) {
+        if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
+            if (errno == EEXIST) {
+                return false;
+            }
+            const int error = errno;
+            Discard();
+            throw CannotCreateFile(path_, error);
+        }
+        committed_ = true;
+        const int descriptor = std::exchange(descriptor_, -1);
+        if (::close(descriptor) != 0) {
+            throw StreamWriteError(errno);
+        }
+        return true;
+    }
+    // Only this run's writer of the folder makes names in it, so the look and the rename
+    // cannot be overtaken by the run itself.
+    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return false;
+    }
+    Commit();
+    return true;
+}
+
+void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
+                       const FileIdentity& identity) {
+    struct stat status {};
+    if (::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) &&
+        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)} == identity) {
+        ::unlinkat(folder.Descriptor(), name.c_str(), 0);
+    }
 }
 
 void NewFile::Discard() noexcept {

@@ -27,6 +27,11 @@ HANDLE CreateExclusive(const std::string& path) {
                        nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+FileIdentity IdentityOf(const BY_HANDLE_FILE_INFORMATION& information) {
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+}
+
 bool NameExists(DWORD error) {
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
 }
@@ -100,9 +105,10 @@ void NewFile::Write(const void* data, std::size_t count) {
 }
 
 void NewFile::Commit() {
+    // CommitUnderNewName may have closed it already.
     const int descriptor = descriptor_;
     descriptor_ = -1;
-    if (::_close(descriptor) != 0) {
+    if (descriptor >= 0 && ::_close(descriptor) != 0) {
         const int error = errno;
         Discard();
         throw StreamWriteError(error);
@@ -116,6 +122,56 @@ void NewFile::Commit() {
     registered_.Release();
     temporaryName_.clear();
     committed_ = true;
+}
+
+bool NewFile::CommitUnderNewName() {
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor_));
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information)) {
+        throw StreamWriteError(static_cast<int>(GetLastError()));
+    }
+    identity_ = IdentityOf(information);
+    const int descriptor = descriptor_;
+    descriptor_ = -1;
+    if (::_close(descriptor) != 0) {
+        const int error = errno;
+        Discard();
+        throw StreamWriteError(error);
+    }
+    if (!MoveFileExA(temporaryName_.c_str(), name_.c_str(), 0)) {
+        const DWORD error = GetLastError();
+        if (NameExists(error)) {
+            return false;
+        }
+        Discard();
+        throw CannotCreateFile(path_, static_cast<int>(error));
+    }
+    registered_.Release();
+    temporaryName_.clear();
+    committed_ = true;
+    return true;
+}
+
+void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
+                       const FileIdentity& identity) {
+    const std::string path = folder.Path() + name;
+    // Opened without following a reparse point, so a link put there is judged by itself.
+    const HANDLE handle =
+        CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | DELETE,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        return;
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (GetFileInformationByHandle(handle, &information) &&
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+        IdentityOf(information) == identity) {
+        FILE_DISPOSITION_INFO disposition{};
+        disposition.DeleteFile = TRUE;
+        SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);
+    }
+    CloseHandle(handle);
 }
 
 void NewFile::Discard() noexcept {

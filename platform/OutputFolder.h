@@ -21,8 +21,13 @@ public:
 
     // The folder `name` inside this one, made when missing. A link (on Windows any reparse
     // point: a junction, a folder link) or a file in its place is refused, so nothing is ever
-    // written through it. Raises CannotCreateFile naming `forFile`.
-    OutputFolder Child(const std::string& name, const std::string& forFile) const;
+    // written through it. `made`, when given, tells whether this call made it. Raises
+    // CannotCreateFile naming `forFile`.
+    OutputFolder Child(const std::string& name, const std::string& forFile,
+                       bool* made = nullptr) const;
+
+    // Removes the folder `name` inside this one if it is empty; anything else stays.
+    void RemoveEmptyChild(const std::string& name) const noexcept;
 
     int Descriptor() const { return descriptor_; }
     // The folder's path, ending in the separator.

@@ -52,10 +52,15 @@ OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& fo
     return OutputFolder(descriptor, WithSeparator(path));
 }
 
-OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile) const {
+OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile,
+                                 bool* made) const {
     // Making it first costs nothing when it exists (EEXIST) and saves a failed open when not.
-    if (::mkdirat(descriptor_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+    const bool madeHere = ::mkdirat(descriptor_, name.c_str(), 0777) == 0;
+    if (!madeHere && errno != EEXIST) {
         throw CannotCreateFile(forFile, errno);
+    }
+    if (made != nullptr) {
+        *made = madeHere;
     }
     const int descriptor = ::openat(descriptor_, name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (descriptor < 0) {
@@ -70,6 +75,10 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
         throw CannotCreateFile(forFile, error);
     }
     return OutputFolder(descriptor, path_ + name + kPathSeparator);
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+    ::unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR);
 }
 
 } // namespace gritwheel

@@ -41,12 +41,20 @@ OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& fo
     return OutputFolder(-1, WithSeparator(path));
 }
 
-OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile) const {
+OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile,
+                                 bool* made) const {
     const std::string path = path_ + name;
     DWORD attributes = GetFileAttributesA(path.c_str());
+    if (made != nullptr) {
+        *made = false;
+    }
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+        const bool madeHere = CreateDirectoryA(path.c_str(), nullptr) != 0;
+        if (!madeHere && GetLastError() != ERROR_ALREADY_EXISTS) {
             throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        }
+        if (made != nullptr) {
+            *made = madeHere;
         }
         attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
@@ -61,6 +69,10 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
         throw CannotCreateFile(forFile, ERROR_CANT_RESOLVE_FILENAME);
     }
     return OutputFolder(-1, path + kPathSeparator);
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+    RemoveDirectoryA((path_ + name).c_str());
 }
 
 } // namespace gritwheel

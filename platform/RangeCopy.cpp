@@ -5,6 +5,7 @@
 #include "NewFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <new>
 #include <unistd.h>
@@ -43,7 +44,8 @@ private:
 std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::uint64_t size,
                            NewFile& target, StepReport& report, bool reporting) {
 #ifdef __linux__
-    static bool kernelCopyWorks = true;
+    // Several writers copy at once.
+    static std::atomic<bool> kernelCopyWorks{true};
     if (!kernelCopyWorks) {
         return size;
     }

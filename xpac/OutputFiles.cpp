@@ -103,7 +103,11 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     }
     std::optional<OutputFolder> held;
     for (; depth < parts.size(); ++depth) {
-        held.emplace(parent->Child(parts[depth], forFile));
+        bool made = false;
+        held.emplace(parent->Child(parts[depth], forFile, &made));
+        if (made && recordMade_) {
+            made_.push_back({parentKey, parts[depth]});
+        }
         parent = &*held;
         if (depth + 1 < parts.size()) {
             // Kept too: the next entry is likely to be a sibling.
@@ -116,7 +120,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     }
     open_.emplace_front(key, std::move(*held));
     openByName_[key] = open_.begin();
-    while (open_.size() > kFoldersKeptOpen) {
+    while (open_.size() > foldersKeptOpen_) {
         openByName_.erase(open_.back().first);
         open_.pop_back();
     }

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 // The output tree's file calls: its folders and each entry's file.
 namespace gritwheel {
@@ -25,7 +26,8 @@ class InputFile;
 class FolderChain {
 public:
     FolderChain() = default;
-    explicit FolderChain(std::string outRoot) : outRoot_(std::move(outRoot)) {}
+    explicit FolderChain(std::string outRoot, std::size_t foldersKeptOpen = kFoldersKeptOpen)
+        : foldersKeptOpen_(foldersKeptOpen), outRoot_(std::move(outRoot)) {}
 
     // Makes the folder and any missing above it; false when one of them could not be made.
     bool Ensure(const std::string& folder);
@@ -33,6 +35,16 @@ public:
     // The folder `entryFolder` (relative to the output root, ending in the separator or empty)
     // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.
     const OutputFolder& Below(const std::string& entryFolder, const std::string& forFile);
+
+    // A folder this chain made below the root: its parent's path relative to the root, as
+    // Below takes it, and its name.
+    struct MadeFolder {
+        std::string Parent;
+        std::string Name;
+    };
+    // The folders made since the last call, when made with `recordMade`.
+    std::vector<MadeFolder> TakeMadeFolders() { return std::exchange(made_, {}); }
+    void RecordMadeFolders() { recordMade_ = true; }
 
     // How many folders below the root stay open at most.
     static constexpr std::size_t kFoldersKeptOpen = 64;
@@ -43,6 +55,9 @@ private:
 
     std::unordered_set<std::string> known_;
     int lastError_ = 0;
+    std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
+    bool recordMade_ = false;
+    std::vector<MadeFolder> made_;
 
     std::string outRoot_;
     std::optional<OutputFolder> root_;

@@ -26,7 +26,8 @@ public:
     virtual ~UnpackSink() = default;
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
-    // During a long copy of one entry, every kBytesDoneStep bytes or so: `done` of its `total`.
+    // During a long copy of one entry, every kBytesDoneStep bytes or so, and with several writers
+    // also every 50 ms or so while the run waits for it: `done` of its `total`.
     virtual void BytesDone(std::uint64_t done, std::uint64_t total) = 0;
     // The entry is written (or, when listing, read and resolved).
     virtual void EntryDone(const EntryReport& report) = 0;
@@ -40,19 +41,30 @@ class InputFile;
 // An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
 using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
 
+// How a run writes its files.
+struct UnpackOptions {
+    // With it, unknown entries are written as "__Unknown/HASH.ext".
+    UnknownExtension Extension;
+    // One is the plain run in entry order; more give the same files, rows and failures, faster
+    // where the file system lets several threads create files at once.
+    unsigned Jobs = 1;
+};
+
+// The writers a run uses unless told otherwise: one per core, at most eight.
+unsigned DefaultJobCount();
+
 // Unpacks the archive into its output root. File and stream failures, and an archive that
 // ends inside its header or table, go on to the caller as FileError once the sink has heard
-// RunEnded(Failed); the archive is closed on every way out. With `unknownExtension`, unknown
-// entries are written as "__Unknown/HASH.ext".
+// RunEnded(Failed); the archive is closed on every way out.
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                         const UnknownExtension& unknownExtension = {});
+                         const UnpackOptions& options = {});
 
 // The same with the output root made below `outputFolder` instead of beside the archive. The
 // folder must exist (links to it are followed); it is never made, so a mistyped name is an
 // error (CannotOpenFolder) rather than a new tree somewhere unexpected.
 RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
                              const NameBase& base, UnpackSink& sink,
-                             const UnknownExtension& unknownExtension = {});
+                             const UnpackOptions& options = {});
 
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);

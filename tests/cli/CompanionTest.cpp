@@ -184,6 +184,10 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
         {"list needs an archive", {"list"}, 2, "wrong number of arguments"},
         {"option of another command", {"unpack", "--format", "tsv", "good.xpac"}, 2, "--format"},
         {"unknown format", {"list", "--format", "xml", "good.xpac"}, 2, "unknown format"},
+        {"no writers", {"unpack", "--jobs", "0", "good.xpac"}, 2, "--jobs takes a number"},
+        {"too many writers", {"unpack", "--jobs", "65", "good.xpac"}, 2, "--jobs takes a number"},
+        {"writers not a number", {"unpack", "--jobs", "4x", "good.xpac"}, 2, "--jobs takes"},
+        {"writers for a listing", {"list", "--jobs", "2", "good.xpac"}, 2, "--jobs"},
         {"rejected header",
          {"unpack", "--quiet", "rejected.xpac"},
          1,
@@ -198,6 +202,11 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
          "ends inside its entry table, at entry 2 of 2.\n"},
         {"range past the end",
          {"unpack", "pastend.xpac"},
+         1,
+         "pastend.xpac: entry 1 of 1 \"__Unknown/00000001\": Stream read error (the archive is "
+         "too short for the entry's range).\n"},
+        {"range past the end on several writers",
+         {"unpack", "--jobs", "4", "pastend.xpac"},
          1,
          "pastend.xpac: entry 1 of 1 \"__Unknown/00000001\": Stream read error (the archive is "
          "too short for the entry's range).\n"},

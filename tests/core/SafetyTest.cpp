@@ -84,8 +84,8 @@ TEST(TruncationSweep, EveryCutEndsInAnErrorAndLeavesNoIncompleteFile) {
             EXPECT_LE(files.size(), sink.rows.size());
             for (const auto& [path, bytes] : files) {
                 const auto entry = std::find_if(kSweepEntries.begin(), kSweepEntries.end(),
-                                                [&](const SweepEntry& candidate) {
-                                                    return OutputName(candidate.Path) == path;
+                                                [&name = path](const SweepEntry& candidate) {
+                                                    return OutputName(candidate.Path) == name;
                                                 });
                 ASSERT_NE(entry, kSweepEntries.end()) << path;
                 EXPECT_EQ(bytes, entry->Data) << path;

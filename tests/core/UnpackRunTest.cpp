@@ -44,14 +44,15 @@ bool SameRows(const std::vector<testing::Row>& a, const std::vector<testing::Row
     return true;
 }
 
-class UnpackRunTest : public ::testing::Test {
+// Every case runs with one writer and with several, which must give the same results.
+class UnpackRunTest : public ::testing::TestWithParam<unsigned> {
 protected:
     // Unpacks `bytes` stored as `name` in the temp folder; the sink keeps what was shown.
     RunOutcome Unpack(const std::string& name, const std::string& bytes) {
         archivePath = folder / name;
         fs::create_directories(fs::path(archivePath).parent_path());
         WriteFile(archivePath, bytes);
-        return UnpackArchive(archivePath, base, sink);
+        return UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()});
     }
 
     TempFolder folder;
@@ -61,7 +62,7 @@ protected:
     std::string archivePath;
 };
 
-TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
+TEST_P(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
     const std::vector<BuiltEntry> entries{
         EntryFor("data/menu.xml", "<menu/>"),       EntryFor("data/cars/a.bin", "car a"),
         EntryFor("data\\cars\\b.bin", "car b"),     EntryFor("top.txt", "top"),
@@ -104,7 +105,7 @@ TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
     EXPECT_FALSE(rows[0][4].Known);
 }
 
-TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
+TEST_P(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     const struct {
         const char* archive;
         const char* outRoot;
@@ -121,22 +122,23 @@ TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     }
 }
 
-TEST_F(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
+TEST_P(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
     WriteFile(folder / "game.v2.xpac",
               BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
     fs::create_directory(folder.Path() / "out");
-    EXPECT_EQ(UnpackArchiveInto(folder / "game.v2.xpac", folder / "out", base, sink),
+    EXPECT_EQ(UnpackArchiveInto(folder / "game.v2.xpac", folder / "out", base, sink,
+                                UnpackOptions{{}, GetParam()}),
               RunOutcome::Completed);
     EXPECT_EQ(FilesBelow(folder.Path() / "out"),
               (Files{{"game/data/menu.xml", "m"}, {"game/top.txt", "t"}}));
     EXPECT_EQ(NamesIn(folder.Path()), (Names{"game.v2.xpac", "out"}));
 }
 
-TEST_F(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
+TEST_P(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
     WriteFile(folder / "game.xpac", BuildArchive({EntryFor("top.txt", "t")}, false));
     const std::string missing = folder / "missing";
     try {
-        UnpackArchiveInto(folder / "game.xpac", missing, base, sink);
+        UnpackArchiveInto(folder / "game.xpac", missing, base, sink, UnpackOptions{{}, GetParam()});
         FAIL() << "no error";
     } catch (const CannotOpenFolder& error) {
         EXPECT_EQ(std::string(error.what()),
@@ -147,7 +149,7 @@ TEST_F(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
-TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
+TEST_P(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
     base = NameBase();
     Unpack("game.xpac",
            BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
@@ -156,7 +158,7 @@ TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
                      {"__Unknown/" + HexText8(PathHashOf("top.txt")), "t"}}));
 }
 
-TEST_F(UnpackRunTest, SecondEntryWithTheSameHashWins) {
+TEST_P(UnpackRunTest, SecondEntryWithTheSameHashWins) {
     Unpack(
         "game.xpac",
         BuildArchive({EntryFor("top.txt", "first, longer"), EntryFor("top.txt", "second")}, false));
@@ -164,7 +166,7 @@ TEST_F(UnpackRunTest, SecondEntryWithTheSameHashWins) {
     EXPECT_EQ(FilesBelow(folder.Path() / "game"), (Files{{"top.txt", "second"}}));
 }
 
-TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
+TEST_P(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
     fs::create_directories(folder.Path() / "game/data");
     WriteFile(folder / "game/keep.txt", "mine");
     WriteFile(folder / "game/data/other.xml", "also mine");
@@ -175,7 +177,7 @@ TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
                                                          {"data/menu.xml", "new menu"}}));
 }
 
-TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
+TEST_P(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
     const std::string headers[] = {std::string(24, '\0'), RawArchive(0, {}),
                                    // Negative counts read nothing.
                                    RawArchive(0xFFFFFFFF, {}), RawArchive(0x80000080, {})};
@@ -188,7 +190,7 @@ TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
     }
 }
 
-TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
+TEST_P(UnpackRunTest, RejectedHeaderWritesNothing) {
     std::string bytes = BuildArchive({EntryFor("top.txt", "x")}, false);
     bytes.replace(0, 8, "\x01\0\0\0\x01\0\0\0", 8);
     EXPECT_EQ(Unpack("game.xpac", bytes), RunOutcome::Rejected);
@@ -197,20 +199,21 @@ TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
-TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
+TEST_P(UnpackRunTest, MissingArchiveCannotBeOpened) {
     const std::string path = folder / "none.xpac";
-    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink), CannotOpenFile,
+    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink, UnpackOptions{{}, GetParam()}),
+                      CannotOpenFile,
                       "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
 }
 
-TEST_F(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
+TEST_P(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
     EXPECT_THROW(Unpack("game.xpac", std::string(10, '\0')), ArchiveTruncated);
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
-TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
+TEST_P(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
     // Three records announced, two whole ones present; their data is the header's bytes.
     const XpacEntry first{PathHashOf("top.txt"), 0, 8, 8, 0};
     const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
@@ -225,7 +228,7 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
               (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
 }
 
-TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
+TEST_P(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     fs::create_directories(folder.Path() / "game");
     WriteFile(folder / "game/top.txt", "old top");
     std::string bytes = BuildArchive(
@@ -245,7 +248,7 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
 }
 
-TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
+TEST_P(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;
     const std::string across = "across the 4 GiB line";
     const std::string high = "at 2^31";
@@ -259,7 +262,8 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     archivePath = folder / "game.xpac";
     testing::WriteSparseFile(archivePath, fileSize,
                              {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()}),
+              RunOutcome::Completed);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"top.txt", across}, {"data/menu.xml", high}}));
     ASSERT_EQ(sink.rows.size(), 2u);
@@ -268,7 +272,10 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     EXPECT_EQ(sink.rows[1].Entry.DataOffset, 0x80000000u);
 }
 
-TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
+// One writer reports a long copy by its steps; several report it while the run waits.
+class UnpackRunOneWriterTest : public UnpackRunTest {};
+
+TEST_P(UnpackRunOneWriterTest, LongEntriesReportTheirBytesAStepAtATime) {
     // Page-aligned for the kernel's copy, at an odd offset for the window's, and a small one.
     const std::uint64_t aligned = 3 * kBytesDoneStep + 4096;
     const std::uint64_t odd = 2 * kBytesDoneStep + 5;
@@ -286,7 +293,8 @@ TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
                               {records[0].DataOffset, "first"},
                               {records[1].DataOffset, "second"},
                               {fileSize - 4, "last"}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()}),
+              RunOutcome::Completed);
     EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(fs::file_size(folder.Path() / "game/data/menu.xml"), odd);
 
@@ -310,7 +318,7 @@ TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
     }
 }
 
-TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
+TEST_P(UnpackRunTest, AFailedListingIsReportedAsFailed) {
     std::string truncated =
         BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("x", "y")}, false);
     truncated.resize(kXpacHeaderSize + kXpacEntrySize + 3);
@@ -332,7 +340,7 @@ TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
     }
 }
 
-TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
+TEST_P(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     archivePath = folder / "game.xpac";
     WriteFile(archivePath,
               BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("unknown", "u")}, true));
@@ -340,10 +348,15 @@ TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     EXPECT_EQ(ListArchive(archivePath, base, listed), RunOutcome::Completed);
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
     EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Completed});
-    UnpackArchive(archivePath, base, sink);
+    UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()});
     EXPECT_TRUE(SameRows(listed.rows, sink.rows));
     EXPECT_EQ(listed.rows.size(), 2u);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, UnpackRunTest, ::testing::Values(1u, 4u),
+                         ::testing::PrintToStringParamName());
+INSTANTIATE_TEST_SUITE_P(Writers, UnpackRunOneWriterTest, ::testing::Values(1u),
+                         ::testing::PrintToStringParamName());
 
 } // namespace
 } // namespace gritwheel

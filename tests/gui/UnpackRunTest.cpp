@@ -286,5 +286,50 @@ TEST_F(GuiUnpackRun, CommandsDuringTheRunWaitForIt) {
     EXPECT_TRUE(wxPendingDelete.Member(window_));
 }
 
+TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
+    // One entry of 256 MiB that the archive holds as a hole: long to copy, cheap to make.
+    const std::uint32_t size = 256u << 20;
+    XpacHeader header;
+    header.EntryCount = 1;
+    XpacEntry entry;
+    entry.NameHash = TestHashLibrary().Hash(HashedText("data/menu.xml"));
+    entry.DataOffset = 4096;
+    entry.DataSize = size;
+    entry.ZSize = size;
+    std::string bytes(kXpacHeaderSize + kXpacEntrySize, '\0');
+    EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
+    EncodeEntry(entry, false, reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize);
+    const fs::path archive = folder_.WriteBytes("long.xpac", bytes);
+    fs::resize_file(archive, std::uint64_t{4096} + size);
+    const fs::path target = folder_.Root() / "long" / "data" / "menu.xml";
+
+    // Posted before the run: served only when events run, and the file has no name until its
+    // copy is done.
+    bool served = false;
+    bool servedBeforeTheFileWasNamed = false;
+    std::string captionMeanwhile;
+    std::string panelMeanwhile;
+    window_->ChosenPath = [&] {
+        window_->CallAfter([&] {
+            served = true;
+            servedBeforeTheFileWasNamed = !fs::exists(target);
+            captionMeanwhile = window_->GetTitle().utf8_string();
+            panelMeanwhile = PanelText(*window_, 1).utf8_string();
+        });
+        return wxString::FromUTF8(archive.string());
+    };
+    ShownFileDialog dialog;
+    std::vector<ShownBox> boxes;
+    wxCommandEvent click(wxEVT_MENU, window_->Open1->GetId());
+    wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog), ExpectBox(boxes));
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Message, "XPAC Archive Successfully Unpacked.");
+    EXPECT_TRUE(served);
+    EXPECT_TRUE(servedBeforeTheFileWasNamed);
+    EXPECT_EQ(captionMeanwhile, Caption("long.xpac", 1, 1));
+    EXPECT_EQ(panelMeanwhile, "data/menu.xml");
+    EXPECT_EQ(fs::file_size(target), size);
+}
+
 } // namespace
 } // namespace gritwheel::test

@@ -1,0 +1,46 @@
+#include "cli/ProgressBar.h"
+
+#include <gtest/gtest.h>
+
+namespace gritwheel::cli {
+namespace {
+
+constexpr std::uint64_t kMiB = 1024 * 1024;
+
+struct ProgressCase {
+    const char* label;
+    ProgressFigures figures;
+    std::string text;
+};
+
+TEST(ProgressTextTest, ShowsTheShareOfBytesTheRateAndTheTimeLeft) {
+    const ProgressCase cases[] = {
+        {"at the start, no rate yet",
+         {0, 4, 0, 400 * kMiB, 0.0},
+         "[------------------------------]   0% 0.0 MiB, 0/4 entries"},
+        {"inside the first entry, by its bytes",
+         {0, 4, 100 * kMiB, 400 * kMiB, 2.0},
+         "[#######-----------------------]  25% 100.0 MiB, 50.0 MiB/s, 0:06 left, 0/4 entries"},
+        {"too early for a rate",
+         {1, 4, 10 * kMiB, 400 * kMiB, 0.25},
+         "[------------------------------]   2% 10.0 MiB, 1/4 entries"},
+        {"hours left",
+         {2, 4, 1 * kMiB, 10000 * kMiB, 1.0},
+         "[------------------------------]   0% 1.0 MiB, 1.0 MiB/s, 2:46:39 left, 2/4 entries"},
+        {"finished: the whole bar, nothing left",
+         {4, 4, 390 * kMiB, 400 * kMiB, 3.9},
+         "[##############################] 100% 390.0 MiB, 100.0 MiB/s, 4/4 entries"},
+        {"size unknown: by entries",
+         {3, 4, 0, 0, 1.0},
+         "[######################--------]  75% 0.0 MiB, 3/4 entries"},
+        {"more than the size claims: held at the whole bar",
+         {3, 4, 500 * kMiB, 400 * kMiB, 1.0},
+         "[##############################] 100% 500.0 MiB, 500.0 MiB/s, 3/4 entries"},
+    };
+    for (const ProgressCase& c : cases) {
+        EXPECT_EQ(ProgressText(c.figures), c.text) << c.label;
+    }
+}
+
+} // namespace
+} // namespace gritwheel::cli
