@@ -1,7 +1,9 @@
 #pragma once
 
-#include "platform/FileErrors.h"
+#include "platform/Error.h"
 
+#include <exception>
+#include <new>
 #include <string>
 
 class wxWindow;
@@ -12,13 +14,20 @@ namespace gritwheel {
 // stop icon, and the message with the closing period rule applied.
 void ShowStandardErrorBox(wxWindow* owner, const std::string& message);
 
-// Runs a handler's body; a file or stream failure ends it and is shown in the standard box.
-template <typename Body> void GuardHandler(wxWindow* owner, Body&& body) {
+// Runs a handler's body; any failure ends it and is shown in the standard box, so that no error
+// leaves the event loop and the program goes on. True when the body ran to its end.
+template <typename Body> bool GuardHandler(wxWindow* owner, Body&& body) {
     try {
         body();
-    } catch (const FileError& error) {
+        return true;
+    } catch (const Error& error) {
+        ShowStandardErrorBox(owner, error.what());
+    } catch (const std::bad_alloc&) {
+        ShowStandardErrorBox(owner, kOutOfMemoryText);
+    } catch (const std::exception& error) {
         ShowStandardErrorBox(owner, error.what());
     }
+    return false;
 }
 
 } // namespace gritwheel

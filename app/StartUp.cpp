@@ -2,7 +2,10 @@
 
 #include "AppTexts.h"
 #include "DisplayText.h"
+#include "StandardErrorBox.h"
+#include "WindowPlacement.h"
 #include "hashlib/HashLibrary.h"
+#include "platform/ProgramFolder.h"
 #include "uAbout.h"
 #include "uMain.h"
 
@@ -34,10 +37,25 @@ TpMain* StartProgram(const std::string& programFolder, const std::string& librar
     auto* main = new TpMain(std::move(*library), programFolder);
     main->pAbout = new TpAbout(main, programFolder);
     wxTheApp->SetTopWindow(main);
-    main->Centre(wxBOTH);
+    CentreOnDesktop(*main);
     main->Show();
     main->pHashString->SetFocus();
     return main;
+}
+
+TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace) {
+    wxTheApp->SetAppDisplayName(kAppTitle);
+    ProgramPlace place;
+    if (!GuardHandler(nullptr, [&] { place = findPlace(); })) {
+        return nullptr;
+    }
+    return StartProgram(place.Folder, place.LibraryPath);
+}
+
+TpMain* StartProgramBesideItself() {
+    return StartProgramAt([] {
+        return ProgramPlace{ProgramFolder(), HashLibrary::PathBesideProgram()};
+    });
 }
 
 } // namespace gritwheel

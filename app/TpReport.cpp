@@ -23,11 +23,19 @@ TpReport::TpReport(wxWindow* parent)
         AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
     }
     Bind(wxEVT_LIST_END_LABEL_EDIT, &TpReport::OnEndLabelEdit, this);
+    // The native list takes the focus itself; the generic one passes it on to its inner window.
+    Bind(wxEVT_KILL_FOCUS, &TpReport::OnFocusLost, this);
+    Bind(wxEVT_SET_FOCUS, &TpReport::OnFocusGained, this);
+    for (wxWindow* part : GetChildren()) {
+        part->Bind(wxEVT_KILL_FOCUS, &TpReport::OnFocusLost, this);
+        part->Bind(wxEVT_SET_FOCUS, &TpReport::OnFocusGained, this);
+    }
 }
 
 void TpReport::ClearRows() {
     rows_.clear();
     editedNames_.clear();
+    hiddenSelection_ = -1;
     Sync();
 }
 
@@ -70,5 +78,36 @@ wxString TpReport::OnGetItemText(long item, long column) const {
 void TpReport::OnEndLabelEdit(wxListEvent& event) {
     if (!event.IsEditCancelled()) {
         editedNames_[event.GetIndex()] = event.GetLabel();
+    }
+}
+
+long TpReport::SelectedRow() const {
+    if (hiddenSelection_ >= 0) {
+        return hiddenSelection_;
+    }
+    return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void TpReport::OnFocusLost(wxFocusEvent& event) {
+    event.Skip();
+    // The in-place editor and the header are part of the view: the selection stays drawn.
+    for (const wxWindow* next = event.GetWindow(); next != nullptr; next = next->GetParent()) {
+        if (next == this) {
+            return;
+        }
+    }
+    const long selected = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (selected >= 0) {
+        hiddenSelection_ = selected;
+        SetItemState(selected, 0, wxLIST_STATE_SELECTED);
+    }
+}
+
+void TpReport::OnFocusGained(wxFocusEvent& event) {
+    event.Skip();
+    const long selected = hiddenSelection_;
+    hiddenSelection_ = -1;
+    if (selected >= 0 && selected < GetItemCount()) {
+        SetItemState(selected, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
 }

@@ -27,14 +27,23 @@ public:
     std::size_t RowCount() const { return rows_.size(); }
     // The text that a cell shows.
     wxString CellText(long row, long column) const;
+    // The selected row, or -1 when none is. While the view is without the focus its selection
+    // is not drawn, but the row is still the selected one.
+    long SelectedRow() const;
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
 
 private:
     void OnEndLabelEdit(wxListEvent& event);
+    // The view hides its selection while another control has the focus; GTK's list has no
+    // such style, so the row is unselected then and selected again when the focus is back.
+    void OnFocusLost(wxFocusEvent& event);
+    void OnFocusGained(wxFocusEvent& event);
 
     std::vector<Row> rows_;
     // Texts the user typed over a row's first column; nothing else reads them.
     std::map<long, wxString> editedNames_;
+    // The selected row while the view is without the focus, or -1.
+    long hiddenSelection_ = -1;
 };

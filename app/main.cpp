@@ -1,16 +1,14 @@
 // Gritwheel XPAC Unpacker: the desktop program.
 #include "app/StartUp.h"
-#include "hashlib/HashLibrary.h"
-#include "platform/FileErrors.h"
-#include "platform/ProgramFolder.h"
+#include "platform/Interruption.h"
 
 #include <wx/app.h>
 
 class TGritwheelApp : public wxApp {
 public:
     bool OnInit() override {
-        return gritwheel::StartProgram(gritwheel::ProgramFolder(),
-                                       gritwheel::HashLibrary::PathBesideProgram()) != nullptr;
+        gritwheel::PrepareForInterruption();
+        return gritwheel::StartProgramBesideItself() != nullptr;
     }
 };
 

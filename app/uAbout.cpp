@@ -5,6 +5,7 @@
 #include "DisplayText.h"
 #include "EventPump.h"
 #include "MainIcon.h"
+#include "WindowPlacement.h"
 
 #include <algorithm>
 #include <wx/filename.h>
@@ -68,9 +69,7 @@ void TpAbout::FormCreate() {
 void TpAbout::ShowAboutBox() {
     if (!shownBefore_) {
         CentreOnParent();
-        if (GetPosition().x < 0 || GetPosition().y < 0) {
-            Move(std::max(GetPosition().x, 0), std::max(GetPosition().y, 0));
-        }
+        Move(gritwheel::KeptOnScreen(GetPosition()));
         shownBefore_ = true;
     }
     pBtnOk->SetFocus();

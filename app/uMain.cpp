@@ -120,10 +120,12 @@ void TpMain::LoadNameBase() {
 }
 
 void TpMain::pHashStringChange(wxCommandEvent&) {
-    const std::string text = gritwheel::HashCalculatorText(
-        [this](const std::string& hashed) { return hashLibrary_.Hash(hashed); },
-        gritwheel::TypedBytes(pHashString->GetValue()));
-    pStrHash->ChangeValue(text);
+    gritwheel::GuardHandler(this, [this] {
+        const std::string text = gritwheel::HashCalculatorText(
+            [this](const std::string& hashed) { return hashLibrary_.Hash(hashed); },
+            gritwheel::TypedBytes(pHashString->GetValue()));
+        pStrHash->ChangeValue(text);
+    });
 }
 
 void TpMain::Exit1Click(wxCommandEvent&) {
@@ -145,7 +147,7 @@ void TpMain::Open1Click(wxCommandEvent&) {
 }
 
 void TpMain::About1Click(wxCommandEvent&) {
-    pAbout->ShowAboutBox();
+    gritwheel::GuardHandler(this, [this] { pAbout->ShowAboutBox(); });
 }
 
 void TpMain::ReloadBase1Click(wxCommandEvent&) {

@@ -19,13 +19,13 @@ const HashLibrary& Library() {
 // Lines shaped like a game's list: folders of a thousand files each.
 const NameList& Lines() {
     static const NameList lines = [] {
-        NameList made;
+        std::vector<std::string> made;
         made.reserve(kListLines);
         for (std::size_t i = 0; i < kListLines; ++i) {
             made.push_back("data/dir" + std::to_string(i % 1000) + "/file" + std::to_string(i) +
                            ".bin");
         }
-        return made;
+        return NameList(made);
     }();
     return lines;
 }
@@ -46,7 +46,7 @@ void HashRoutineAlone(benchmark::State& state) {
     for (auto _ : state) {
         std::string text = ".\\";
         PathHash combined = 0;
-        for (const std::string& line : lines) {
+        for (const std::string_view line : lines) {
             text.resize(2);
             text += line;
             combined ^= library.Hash(text);

@@ -6,7 +6,7 @@
 namespace gritwheel::cli {
 
 const char* const kHelpText =
-    "Usage: xpac COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "Usage: xpac COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
     "Unpacks Gritwheel XPAC archives, as the desktop program does.\n"
     "\n"
     "Commands:\n"
@@ -15,7 +15,8 @@ const char* const kHelpText =
     "  list [--names FILE] [--format table|tsv|json] ARCHIVE\n"
     "      show the entries (name, offset, zsize, size, hash) without writing anything\n"
     "  hash TEXT...\n"
-    "      print the hash under which an archive lists each path\n"
+    "      print the hash under which an archive lists each path; every text is hashed,\n"
+    "      also one that starts with \"--\", except a first \"--\", which ends the options\n"
     "  names [--names FILE] [--collisions]\n"
     "      load the name list and print its record count; --collisions also prints every\n"
     "      hash that different lines share\n"
@@ -23,11 +24,19 @@ const char* const kHelpText =
     "Options:\n"
     "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
     "  --quiet        no progress bar\n"
+    "  --             the end of the options: what follows is an archive or a text, even\n"
+    "                 \"--help\"\n"
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Exit status: 0 every archive completed, 1 an archive was rejected or a run failed,\n"
-    "2 a usage error, 3 the hash library cannot be bound.\n";
+    "list prints one row per entry as it reads them. In table and tsv a name's tab, line feed,\n"
+    "carriage return and backslash show as \\t \\n \\r \\\\, other control bytes and DEL as\n"
+    "\\xHH. In json a name that is not UTF-8 is read as Latin-1 and also given as\n"
+    "\"name_bytes\", its bytes in hexadecimal.\n"
+    "\n"
+    "Exit status: 0 every archive completed; 1 an archive was rejected, a run failed, the list\n"
+    "given with --names cannot be read, the output cannot be written or memory ran out;\n"
+    "2 a usage error; 3 the hash library cannot be found or bound.\n";
 
 namespace {
 struct CommandShape {
@@ -62,6 +71,15 @@ ListFormat ParseFormat(const std::string& text) {
     }
     throw UsageError("unknown format \"" + text + "\" (table, tsv or json)");
 }
+
+// Where the options end: at the first "--" after the command; for hash, which takes any text,
+// only when "--" comes first, so that a "--" among the texts is hashed as before.
+std::size_t EndOfOptions(const std::vector<std::string>& args) {
+    if (args[0] == "hash") {
+        return args.size() > 1 && args[1] == "--" ? 1 : args.size();
+    }
+    return static_cast<std::size_t>(std::find(args.begin() + 1, args.end(), "--") - args.begin());
+}
 } // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
@@ -69,11 +87,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     if (args.empty()) {
         throw UsageError("no command given");
     }
-    if (std::find(args.begin(), args.end(), "--help") != args.end() || args[0] == "help") {
+    const auto options = args.begin() + static_cast<std::ptrdiff_t>(EndOfOptions(args));
+    if (std::find(args.begin(), options, "--help") != options || args[0] == "help") {
         line.Command = "help";
         return line;
     }
-    if (std::find(args.begin(), args.end(), "--version") != args.end()) {
+    if (std::find(args.begin(), options, "--version") != options) {
         line.Command = "version";
         return line;
     }
@@ -82,6 +101,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         throw UsageError("unknown command \"" + args[0] + "\"");
     }
     line.Command = args[0];
+    const bool hash = line.Command == "hash";
     bool optionsEnded = false;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -91,11 +111,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             return args[++i];
         };
-        // hash takes any text, also one that starts with "--".
-        if (optionsEnded || line.Command == "hash" || !arg.starts_with("--")) {
-            line.Operands.push_back(arg);
-        } else if (arg == "--") {
+        if (!optionsEnded && arg == "--" && (!hash || i == 1)) {
             optionsEnded = true;
+        } else if (optionsEnded || hash || !arg.starts_with("--")) {
+            // hash takes any text, also one that starts with "--".
+            line.Operands.push_back(arg);
         } else if (arg == "--names" && shape->second.TakesNames) {
             line.NamesPath = value();
         } else if (arg == "--quiet" && shape->second.TakesQuiet) {

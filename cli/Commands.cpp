@@ -1,6 +1,7 @@
 #include "Commands.h"
 
-#include "JsonText.h"
+#include "ErrorReport.h"
+#include "ListPrinter.h"
 #include "ProgressBar.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
@@ -11,8 +12,6 @@
 #include "xpac/UnpackRun.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <iostream>
 #include <map>
 #include <optional>
 #include <unistd.h>
@@ -23,10 +22,6 @@ namespace {
 
 const char* const kInvalidArchive = "Invalid XPAC archive!";
 const char* const kUnpacked = "XPAC Archive Successfully Unpacked.";
-
-void PrintError(const std::string& message) {
-    std::cerr << WithClosingPeriod(message) << "\n";
-}
 
 std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
@@ -48,9 +43,14 @@ std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& lib
     return base;
 }
 
-// As the desktop program does: a missing list is reported and the base stays empty.
-NameBase LoadBaseOrReport(const CommandLine& line, const HashLibrary& library) {
-    return LoadBase(line, library).value_or(NameBase{});
+// A list given with --names must be read; the one beside the program may be missing, as in the
+// desktop program: reported, and the base stays empty. Nothing when the command must end.
+std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashLibrary& library) {
+    std::optional<NameBase> base = LoadBase(line, library);
+    if (!base && line.NamesPath.empty()) {
+        base.emplace();
+    }
+    return base;
 }
 
 class UnpackReport : public UnpackSink {
@@ -66,9 +66,14 @@ public:
         ++entries_;
         (report.Known ? named_ : unknown_) += 1;
         pendingBytes_ = report.Entry.DataSize;
+        current_.Index = report.Index;
+        current_.Count = report.Count;
+        current_.Name = report.Name;
+        inEntry_ = true;
     }
 
     void LetEventsRun() override {
+        inEntry_ = false;
         bytes_ += pendingBytes_;
         if (progress_) {
             progress_->Show(entries_, count_, bytes_);
@@ -80,6 +85,9 @@ public:
             progress_->Clear();
         }
     }
+
+    // The entry being written, or none between entries.
+    const EntryInProgress* Current() const { return inEntry_ ? &current_ : nullptr; }
 
     std::string Summary() const {
         return std::to_string(entries_) + " entries, " + std::to_string(named_) + " named, " +
@@ -94,77 +102,34 @@ private:
     std::uint32_t unknown_ = 0;
     std::uint64_t pendingBytes_ = 0;
     std::uint64_t bytes_ = 0;
+    EntryInProgress current_;
+    bool inEntry_ = false;
 };
-
-struct ListedRow {
-    std::string Name;
-    XpacEntry Entry;
-};
-
-class ListCollector : public UnpackSink {
-public:
-    void EntryStarting(const EntryReport& report) override {
-        rows.push_back({report.Name, report.Entry});
-    }
-    void LetEventsRun() override {}
-    void RunEnded(RunOutcome) override {}
-
-    std::vector<ListedRow> rows;
-};
-
-void PrintRows(const std::vector<ListedRow>& rows, ListFormat format) {
-    std::string out;
-    switch (format) {
-    case ListFormat::Tsv:
-        out = "name\toffset\tzsize\tsize\thash\n";
-        for (const ListedRow& row : rows) {
-            out += row.Name + "\t" + HexText8(row.Entry.DataOffset) + "\t" +
-                   std::to_string(row.Entry.ZSize) + "\t" + std::to_string(row.Entry.DataSize) +
-                   "\t" + HexText8(row.Entry.NameHash) + "\n";
-        }
-        break;
-    case ListFormat::Json:
-        out = "[";
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            const ListedRow& row = rows[i];
-            out += std::string(i == 0 ? "\n" : ",\n") + "  {\"name\": " + JsonString(row.Name) +
-                   ", \"offset\": \"" + HexText8(row.Entry.DataOffset) +
-                   "\", \"zsize\": " + std::to_string(row.Entry.ZSize) +
-                   ", \"size\": " + std::to_string(row.Entry.DataSize) + ", \"hash\": \"" +
-                   HexText8(row.Entry.NameHash) + "\"}";
-        }
-        out += rows.empty() ? "]\n" : "\n]\n";
-        break;
-    case ListFormat::Table: {
-        char cells[64];
-        out = "Offset    ZSize      Size       Hash      Hash / FileName\n";
-        for (const ListedRow& row : rows) {
-            std::snprintf(cells, sizeof cells, "%s  %-10u %-10u %s  ",
-                          HexText8(row.Entry.DataOffset).c_str(), row.Entry.ZSize,
-                          row.Entry.DataSize, HexText8(row.Entry.NameHash).c_str());
-            out += cells + row.Name + "\n";
-        }
-        break;
-    }
-    }
-    std::cout << out;
-}
 
 } // namespace
 
-int RunUnpack(const CommandLine& line, const HashLibrary& library) {
-    const NameBase base = LoadBaseOrReport(line, library);
+int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
+    if (!base) {
+        return 1;
+    }
     const bool showProgress = !line.Quiet && ::isatty(STDERR_FILENO);
     int status = 0;
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);
         try {
-            if (UnpackArchive(archive, base, report) == RunOutcome::Rejected) {
+            if (UnpackArchive(archive, *base, report) == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchive);
                 status = 1;
                 continue;
             }
-            std::cout << archive << ": " << report.Summary() << "\n" << kUnpacked << std::endl;
+            out << archive + ": " + report.Summary() + "\n" + kUnpacked + "\n";
+            // Each archive's lines go out as it completes, for scripts that watch the progress.
+            out.Flush();
+        } catch (const StreamError& error) {
+            report.RunEnded(RunOutcome::Completed);
+            PrintError(StreamErrorText(archive, report.Current(), error));
+            status = 1;
         } catch (const FileError& error) {
             report.RunEnded(RunOutcome::Completed);
             PrintError(error.what());
@@ -174,57 +139,64 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library) {
     return status;
 }
 
-int RunList(const CommandLine& line, const HashLibrary& library) {
-    const NameBase base = LoadBaseOrReport(line, library);
-    ListCollector collector;
-    try {
-        if (ListArchive(line.Operands[0], base, collector) == RunOutcome::Rejected) {
-            PrintError(line.Operands[0] + ": " + kInvalidArchive);
-            return 1;
-        }
-    } catch (const FileError& error) {
-        PrintRows(collector.rows, line.Format);
-        PrintError(error.what());
+int RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
+    if (!base) {
         return 1;
     }
-    PrintRows(collector.rows, line.Format);
+    const std::string& archive = line.Operands[0];
+    ListPrinter printer(out, line.Format);
+    try {
+        if (ListArchive(archive, *base, printer) == RunOutcome::Rejected) {
+            PrintError(archive + ": " + kInvalidArchive);
+            return 1;
+        }
+    } catch (const StreamError& error) {
+        printer.Finish();
+        PrintErrorAfterOutput(out, StreamErrorText(archive, nullptr, error));
+        return 1;
+    } catch (const FileError& error) {
+        printer.Finish();
+        PrintErrorAfterOutput(out, error.what());
+        return 1;
+    }
+    printer.Finish();
     return 0;
 }
 
-int RunHash(const CommandLine& line, const HashLibrary& library) {
+int RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     for (const std::string& text : line.Operands) {
-        std::cout << HashCalculatorText(RoutineOf(library), text) << "\n";
+        out << HashCalculatorText(RoutineOf(library), text) + "\n";
     }
     return 0;
 }
 
-int RunNames(const CommandLine& line, const HashLibrary& library) {
+int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> loaded = LoadBase(line, library);
     if (!loaded) {
         return 1;
     }
     const NameBase& base = *loaded;
-    std::cout << "Base Records: " << base.Keys.RecordCount() << "\n";
+    out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return 0;
     }
-    std::map<PathHash, std::vector<const std::string*>> byHash;
-    for (const std::string& text : base.Lines) {
+    std::map<PathHash, std::vector<std::string_view>> byHash;
+    for (const std::string_view text : base.Lines) {
         auto& lines = byHash[library.Hash(HashedText(text))];
-        if (std::none_of(lines.begin(), lines.end(),
-                         [&](const std::string* seen) { return *seen == text; })) {
-            lines.push_back(&text);
+        if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
+            lines.push_back(text);
         }
     }
     for (const auto& [hash, lines] : byHash) {
         if (lines.size() < 2) {
             continue;
         }
-        std::cout << HexText8(hash);
-        for (const std::string* text : lines) {
-            std::cout << "\t" << *text;
+        out << HexText8(hash);
+        for (const std::string_view text : lines) {
+            out << "\t" << text;
         }
-        std::cout << "\n";
+        out << "\n";
     }
     return 0;
 }

@@ -53,7 +53,7 @@ std::string JsonString(const std::string& text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || (!utf8 && byte >= 0x80)) {
+        } else if (byte < 0x20 || byte == 0x7F || (!utf8 && byte >= 0x80)) {
             char escape[8];
             std::snprintf(escape, sizeof escape, "\\u%04X", byte);
             out += escape;
@@ -62,6 +62,26 @@ std::string JsonString(const std::string& text) {
         }
     }
     return out + "\"";
+}
+
+std::string HexBytes(const std::string& bytes) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    hex.reserve(bytes.size() * 2);
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        hex += kDigits[byte >> 4];
+        hex += kDigits[byte & 0x0F];
+    }
+    return hex;
+}
+
+std::string JsonNameMembers(const std::string& name) {
+    std::string members = "\"name\": " + JsonString(name);
+    if (!IsValidUtf8(name)) {
+        members += ", \"name_bytes\": \"" + HexBytes(name) + "\"";
+    }
+    return members;
 }
 
 } // namespace gritwheel::cli

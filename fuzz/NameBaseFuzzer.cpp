@@ -47,8 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     base.Lines = SplitLines(text);
 
     std::size_t kept = 0;
-    for (const std::string& line : base.Lines) {
-        if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+    for (const std::string_view line : base.Lines) {
+        if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos) {
             Finding("a line holds a break or a NUL");
         }
         kept += line.size();

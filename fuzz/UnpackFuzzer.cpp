@@ -105,7 +105,7 @@ std::string WithListedHashes(std::string_view archive, const NameList& lines) {
         return bytes;
     }
     auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
-    const bool bigEndian = IsBigEndian(DecodeHeader(raw), bytes.size());
+    const bool bigEndian = ChooseByteOrder(DecodeHeader(raw), bytes.size()).BigEndian;
     for (std::size_t at = kXpacHeaderSize; at + kXpacEntrySize <= bytes.size();
          at += kXpacEntrySize) {
         XpacEntry entry = DecodeEntry(raw + at, bigEndian);

@@ -1,5 +1,6 @@
 #include "HashLibrary.h"
 
+#include "platform/FileErrors.h"
 #include "platform/ProgramFolder.h"
 
 #ifdef _WIN32
@@ -16,17 +17,7 @@ constexpr const char* kLibraryName = "GritwheelLib.dll";
 constexpr const char* kRoutineName = "_zurvhash@4";
 
 std::string LastLoaderReason() {
-    char* text = nullptr;
-    FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                       FORMAT_MESSAGE_IGNORE_INSERTS,
-                   nullptr, GetLastError(), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = text ? text : "unknown error";
-    LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\r' || reason.back() == '\n' ||
-                               reason.back() == ' ' || reason.back() == '.')) {
-        reason.pop_back();
-    }
-    return reason;
+    return SystemReason(static_cast<int>(GetLastError()));
 }
 #else
 constexpr const char* kLibraryName = "libGritwheelLib.so";
@@ -34,7 +25,7 @@ constexpr const char* kRoutineName = "zurvhash";
 
 std::string LastLoaderReason() {
     const char* reason = dlerror();
-    return reason ? reason : "unknown error";
+    return TrimmedReason(reason ? reason : "unknown error");
 }
 #endif
 } // namespace

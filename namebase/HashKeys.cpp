@@ -1,38 +1,44 @@
 #include "HashKeys.h"
 
 #include <algorithm>
-#include <bit>
 
 namespace gritwheel {
 
 namespace {
-constexpr std::size_t kMinimumSlots = 16;
 constexpr unsigned kRadixBits = 11;
+constexpr unsigned kMixedBits = 32;
 
-unsigned ShiftFor(std::size_t slots) {
-    return 32u - static_cast<unsigned>(std::countr_zero(slots));
+// Fibonacci mixing spreads hashes that differ only in their low bits over the high bits that
+// choose the home slot. Odd, so one-to-one.
+std::uint32_t Mix(PathHash hash) {
+    return static_cast<std::uint32_t>(hash * 0x9E3779B1u);
+}
+
+// About 1.25 slots a record; not a power of two, since the home comes from a multiply-shift.
+std::size_t HomesFor(std::size_t records) {
+    return records + records / 4 + 1;
 }
 
 struct Keyed {
-    std::uint32_t Slot;
+    std::uint32_t Mixed;
     std::uint32_t Line;
 };
 
-// A stable radix sort on the slot number, a few passes over the records instead of one
-// cache miss per record; equal slots keep their line order.
-void SortBySlot(std::vector<Keyed>& records, unsigned slotBits) {
+// A stable radix sort on the mixed hash, a few passes over the records instead of one cache
+// miss per record; equal hashes keep their line order.
+void SortByMixed(std::vector<Keyed>& records) {
     std::vector<Keyed> sorted(records.size());
-    for (unsigned low = 0; low < slotBits; low += kRadixBits) {
+    for (unsigned low = 0; low < kMixedBits; low += kRadixBits) {
         std::vector<std::size_t> starts((std::size_t{1} << kRadixBits) + 1, 0);
         const std::uint32_t mask = (1u << kRadixBits) - 1;
         for (const Keyed& record : records) {
-            ++starts[((record.Slot >> low) & mask) + 1];
+            ++starts[((record.Mixed >> low) & mask) + 1];
         }
         for (std::size_t digit = 1; digit < starts.size(); ++digit) {
             starts[digit] += starts[digit - 1];
         }
         for (const Keyed& record : records) {
-            sorted[starts[(record.Slot >> low) & mask]++] = record;
+            sorted[starts[(record.Mixed >> low) & mask]++] = record;
         }
         records.swap(sorted);
     }
@@ -44,60 +50,77 @@ HashKeys::HashKeys(std::size_t expectedRecords) {
 }
 
 HashKeys::HashKeys(const std::vector<PathHash>& hashesInLineOrder) {
-    SizeFor(hashesInLineOrder.size());
-    std::vector<Keyed> records(hashesInLineOrder.size());
-    for (std::size_t line = 0; line < records.size(); ++line) {
-        records[line] = {static_cast<std::uint32_t>(SlotOf(hashesInLineOrder[line])),
-                         static_cast<std::uint32_t>(line)};
-    }
-    SortBySlot(records, 32u - shift_);
-    for (const Keyed& record : records) {
-        Place(hashesInLineOrder[record.Line], record.Line + 1);
-    }
     records_ = hashesInLineOrder.size();
+    homes_ = HomesFor(records_);
+    std::vector<Keyed> records(records_);
+    for (std::size_t line = 0; line < records.size(); ++line) {
+        records[line] = {Mix(hashesInLineOrder[line]), static_cast<std::uint32_t>(line)};
+    }
+    SortByMixed(records);
+    // In sorted order each record goes to its home or just after the one before, so where
+    // the last one lands is known before the slots are made, and they are made once.
+    std::size_t next = 0;
+    std::size_t placed = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i > 0 && records[i].Mixed == records[i - 1].Mixed) {
+            continue;
+        }
+        next = std::max(next, HomeOf(records[i].Mixed)) + 1;
+        ++placed;
+    }
+    slots_.assign(std::max(next, homes_), Slot{});
+    next = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (i > 0 && records[i].Mixed == records[i - 1].Mixed) {
+            continue; // the earlier line keeps the hash
+        }
+        next = std::max(next, HomeOf(records[i].Mixed));
+        slots_[next++] = {records[i].Mixed, records[i].Line + 1};
+    }
+    used_ = placed;
 }
 
 void HashKeys::SizeFor(std::size_t expectedRecords) {
-    const std::size_t slots = std::bit_ceil(std::max(kMinimumSlots, expectedRecords * 2));
-    slots_.assign(slots, Slot{});
-    shift_ = ShiftFor(slots);
-}
-
-std::size_t HashKeys::SlotOf(PathHash hash) const {
-    // Fibonacci mixing spreads hashes that differ only in their high or low bits.
-    return static_cast<std::uint32_t>(hash * 0x9E3779B1u) >> shift_;
-}
-
-void HashKeys::Place(PathHash hash, std::uint32_t linePlusOne) {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = SlotOf(hash);; slot = (slot + 1) & mask) {
-        if (slots_[slot].LinePlusOne == 0) {
-            slots_[slot] = {hash, linePlusOne};
-            ++used_;
-            return;
-        }
-        if (slots_[slot].Hash == hash) {
-            return;
-        }
-    }
+    homes_ = HomesFor(expectedRecords);
+    slots_.assign(homes_, Slot{});
 }
 
 void HashKeys::Add(PathHash hash, std::size_t line) {
     ++records_;
-    if ((used_ + 1) * 2 > slots_.size()) {
+    if ((used_ + 1) * 5 > homes_ * 4) {
         Grow();
     }
-    Place(hash, static_cast<std::uint32_t>(line + 1));
+    const std::uint32_t mixed = Mix(hash);
+    std::size_t slot = HomeOf(mixed);
+    while (slot < slots_.size() && slots_[slot].LinePlusOne != 0 && slots_[slot].Mixed < mixed) {
+        ++slot;
+    }
+    if (slot < slots_.size() && slots_[slot].LinePlusOne != 0 && slots_[slot].Mixed == mixed) {
+        return;
+    }
+    // Keeps the run in order: the larger keys after this place move up by one.
+    Slot carried{mixed, static_cast<std::uint32_t>(line + 1)};
+    for (; slot < slots_.size() && carried.LinePlusOne != 0; ++slot) {
+        std::swap(carried, slots_[slot]);
+    }
+    if (carried.LinePlusOne != 0) {
+        slots_.push_back(carried);
+    }
+    ++used_;
 }
 
 std::optional<std::size_t> HashKeys::FirstLine(PathHash hash) const {
     if (used_ == 0) {
         return std::nullopt;
     }
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t slot = SlotOf(hash); slots_[slot].LinePlusOne != 0; slot = (slot + 1) & mask) {
-        if (slots_[slot].Hash == hash) {
-            return slots_[slot].LinePlusOne - 1;
+    const std::uint32_t mixed = Mix(hash);
+    for (std::size_t slot = HomeOf(mixed); slot < slots_.size(); ++slot) {
+        const Slot& at = slots_[slot];
+        if (at.LinePlusOne == 0 || at.Mixed > mixed) {
+            return std::nullopt;
+        }
+        if (at.Mixed == mixed) {
+            return at.LinePlusOne - 1;
         }
     }
     return std::nullopt;
@@ -105,13 +128,23 @@ std::optional<std::size_t> HashKeys::FirstLine(PathHash hash) const {
 
 void HashKeys::Grow() {
     const std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max(kMinimumSlots, old.size() * 2), Slot{});
-    shift_ = ShiftFor(slots_.size());
+    SizeFor(std::max<std::size_t>(16, used_ * 2));
     used_ = 0;
+    std::size_t next = 0;
+    // The old slots hold each run in key order and the runs in home order, so in the new,
+    // larger table they still come in rising key order.
     for (const Slot& slot : old) {
-        if (slot.LinePlusOne != 0) {
-            Place(slot.Hash, slot.LinePlusOne);
+        if (slot.LinePlusOne == 0) {
+            continue;
         }
+        next = std::max(next, HomeOf(slot.Mixed));
+        if (next >= slots_.size()) {
+            slots_.push_back(slot);
+        } else {
+            slots_[next] = slot;
+        }
+        ++next;
+        ++used_;
     }
 }
 

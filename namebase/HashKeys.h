@@ -15,8 +15,8 @@ class HashKeys {
 public:
     HashKeys() = default;
     explicit HashKeys(std::size_t expectedRecords);
-    // The index of lines whose hashes are given in line order. Built in the order of the
-    // table's slots, so that a large base is written front to back instead of at random.
+    // The index of lines whose hashes are given in line order: about 1.25 slots of 8 bytes
+    // a record, written front to back in the order of the slots.
     explicit HashKeys(const std::vector<PathHash>& hashesInLineOrder);
 
     // Keeps the earlier line when the hash is already present.
@@ -25,24 +25,30 @@ public:
 
     std::size_t RecordCount() const { return records_; }
     bool Empty() const { return records_ == 0; }
+    // The heap bytes the slots take.
+    std::size_t BytesHeld() const { return slots_.capacity() * sizeof(Slot); }
 
 private:
-    // A slot's line is stored plus one, 0 marks it free; hash and line share a cache line.
+    // A slot holds the hash mixed (a one-to-one map, so it stands for the hash) and its line
+    // plus one; 0 marks it free. Key and line share a cache line.
     struct Slot {
-        PathHash Hash = 0;
+        std::uint32_t Mixed = 0;
         std::uint32_t LinePlusOne = 0;
     };
 
     void SizeFor(std::size_t expectedRecords);
-    std::size_t SlotOf(PathHash hash) const;
-    void Place(PathHash hash, std::uint32_t linePlusOne);
+    std::size_t HomeOf(std::uint32_t mixed) const {
+        return static_cast<std::size_t>((std::uint64_t{mixed} * homes_) >> 32);
+    }
     void Grow();
 
-    // Open addressing with linear probing.
+    // Linear probing without wrapping round, every run of slots in rising order of the mixed
+    // hash: a lookup stops at the first larger key, so a miss costs about as much as a hit.
+    // The slots past the last home take runs that reach beyond it.
     std::vector<Slot> slots_;
+    std::size_t homes_ = 0;
     std::size_t records_ = 0;
     std::size_t used_ = 0;
-    unsigned shift_ = 32;
 };
 
 } // namespace gritwheel

@@ -10,8 +10,10 @@ std::string ListFilePathIn(const std::string& programFolder) {
     return programFolder + "Projects" + kPathSeparator + "FileNames.list";
 }
 
-std::string HashedText(const std::string& pathText) {
-    return ".\\" + pathText;
+std::string HashedText(std::string_view pathText) {
+    std::string text = ".\\";
+    text += pathText;
+    return text;
 }
 
 HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
@@ -25,6 +27,10 @@ HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
         letEventsRun();
     }
     return HashKeys(hashes);
+}
+
+std::size_t BytesHeld(const NameBase& base) {
+    return base.Lines.BytesHeld() + base.Keys.BytesHeld();
 }
 
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
@@ -48,7 +54,7 @@ std::string UnknownEntryName(PathHash hash) {
 
 std::string ResolveEntryName(const NameBase& base, PathHash hash) {
     if (const auto line = base.Keys.FirstLine(hash)) {
-        return base.Lines[*line];
+        return std::string(base.Lines[*line]);
     }
     return UnknownEntryName(hash);
 }

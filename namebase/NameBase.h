@@ -1,15 +1,15 @@
 #pragma once
 
 #include "HashKeys.h"
+#include "platform/NameList.h"
 #include "platform/PathHash.h"
 
 #include <functional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 namespace gritwheel {
 
-using NameList = std::vector<std::string>;
 // Hashes a NUL-free text through the outside routine.
 using HashRoutine = std::function<PathHash(const std::string& text)>;
 // Lets pending window events run; long loops call it after every step.
@@ -24,11 +24,14 @@ struct NameBase {
 std::string ListFilePathIn(const std::string& programFolder);
 
 // The text the base hashes for a line, and the calculator for a typed text: ".\" + text.
-std::string HashedText(const std::string& pathText);
+std::string HashedText(std::string_view pathText);
 
 // Hashes every line in order into the index; every line is a record.
 HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
                        const LetEventsRun& letEventsRun);
+
+// The heap bytes the base holds: the list's bytes and line starts and the index's slots.
+std::size_t BytesHeld(const NameBase& base);
 
 // Reads the list file and builds its keys; returns the record count. When the file cannot be
 // opened the base is emptied and CannotOpenFile goes on to the caller.

@@ -19,6 +19,10 @@ std::string SystemReason(int systemError) {
 #else
     std::string reason = std::strerror(systemError);
 #endif
+    return TrimmedReason(std::move(reason));
+}
+
+std::string TrimmedReason(std::string reason) {
     while (!reason.empty() &&
            (reason.back() == ' ' || reason.back() == '.' || reason.back() == '\r' ||
             reason.back() == '\n' || reason.back() == '\t')) {

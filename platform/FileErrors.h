@@ -49,5 +49,7 @@ public:
 // The system's description of an error code (errno, or on Windows GetLastError's code), without the
 // trailing blanks, line breaks and periods, so that the error box can add its own period.
 std::string SystemReason(int systemError);
+// A system text such as a loader's, trimmed by the same rule.
+std::string TrimmedReason(std::string reason);
 
 } // namespace gritwheel

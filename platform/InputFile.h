@@ -10,17 +10,29 @@ namespace gritwheel {
 // nothing locks a file).
 enum class Sharing { None, Readers };
 
+// What the path may name. An archive is read at positions, so it must be a regular file; a
+// list may also be a pipe or a FIFO, read once from start to end.
+enum class InputKind { RegularFile, RegularFileOrStream };
+
 // A file opened read-only, read at explicit positions and through a read position of its own.
-// Raises CannotOpenFile.
+// Raises CannotOpenFile, for anything but a regular file with the reason "Not a regular file"
+// (a folder keeps the system's reason); a FIFO is refused without waiting for a writer.
 class InputFile {
 public:
-    explicit InputFile(const std::string& path, Sharing sharing = Sharing::None);
+    explicit InputFile(const std::string& path, Sharing sharing = Sharing::None,
+                       InputKind kind = InputKind::RegularFile);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;
 
     const std::string& Path() const { return path_; }
+    // Zero for a stream, whose size is known only once it has been read.
     std::uint64_t Size() const { return size_; }
+    // A pipe, FIFO or device opened as InputKind::RegularFileOrStream: read it with ReadNext.
+    bool IsStream() const { return stream_; }
+
+    // Reads the next bytes of a stream, up to `count`; 0 at its end.
+    std::size_t ReadNext(void* buffer, std::size_t count);
 
     // Reads up to `count` bytes at `offset`; fewer only at the end of the file.
     std::size_t ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const;
@@ -38,6 +50,7 @@ private:
     int descriptor_ = -1;
     std::uint64_t size_ = 0;
     std::uint64_t position_ = 0;
+    bool stream_ = false;
 };
 
 } // namespace gritwheel

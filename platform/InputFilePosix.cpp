@@ -8,22 +8,48 @@
 
 namespace gritwheel {
 
-InputFile::InputFile(const std::string& path, Sharing) : path_(path) {
-    descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor_ < 0) {
+namespace {
+// Closes the descriptor unless the file is kept.
+struct OpenDescriptor {
+    int Descriptor;
+    bool Kept = false;
+    ~OpenDescriptor() {
+        if (!Kept && Descriptor >= 0) {
+            ::close(Descriptor);
+        }
+    }
+};
+} // namespace
+
+InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; a list is read as cat would.
+    const bool mayBeStream = kind == InputKind::RegularFileOrStream;
+    OpenDescriptor opened{
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (mayBeStream ? 0 : O_NONBLOCK))};
+    if (opened.Descriptor < 0) {
         throw CannotOpenFile(path, errno);
     }
     struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) {
-        const int error = errno;
-        ::close(descriptor_);
-        throw CannotOpenFile(path, error);
+    if (::fstat(opened.Descriptor, &status) != 0) {
+        throw CannotOpenFile(path, errno);
     }
     if (S_ISDIR(status.st_mode)) {
-        ::close(descriptor_);
         throw CannotOpenFile(path, EISDIR);
     }
-    size_ = static_cast<std::uint64_t>(status.st_size);
+    if (!S_ISREG(status.st_mode)) {
+        if (!mayBeStream) {
+            throw CannotOpenFile(path, std::string("Not a regular file"));
+        }
+        stream_ = true;
+    } else if (!mayBeStream) {
+        const int flags = ::fcntl(opened.Descriptor, F_GETFL);
+        if (flags < 0 || ::fcntl(opened.Descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+            throw CannotOpenFile(path, errno);
+        }
+    }
+    size_ = stream_ ? 0 : static_cast<std::uint64_t>(status.st_size);
+    descriptor_ = opened.Descriptor;
+    opened.Kept = true;
 }
 
 InputFile::~InputFile() {
@@ -49,6 +75,18 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
         done += static_cast<std::size_t>(got);
     }
     return done;
+}
+
+std::size_t InputFile::ReadNext(void* buffer, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(descriptor_, buffer, count);
+        if (got >= 0) {
+            return static_cast<std::size_t>(got);
+        }
+        if (errno != EINTR) {
+            throw StreamReadError(errno);
+        }
+    }
 }
 
 std::size_t InputFile::Read(void* buffer, std::size_t count) {

@@ -16,7 +16,7 @@ HANDLE HandleOf(int descriptor) {
 }
 } // namespace
 
-InputFile::InputFile(const std::string& path, Sharing sharing) : path_(path) {
+InputFile::InputFile(const std::string& path, Sharing sharing, InputKind kind) : path_(path) {
     const DWORD share = sharing == Sharing::Readers ? FILE_SHARE_READ : 0;
     // A folder cannot be opened without backup semantics, so it fails here as access denied.
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
@@ -24,8 +24,16 @@ InputFile::InputFile(const std::string& path, Sharing sharing) : path_(path) {
     if (handle == INVALID_HANDLE_VALUE) {
         throw CannotOpenFile(path, static_cast<int>(GetLastError()));
     }
+    // Pipes and character devices have no positions to read at; only a list may be one.
+    if (GetFileType(handle) != FILE_TYPE_DISK) {
+        if (kind != InputKind::RegularFileOrStream) {
+            CloseHandle(handle);
+            throw CannotOpenFile(path, std::string("Not a regular file"));
+        }
+        stream_ = true;
+    }
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(handle, &size)) {
+    if (!stream_ && !GetFileSizeEx(handle, &size)) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
         throw CannotOpenFile(path, static_cast<int>(error));
@@ -36,7 +44,7 @@ InputFile::InputFile(const std::string& path, Sharing sharing) : path_(path) {
         CloseHandle(handle);
         throw CannotOpenFile(path, ERROR_TOO_MANY_OPEN_FILES);
     }
-    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    size_ = stream_ ? 0 : static_cast<std::uint64_t>(size.QuadPart);
 }
 
 InputFile::~InputFile() {
@@ -67,6 +75,19 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
         done += got;
     }
     return done;
+}
+
+std::size_t InputFile::ReadNext(void* buffer, std::size_t count) {
+    DWORD got = 0;
+    if (!ReadFile(HandleOf(descriptor_), buffer, static_cast<DWORD>(std::min(count, kLargestRead)),
+                  &got, nullptr)) {
+        // The writer closing its end is the end of a pipe.
+        if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
+            return 0;
+        }
+        throw StreamReadError(static_cast<int>(GetLastError()));
+    }
+    return got;
 }
 
 std::size_t InputFile::Read(void* buffer, std::size_t count) {

@@ -5,12 +5,37 @@
 
 namespace gritwheel {
 
-std::vector<std::string> ReadListFile(const std::string& path) {
-    const InputFile file(path, Sharing::Readers);
+namespace {
+constexpr std::size_t kStreamBlock = 1 << 16;
+
+std::string ReadStreamToEnd(InputFile& file) {
+    std::string bytes;
+    for (;;) {
+        const std::size_t start = bytes.size();
+        bytes.resize(start + kStreamBlock);
+        const std::size_t got = file.ReadNext(bytes.data() + start, kStreamBlock);
+        bytes.resize(start + got);
+        if (got == 0) {
+            break;
+        }
+    }
+    // A stream's buffer grew by doubling; the list keeps only what it holds.
+    bytes.shrink_to_fit();
+    return bytes;
+}
+} // namespace
+
+NameList ReadListFile(const std::string& path) {
+    InputFile file(path, Sharing::Readers, InputKind::RegularFileOrStream);
+    if (file.IsStream()) {
+        return SplitLinesInPlace(ReadStreamToEnd(file));
+    }
+    // One allocation of the size the system reports: a list larger than memory fails here at
+    // once instead of after reading for hours.
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
     // The list holds whatever the read returned.
     bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return SplitLines(bytes);
+    return SplitLinesInPlace(std::move(bytes));
 }
 
 } // namespace gritwheel

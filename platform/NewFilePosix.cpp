@@ -1,9 +1,12 @@
 #include "FileErrors.h"
 #include "NewFile.h"
+#include "OutputFolder.h"
 #include "PathParts.h"
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,37 +17,120 @@ namespace {
 constexpr int kCreateFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
 constexpr mode_t kCreateMode = 0666;
 
-std::string TemporaryNameBeside(const std::string& path) {
+NewFileWay DefaultWay() {
+    const char* named = std::getenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+    return named == nullptr || *named == '\0' ? NewFileWay::Unnamed
+                                              : NewFileWay::UnderTemporaryName;
+}
+
+std::atomic<NewFileWay>& ChosenWay() {
+    static std::atomic<NewFileWay> way{DefaultWay()};
+    return way;
+}
+
+// Whether linking an unnamed file in directly works here; it needs CAP_DAC_READ_SEARCH on
+// older kernels.
+std::atomic<bool> directLinkWorks{true};
+
+// An unnamed file is linked in through its /proc entry (the direct way needs a capability).
+bool CanLinkUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
+
+// File systems without unnamed files say so in one of these ways; old kernels take the flag
+// for O_DIRECTORY and refuse to write to a folder.
+bool RefusesUnnamedFiles(int error) {
+    return error == EOPNOTSUPP || error == EISDIR || error == EINVAL;
+}
+
+// Links the unnamed file in under `name`: directly where the process may, else through its
+// /proc entry, whose lookup makes each small file about a fifth slower. Returns linkat's
+// result, errno set.
+int LinkUnnamed(int descriptor, int folder, const char* name) {
+    if (directLinkWorks && ChosenWay() == NewFileWay::Unnamed) {
+        const int linked = ::linkat(descriptor, "", folder, name, AT_EMPTY_PATH);
+        if (linked == 0 || errno != ENOENT) {
+            return linked;
+        }
+    }
+    char procEntry[32];
+    std::snprintf(procEntry, sizeof procEntry, "/proc/self/fd/%d", descriptor);
+    const int linked = ::linkat(AT_FDCWD, procEntry, folder, name, AT_SYMLINK_FOLLOW);
+    if (linked == 0 && ChosenWay() == NewFileWay::Unnamed) {
+        directLinkWorks = false; // the direct way was refused, not the folder
+    }
+    return linked;
+}
+
+std::string TemporaryName() {
     static std::atomic<unsigned> counter{0};
-    return FolderPart(path) + ".xpac-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++) + ".tmp";
+    return ".xpac-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + ".tmp";
 }
 } // namespace
 
-NewFile::NewFile(const std::string& path) : path_(path) {
-    descriptor_ = ::open(path.c_str(), kCreateFlags, kCreateMode);
-    if (descriptor_ >= 0) {
-        return;
-    }
-    if (errno != EEXIST) {
-        throw CannotCreateFile(path, errno);
-    }
+void ChooseNewFileWay(NewFileWay way) {
+    ChosenWay() = way;
+}
+
+void ChooseDefaultNewFileWay() {
+    ChosenWay() = DefaultWay();
+}
+
+NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name_(path) {
+    // A folder of that name would refuse the file only at Commit, after all the writing.
     struct stat status {};
-    if (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (FilePart(path).empty() ||
+        (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
         throw CannotCreateFile(path, EISDIR);
     }
-    do {
-        temporaryPath_ = TemporaryNameBeside(path);
-        descriptor_ = ::open(temporaryPath_.c_str(), kCreateFlags, kCreateMode);
-    } while (descriptor_ < 0 && errno == EEXIST);
-    if (descriptor_ < 0) {
-        throw CannotCreateFile(path, errno);
+    Open();
+}
+
+NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
+    : path_(path), folder_(folder.Descriptor()), name_(name) {
+    if (name.empty()) {
+        throw CannotCreateFile(path, EISDIR);
     }
+    Open();
 }
 
 NewFile::~NewFile() {
     if (!committed_) {
         Discard();
+    }
+}
+
+void NewFile::Open() {
+#ifdef O_TMPFILE
+    if (ChosenWay() != NewFileWay::UnderTemporaryName && CanLinkUnnamedFiles()) {
+        const std::string folderPart = folder_ == AT_FDCWD ? FolderPart(name_) : std::string();
+        descriptor_ = ::openat(folder_, folderPart.empty() ? "." : folderPart.c_str(),
+                               O_TMPFILE | O_WRONLY | O_CLOEXEC, kCreateMode);
+        if (descriptor_ >= 0) {
+            return;
+        }
+        if (!RefusesUnnamedFiles(errno)) {
+            throw CannotCreateFile(path_, errno);
+        }
+    }
+#endif
+    OpenUnderTemporaryName();
+}
+
+void NewFile::OpenUnderTemporaryName() {
+    const std::string folderPart = FolderPart(name_);
+    do {
+        temporaryName_ = folderPart + TemporaryName();
+        // Registered before it exists, so that no moment is left in which a signal misses it.
+        registered_.Register(folder_, temporaryName_);
+        descriptor_ = ::openat(folder_, temporaryName_.c_str(), kCreateFlags, kCreateMode);
+    } while (descriptor_ < 0 && errno == EEXIST);
+    if (descriptor_ < 0) {
+        const int error = errno;
+        registered_.Release();
+        temporaryName_.clear();
+        throw CannotCreateFile(path_, error);
     }
 }
 
@@ -67,6 +153,42 @@ void NewFile::Write(const void* data, std::size_t count) {
 }
 
 void NewFile::Commit() {
+    if (temporaryName_.empty()) {
+        // Linking fails when the name exists, which keeps the create exclusive: an old file
+        // (or a link in its place) is replaced by a rename, never opened or followed.
+        if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
+            if (errno != EEXIST) {
+                const int error = errno;
+                Discard();
+                throw CannotCreateFile(path_, error);
+            }
+            const std::string folderPart = FolderPart(name_);
+            int linked = -1;
+            do {
+                temporaryName_ = folderPart + TemporaryName();
+                registered_.Register(folder_, temporaryName_);
+                linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
+            } while (linked != 0 && errno == EEXIST);
+            if (linked != 0 ||
+                ::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
+                const int error = errno;
+                if (linked != 0) {
+                    temporaryName_.clear();
+                }
+                Discard();
+                throw CannotCreateFile(path_, error);
+            }
+            registered_.Release();
+            temporaryName_.clear();
+        }
+        committed_ = true;
+        const int descriptor = descriptor_;
+        descriptor_ = -1;
+        if (::close(descriptor) != 0) {
+            throw StreamWriteError(errno);
+        }
+        return;
+    }
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) {
@@ -74,11 +196,13 @@ void NewFile::Commit() {
         Discard();
         throw StreamWriteError(error);
     }
-    if (!temporaryPath_.empty() && ::rename(temporaryPath_.c_str(), path_.c_str()) != 0) {
+    if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
         const int error = errno;
         Discard();
         throw CannotCreateFile(path_, error);
     }
+    registered_.Release();
+    temporaryName_.clear();
     committed_ = true;
 }
 
@@ -87,8 +211,10 @@ void NewFile::Discard() noexcept {
         ::close(descriptor_);
         descriptor_ = -1;
     }
-    const std::string& written = temporaryPath_.empty() ? path_ : temporaryPath_;
-    ::unlink(written.c_str());
+    if (!temporaryName_.empty()) {
+        ::unlinkat(folder_, temporaryName_.c_str(), 0);
+    }
+    registered_.Release();
     committed_ = true;
 }
 

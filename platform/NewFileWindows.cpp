@@ -1,5 +1,6 @@
 #include "FileErrors.h"
 #include "NewFile.h"
+#include "OutputFolder.h"
 #include "PathParts.h"
 
 #include <algorithm>
@@ -19,10 +20,11 @@ std::string TemporaryNameBeside(const std::string& path) {
            std::to_string(counter++) + ".tmp";
 }
 
-// Created for reading and writing, shared with no one; fails when the name exists.
+// Created for reading and writing, shared with no one but a deletion (the clean-up after
+// Ctrl+C runs on a thread of its own); fails when the name exists.
 HANDLE CreateExclusive(const std::string& path) {
-    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_DELETE,
+                       nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
 bool NameExists(DWORD error) {
@@ -41,34 +43,49 @@ int DescriptorOwning(HANDLE handle, const std::string& path) {
 }
 } // namespace
 
-NewFile::NewFile(const std::string& path) : path_(path) {
-    HANDLE handle = CreateExclusive(path);
-    if (handle != INVALID_HANDLE_VALUE) {
-        descriptor_ = DescriptorOwning(handle, path);
-        return;
-    }
-    const DWORD error = GetLastError();
-    if (!NameExists(error)) {
-        throw CannotCreateFile(path, static_cast<int>(error));
-    }
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw CannotCreateFile(path, ERROR_ACCESS_DENIED);
-    }
-    do {
-        temporaryPath_ = TemporaryNameBeside(path);
-        handle = CreateExclusive(temporaryPath_);
-    } while (handle == INVALID_HANDLE_VALUE && NameExists(GetLastError()));
-    if (handle == INVALID_HANDLE_VALUE) {
-        throw CannotCreateFile(path, static_cast<int>(GetLastError()));
-    }
-    descriptor_ = DescriptorOwning(handle, path);
+// Windows has no unnamed files: every new file starts under a temporary name.
+void ChooseNewFileWay(NewFileWay) {}
+void ChooseDefaultNewFileWay() {}
+
+NewFile::NewFile(const std::string& path) : path_(path), name_(path) {
+    Open();
+}
+
+NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
+    : path_(path), name_(folder.Path() + name) {
+    Open();
 }
 
 NewFile::~NewFile() {
     if (!committed_) {
         Discard();
     }
+}
+
+void NewFile::Open() {
+    // A folder of that name would refuse the file only at Commit, after all the writing.
+    const DWORD attributes = GetFileAttributesA(name_.c_str());
+    if (FilePart(name_).empty() ||
+        (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
+        throw CannotCreateFile(path_, ERROR_ACCESS_DENIED);
+    }
+    OpenUnderTemporaryName();
+}
+
+void NewFile::OpenUnderTemporaryName() {
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    do {
+        temporaryName_ = TemporaryNameBeside(name_);
+        registered_.Register(-1, temporaryName_);
+        handle = CreateExclusive(temporaryName_);
+    } while (handle == INVALID_HANDLE_VALUE && NameExists(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        registered_.Release();
+        temporaryName_.clear();
+        throw CannotCreateFile(path_, static_cast<int>(error));
+    }
+    descriptor_ = DescriptorOwning(handle, path_);
 }
 
 void NewFile::Write(const void* data, std::size_t count) {
@@ -97,12 +114,13 @@ void NewFile::Commit() {
         throw StreamWriteError(error);
     }
     // An old file held open without sharing refuses the replacement, as it refuses truncation.
-    if (!temporaryPath_.empty() &&
-        !MoveFileExA(temporaryPath_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExA(temporaryName_.c_str(), name_.c_str(), MOVEFILE_REPLACE_EXISTING)) {
         const DWORD error = GetLastError();
         Discard();
         throw CannotCreateFile(path_, static_cast<int>(error));
     }
+    registered_.Release();
+    temporaryName_.clear();
     committed_ = true;
 }
 
@@ -111,8 +129,10 @@ void NewFile::Discard() noexcept {
         ::_close(descriptor_);
         descriptor_ = -1;
     }
-    const std::string& written = temporaryPath_.empty() ? path_ : temporaryPath_;
-    DeleteFileA(written.c_str());
+    if (!temporaryName_.empty()) {
+        DeleteFileA(temporaryName_.c_str());
+    }
+    registered_.Release();
     committed_ = true;
 }
 

@@ -52,7 +52,8 @@ void Finish(std::ofstream& out, const std::string& path) {
 int MakeDemo(const std::string& listPath, const std::string& outPath) {
     const HashLibrary library(HashLibrary::PathBesideProgram());
     std::vector<BuiltEntry> entries;
-    for (const std::string& line : ReadListFile(listPath)) {
+    for (const std::string_view listed : ReadListFile(listPath)) {
+        const std::string line(listed);
         if (line.empty()) {
             continue;
         }

@@ -23,9 +23,29 @@ ArchiveReader::ArchiveReader(const std::string& path) : file_(path) {
         header_ = stored;
         return;
     }
-    bigEndian_ = IsBigEndian(stored, file_.Size());
+    const ByteOrderChoice choice = ChooseByteOrder(stored, file_.Size());
+    bigEndian_ = choice.RecordsDecide ? OrderByRecords(stored, choice.BigEndian) : choice.BigEndian;
     header_ = InHostOrder(stored, bigEndian_);
     entryCount_ = RecordsToRead(header_);
+}
+
+bool ArchiveReader::OrderByRecords(const XpacHeader& stored, bool chosenBigEndian) {
+    RecordEvidence evidence(stored, chosenBigEndian, file_.Size());
+    std::vector<unsigned char> block(kEntriesPerRead * kXpacEntrySize);
+    std::uint64_t offset = kXpacHeaderSize;
+    while (const std::uint64_t wanted = evidence.RecordsWanted()) {
+        const std::size_t records =
+            static_cast<std::size_t>(std::min<std::uint64_t>(wanted, kEntriesPerRead));
+        // Both tables fit, so a short read means the file shrank meanwhile: the count's
+        // reading stands and the table's end is found where it is.
+        const std::size_t got = file_.ReadAt(offset, block.data(), records * kXpacEntrySize);
+        evidence.Feed(block.data(), got / kXpacEntrySize);
+        if (got < records * kXpacEntrySize) {
+            return chosenBigEndian;
+        }
+        offset += got;
+    }
+    return evidence.BigEndian();
 }
 
 void ArchiveReader::FillTable() {

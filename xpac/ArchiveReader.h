@@ -32,6 +32,8 @@ public:
     XpacEntry NextEntry();
 
 private:
+    // Reads the table in blocks when both byte orders read a table that fits.
+    bool OrderByRecords(const XpacHeader& stored, bool chosenBigEndian);
     void FillTable();
 
     InputFile file_;

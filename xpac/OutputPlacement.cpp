@@ -1,11 +1,14 @@
 #include "OutputPlacement.h"
 
+#include "platform/FileErrors.h"
 #include "platform/Folders.h"
 #include "platform/NewFile.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <vector>
 
 namespace gritwheel {
 
@@ -58,6 +61,37 @@ bool IsWindowsPartWritable(std::string_view part) {
     });
 }
 
+bool IsReservedFolderName(std::string_view part, PathForm form) {
+    constexpr std::string_view reserved = "__Unknown";
+    if (part.size() != reserved.size()) {
+        return false;
+    }
+    if (form == PathForm::Posix) {
+        return part == reserved;
+    }
+    // The Windows file system folds case, so any spelling is the same folder.
+    return std::equal(part.begin(), part.end(), reserved.begin(), [](char a, char b) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        return lower(a) == lower(b);
+    });
+}
+
+// Whether the name's first real part (empty and "." parts lead nowhere) is the folder that
+// unknown entries are written to.
+bool IsInReservedFolder(std::string_view resolvedName, PathForm form) {
+    bool first = true;
+    bool reserved = false;
+    ForEachPart(resolvedName, [&](std::string_view part) {
+        if (first && !part.empty() && part != ".") {
+            first = false;
+            reserved = IsReservedFolderName(part, form);
+        }
+    });
+    return reserved;
+}
+
 } // namespace
 
 std::string OutRoot(const std::string& archivePath) {
@@ -97,7 +131,7 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
 }
 
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
-    if (!StaysInsideOutRoot(resolvedName, form) ||
+    if (!StaysInsideOutRoot(resolvedName, form) || IsInReservedFolder(resolvedName, form) ||
         outRootLength + resolvedName.size() > LongestPathOf(form)) {
         return false;
     }
@@ -113,7 +147,7 @@ ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot) {
     if (const auto line = base.Keys.FirstLine(hash)) {
         if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
-            return {base.Lines[*line], true};
+            return {std::string(base.Lines[*line]), true};
         }
     }
     return {UnknownEntryName(hash), false};
@@ -152,6 +186,90 @@ bool FolderChain::Ensure(const std::string& folder) {
     return true;
 }
 
+const OutputFolder& FolderChain::Root(const std::string& forFile) {
+    if (!root_) {
+        // The root and the folders above it are the user's: links there are followed.
+        if (!Ensure(outRoot_)) {
+            throw CannotCreateFile(forFile, lastError_);
+        }
+        root_.emplace(OutputFolder::AtPath(outRoot_, forFile));
+    }
+    return *root_;
+}
+
+const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std::string& forFile) {
+    // Entries come folder by folder: the last folder again costs one comparison.
+    if (lastFolder_ && entryFolder == lastEntryFolder_) {
+        return *lastFolder_;
+    }
+    lastFolder_ = &Open(entryFolder, forFile);
+    lastEntryFolder_ = entryFolder;
+    return *lastFolder_;
+}
+
+const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std::string& forFile) {
+    // Empty and "." parts name the folder they are in.
+    std::string key;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < entryFolder.size()) {
+        std::size_t end = start;
+        while (end < entryFolder.size() && !EndsFolderPart(entryFolder[end])) {
+            ++end;
+        }
+        std::string part = entryFolder.substr(start, end - start);
+        if (part == "..") { // the names that reach here stay inside; this one would not
+            throw CannotCreateFile(forFile, EACCES);
+        }
+        if (!part.empty() && part != ".") {
+            key += part;
+            key += kPathSeparator;
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return Root(forFile);
+    }
+    if (const auto found = openByName_.find(key); found != openByName_.end()) {
+        open_.splice(open_.begin(), open_, found->second);
+        return open_.front().second;
+    }
+    // From the deepest folder still open down to this one.
+    std::size_t depth = parts.size();
+    std::string parentKey = key;
+    const OutputFolder* parent = nullptr;
+    while (depth > 0 && parent == nullptr) {
+        parentKey.resize(parentKey.size() - parts[depth - 1].size() - 1);
+        --depth;
+        if (depth == 0) {
+            parent = &Root(forFile);
+        } else if (const auto found = openByName_.find(parentKey); found != openByName_.end()) {
+            parent = &found->second->second;
+        }
+    }
+    std::optional<OutputFolder> held;
+    for (; depth < parts.size(); ++depth) {
+        held.emplace(parent->Child(parts[depth], forFile));
+        parent = &*held;
+        if (depth + 1 < parts.size()) {
+            // Kept too: the next entry is likely to be a sibling.
+            parentKey += parts[depth];
+            parentKey += kPathSeparator;
+            open_.emplace_front(parentKey, std::move(*held));
+            openByName_[parentKey] = open_.begin();
+            parent = &open_.front().second;
+        }
+    }
+    open_.emplace_front(key, std::move(*held));
+    openByName_[key] = open_.begin();
+    while (open_.size() > kFoldersKeptOpen) {
+        openByName_.erase(open_.back().first);
+        open_.pop_back();
+    }
+    return open_.front().second;
+}
+
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
                     std::uint64_t size) {
     SaveEntryRange(outPath, archive, offset, size, FreshReadWindow());
@@ -160,6 +278,16 @@ void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::u
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
                     std::uint64_t size, ReadWindow& window) {
     NewFile file(outPath);
+    if (size != 0) {
+        CopyRange(archive, offset, size, file, window);
+    }
+    file.Commit();
+}
+
+void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,
+                    const InputFile& archive, std::uint64_t offset, std::uint64_t size,
+                    ReadWindow& window) {
+    NewFile file(folder, name, outPath);
     if (size != 0) {
         CopyRange(archive, offset, size, file, window);
     }

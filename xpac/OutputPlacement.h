@@ -1,11 +1,16 @@
 #pragma once
 
 #include "namebase/NameBase.h"
+#include "platform/OutputFolder.h"
 
 #include <cstdint>
+#include <list>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 namespace gritwheel {
 
@@ -43,6 +48,7 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form = kHostPath
 // In the Windows form a part must also not be a device name (CON, PRN, AUX, NUL, COM1-9,
 // LPT1-9, CONIN$, CONOUT$, with any extension, in any case), end in a dot or a space, or
 // hold <>:"|?* or a control byte. In the POSIX form every other byte is legal as it stands.
+// A name in the unknown entries' own folder "__Unknown" (any case in the Windows form) is not.
 // Empty parts are left alone, so an empty name or one ending in a separator still fails as
 // a file that cannot be created.
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength,
@@ -62,15 +68,42 @@ bool FolderExists(const std::string& path);
 
 // Makes sure folders exist, creating missing ones from the top down; remembers what exists so
 // that each folder costs one system call per run.
+//
+// Made with an output root, it also opens the folders below that root, each inside its parent
+// and never through a link, and keeps the most recent of them open, so that a folder swapped
+// for a link during the run is not followed either.
 class FolderChain {
 public:
+    FolderChain() = default;
+    explicit FolderChain(std::string outRoot) : outRoot_(std::move(outRoot)) {}
+
     bool Ensure(const std::string& folder);
     // The system's reason why the last folder that could not be made was refused.
     int LastError() const { return lastError_; }
 
+    // The folder `entryFolder` (relative to the output root, ending in the separator or empty)
+    // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.
+    const OutputFolder& Below(const std::string& entryFolder, const std::string& forFile);
+
+    // How many folders below the root stay open at most.
+    static constexpr std::size_t kFoldersKeptOpen = 64;
+
 private:
+    const OutputFolder& Root(const std::string& forFile);
+    const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
+
     std::unordered_set<std::string> known_;
     int lastError_ = 0;
+
+    std::string outRoot_;
+    std::optional<OutputFolder> root_;
+    // Most recently used first, each under its path relative to the root.
+    std::list<std::pair<std::string, OutputFolder>> open_;
+    std::unordered_map<std::string, std::list<std::pair<std::string, OutputFolder>>::iterator>
+        openByName_;
+    // The folder of the previous call, open at the front of the list.
+    std::string lastEntryFolder_;
+    const OutputFolder* lastFolder_ = nullptr;
 };
 
 // Writes `size` bytes of the archive from absolute `offset` into a new file `outPath`,
@@ -81,5 +114,9 @@ void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::u
 // The same, reading through a window that a run keeps over its archive.
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,
                     std::uint64_t size, ReadWindow& window);
+// The same into the file `name` of an open folder; `outPath` is the name the errors give.
+void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,
+                    const InputFile& archive, std::uint64_t offset, std::uint64_t size,
+                    ReadWindow& window);
 
 } // namespace gritwheel

@@ -21,7 +21,7 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
         return RunOutcome::Rejected;
     }
     const std::string outRoot = OutRoot(path);
-    FolderChain folders;
+    FolderChain folders(outRoot);
     std::optional<ReadWindow> window;
     if (writeFiles) {
         window.emplace();
@@ -33,14 +33,13 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
         sink.EntryStarting({index, count, name.Name, name.Known, entry});
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
-            const std::string folder = outRoot + EntryFolder(entryPath);
-            const std::string outPath = folder + FilePart(entryPath);
+            const std::string entryFolder = EntryFolder(entryPath);
+            const std::string outPath = outRoot + entryFolder + FilePart(entryPath);
             // The file cannot be created without its folder; the folder's reason is the one
-            // that tells the user what is wrong (a read-only disk rather than a missing folder).
-            if (!folders.Ensure(folder)) {
-                throw CannotCreateFile(outPath, folders.LastError());
-            }
-            SaveEntryRange(outPath, archive->File(), entry.DataOffset, entry.DataSize, *window);
+            // that tells the user what is wrong (a read-only disk, a link in the way).
+            const OutputFolder& folder = folders.Below(entryFolder, outPath);
+            SaveEntryRange(folder, FilePart(entryPath), outPath, archive->File(), entry.DataOffset,
+                           entry.DataSize, *window);
         }
         sink.LetEventsRun();
     }

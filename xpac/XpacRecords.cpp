@@ -1,5 +1,7 @@
 #include "XpacRecords.h"
 
+#include <algorithm>
+
 namespace gritwheel {
 
 namespace {
@@ -49,20 +51,64 @@ XpacEntry DecodeEntry(const unsigned char* bytes, bool bigEndian) {
             InOrder(LoadLittleEndian(bytes + 12), bigEndian), LoadLittleEndian(bytes + 16)};
 }
 
-bool IsBigEndian(const XpacHeader& storedHeader, std::uint64_t archiveSize) {
+ByteOrderChoice ChooseByteOrder(const XpacHeader& storedHeader, std::uint64_t archiveSize) {
     const std::uint32_t littleCount = storedHeader.EntryCount;
     const std::uint32_t bigCount = SwapBytes32(littleCount);
     const bool countSaysBig = littleCount > kLittleEndianCountLimit;
     const std::uint32_t chosen = countSaysBig ? bigCount : littleCount;
     const std::uint32_t other = countSaysBig ? littleCount : bigCount;
-    // A chosen count that reads nothing or does not fit gives way to one that reads a table
-    // that fits: a little-endian archive of 65536 entries or more is read as it was written.
-    const bool chosenReadsTable = PositiveCount(chosen) > 0 && TableFits(chosen, archiveSize);
-    const bool otherReadsTable = PositiveCount(other) > 0 && TableFits(other, archiveSize);
-    if (!chosenReadsTable && otherReadsTable) {
-        return !countSaysBig;
+    const bool chosenReads = PositiveCount(chosen) > 0;
+    const bool otherReads = PositiveCount(other) > 0;
+    const bool chosenFits = chosenReads && TableFits(chosen, archiveSize);
+    const bool otherFits = otherReads && TableFits(other, archiveSize);
+    // A little-endian archive of 65536 entries or more is read as it was written; and one cut
+    // inside its table, whose swapped count reads nothing, ends as a cut table, not as an
+    // archive without entries.
+    if ((!chosenFits && otherFits) || (!chosenReads && otherReads)) {
+        return {!countSaysBig, false};
     }
-    return countSaysBig;
+    return {countSaysBig, chosenFits && otherFits};
+}
+
+bool LiesOutside(const XpacEntry& entry, std::uint64_t archiveSize) {
+    return std::uint64_t{entry.DataOffset} + entry.DataSize > archiveSize;
+}
+
+RecordEvidence::RecordEvidence(const XpacHeader& storedHeader, bool chosenBigEndian,
+                               std::uint64_t archiveSize)
+    : archiveSize_(archiveSize), chosenBigEndian_(chosenBigEndian),
+      chosenCount_(RecordsToRead(InHostOrder(storedHeader, chosenBigEndian))),
+      otherCount_(RecordsToRead(InHostOrder(storedHeader, !chosenBigEndian))),
+      longerCount_(std::max(chosenCount_, otherCount_)), bigEndian_(chosenBigEndian) {
+    Decide();
+}
+
+void RecordEvidence::Feed(const unsigned char* records, std::size_t count) {
+    for (std::size_t i = 0; i < count && !decided_; ++i) {
+        const unsigned char* record = records + i * kXpacEntrySize;
+        if (fed_ < chosenCount_ && !chosenOutside_) {
+            chosenOutside_ = LiesOutside(DecodeEntry(record, chosenBigEndian_), archiveSize_);
+        }
+        if (fed_ < otherCount_) {
+            otherOutside_ = LiesOutside(DecodeEntry(record, !chosenBigEndian_), archiveSize_);
+        }
+        ++fed_;
+        Decide();
+    }
+}
+
+void RecordEvidence::Decide() {
+    if (decided_) {
+        return;
+    }
+    // The count's reading stands once it has no record outside, or the other one has one.
+    if (otherOutside_ || (fed_ >= chosenCount_ && !chosenOutside_)) {
+        decided_ = true;
+        bigEndian_ = chosenBigEndian_;
+    } else if (chosenOutside_ && fed_ >= otherCount_) {
+        decided_ = true;
+        bigEndian_ = !chosenBigEndian_;
+    }
 }
 
 XpacHeader InHostOrder(const XpacHeader& storedHeader, bool bigEndian) {

@@ -37,9 +37,50 @@ XpacHeader DecodeHeader(const unsigned char* bytes);
 // Decodes an entry record; big-endian archives swap the first four fields, not the fifth.
 XpacEntry DecodeEntry(const unsigned char* bytes, bool bigEndian);
 
+struct ByteOrderChoice {
+    bool BigEndian = false;
+    // Both readings of the count give a table that fits: the records may still overrule it
+    // (RecordEvidence).
+    bool RecordsDecide = false;
+};
+
 // Chooses the byte order from a header decoded as little-endian: counts above 65535 mean
-// big-endian, unless that order's entry table cannot fit in the archive and the other one's can.
-bool IsBigEndian(const XpacHeader& storedHeader, std::uint64_t archiveSize);
+// big-endian, unless that reading reads nothing or a table that cannot fit while the other
+// reads a table: that one is taken, and when it does not fit either, the archive ends inside
+// it.
+ByteOrderChoice ChooseByteOrder(const XpacHeader& storedHeader, std::uint64_t archiveSize);
+
+// Whether a record's data range ends beyond the archive's end.
+bool LiesOutside(const XpacEntry& entry, std::uint64_t archiveSize);
+
+// Settles a choice whose records decide: the other reading is taken only when one of the
+// chosen reading's records lies outside the archive while every one of its own lies inside.
+// Fed the table's records in order, in blocks, until it wants no more.
+class RecordEvidence {
+public:
+    RecordEvidence(const XpacHeader& storedHeader, bool chosenBigEndian, std::uint64_t archiveSize);
+
+    // Records it may still want, from the next one on; 0 once it has decided.
+    std::uint64_t RecordsWanted() const { return decided_ ? 0 : longerCount_ - fed_; }
+    // Feeds the next `count` records of the table, as stored.
+    void Feed(const unsigned char* records, std::size_t count);
+    bool BigEndian() const { return bigEndian_; }
+
+private:
+    void Decide();
+
+    std::uint64_t archiveSize_;
+    bool chosenBigEndian_;
+    std::uint32_t chosenCount_;
+    std::uint32_t otherCount_;
+    std::uint32_t longerCount_;
+    std::uint64_t fed_ = 0;
+    bool chosenOutside_ = false;
+    bool otherOutside_ = false;
+    bool decided_ = false;
+    bool bigEndian_;
+};
+
 // Brings the third word and the count to host order for a big-endian archive.
 XpacHeader InHostOrder(const XpacHeader& storedHeader, bool bigEndian);
 

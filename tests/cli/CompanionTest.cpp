@@ -3,18 +3,34 @@
 #include "core/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sstream>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
 using gritwheel::BuildArchive;
 using gritwheel::BuiltEntry;
+using gritwheel::testing::ChildSetup;
 using gritwheel::testing::ProcessResult;
 namespace fs = std::filesystem;
+
+// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow,
+// and its runtime cannot do without /proc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
 
 // The stand-in routine's algorithm, written out independently of the library.
 std::uint32_t Fnv1a(const std::string& text) {
@@ -59,6 +75,10 @@ protected:
     ProcessResult Run(const std::vector<std::string>& args,
                       const std::string& program = XPAC_PROGRAM) {
         return gritwheel::testing::RunProcess(program, args, folder_.string());
+    }
+
+    ProcessResult RunSetUp(const std::vector<std::string>& args, const ChildSetup& setup) {
+        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string(), setup);
     }
 
     // Three named entries, one of them in a nested folder, and one the list does not know.
@@ -159,6 +179,10 @@ TEST_F(Companion, VersionAndHelp) {
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
     EXPECT_NE(help.Out.find("unpack [--names FILE] [--quiet] ARCHIVE..."), std::string::npos);
+    // What scripts rely on: the end of options, the json field for raw bytes, the statuses.
+    EXPECT_NE(help.Out.find("\n  --             "), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("name_bytes"), std::string::npos) << help.Out;
+    EXPECT_NE(help.Out.find("cannot be written"), std::string::npos) << help.Out;
 }
 
 struct FailureCase {
@@ -195,7 +219,11 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
          {"unpack", "truncated.xpac"},
          1,
          "ends inside its entry table, at entry 2 of 2.\n"},
-        {"range past the end", {"unpack", "pastend.xpac"}, 1, "Stream read error.\n"},
+        {"range past the end",
+         {"unpack", "pastend.xpac"},
+         1,
+         "pastend.xpac: entry 1 of 1 \"__Unknown/00000001\": Stream read error (the archive is "
+         "too short for the entry's range).\n"},
         {"later archives still tried",
          {"unpack", "rejected.xpac", "good.xpac"},
          1,
@@ -245,7 +273,9 @@ TEST_F(Companion, RefusedListAndOutputFolderGiveTheToolsTexts) {
     const ProcessResult folderList = Run({"unpack", "--names", "listdir", archive});
     EXPECT_EQ(folderList.Err,
               "Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n");
-    EXPECT_EQ(folderList.Status, 0) << "an unreadable list leaves the base empty, as at start-up";
+    EXPECT_EQ(folderList.Status, 1) << "an explicit list that cannot be read ends the command";
+    EXPECT_EQ(folderList.Out, "");
+    EXPECT_FALSE(fs::exists(folder_ / "good")) << "the archive was unpacked without its list";
 
     if (gritwheel::testing::RunningAsRoot() && !gritwheel::testing::ChildCanMount()) {
         GTEST_SKIP() << "root writes through folder permissions, and this run may not mount";
@@ -316,5 +346,422 @@ TEST_F(CopiedCompanion, UsesTheListBesideTheProgram) {
     WriteFile(folder_ / "Projects/FileNames.list", "one\ntwo\nthree\n");
     EXPECT_EQ(Run({"names"}, program).Out, "Base Records: 3\n");
 }
+
+// Set-ups for the child, run just before the program starts.
+ChildSetup ClosedStandardOutput() {
+    return [] { return ::close(STDOUT_FILENO) == 0; };
+}
+
+ChildSetup FullStandardOutput() {
+    return [] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        return full >= 0 && ::dup2(full, STDOUT_FILENO) == STDOUT_FILENO && ::close(full) == 0;
+    };
+}
+
+ChildSetup AddressSpaceLimit(rlim_t bytes) {
+    return [bytes] {
+        const rlimit limit{bytes, bytes};
+        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+    };
+}
+
+ChildSetup FileSizeLimit(rlim_t bytes) {
+    return [bytes] {
+        // Past the limit the write fails with EFBIG instead of the signal ending the program.
+        const rlimit limit{bytes, bytes};
+        return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    };
+}
+
+// A bare root without /proc: an empty file system over it, in a mount namespace of the child's.
+ChildSetup WithoutProc() {
+    return [] {
+        return ::unshare(CLONE_NEWNS) == 0 &&
+               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+               ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4096") == 0;
+    };
+}
+
+// An archive of `count` entries whose table is a hole: every entry is the unknown hash 0 with an
+// empty range. The count's low byte must be 0x80 or above, so that it is read little-endian.
+void WriteSparseArchive(const fs::path& path, std::uint32_t count) {
+    gritwheel::XpacHeader header;
+    header.ThirdWord = 1;
+    header.EntryCount = count;
+    std::string bytes(gritwheel::kXpacHeaderSize, '\0');
+    gritwheel::EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
+    gritwheel::testing::WriteSparseFile(path.string(),
+                                        gritwheel::kXpacHeaderSize +
+                                            std::uint64_t{count} * gritwheel::kXpacEntrySize,
+                                        {{0, bytes}});
+}
+
+TEST_F(Companion, ExplicitListThatCannotBeReadEndsTheCommandBeforeAnyOutput) {
+    const std::string archive = WriteSampleArchive("good.xpac");
+    fs::create_directory(folder_ / "listdir");
+    const std::string missing = "Cannot open file \"" + (folder_ / "missing.list").string() +
+                                "\". No such file or directory.\n";
+    const std::string isFolder =
+        "Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n";
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"unpack, missing list", {"unpack", "--names", "missing.list", archive}, missing},
+        {"unpack of two, list is a folder",
+         {"unpack", "--quiet", "--names", "listdir", archive, archive},
+         isFolder},
+        {"list as a table", {"list", "--names", "missing.list", archive}, missing},
+        {"list as json", {"list", "--format", "json", "--names", "missing.list", archive}, missing},
+        {"names", {"names", "--names", "listdir"}, isFolder},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = Run(c.Args);
+        EXPECT_EQ(result.Status, 1) << c.Label;
+        EXPECT_EQ(result.Out, "") << c.Label;
+        EXPECT_EQ(result.Err, c.Err) << c.Label;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "good")) << "an archive was unpacked without its list";
+}
+
+struct OutputCase {
+    const char* Label;
+    std::vector<std::string> Args;
+};
+
+void PrintTo(const OutputCase& output, std::ostream* out) {
+    *out << output.Label;
+}
+
+class UnwritableOutputTest : public Companion, public ::testing::WithParamInterface<OutputCase> {};
+
+TEST_P(UnwritableOutputTest, IsAnErrorNamingStandardOutputAndTheReason) {
+    WriteSampleArchive("good.xpac");
+    const struct {
+        ChildSetup Setup;
+        std::string Err;
+    } outputs[] = {
+        {FullStandardOutput(), "Cannot write to standard output. No space left on device.\n"},
+        {ClosedStandardOutput(), "Cannot write to standard output. Bad file descriptor.\n"},
+    };
+    for (const auto& output : outputs) {
+        fs::remove_all(folder_ / "good");
+        const ProcessResult result = RunSetUp(GetParam().Args, output.Setup);
+        EXPECT_EQ(result.Status, 1) << result.Err;
+        EXPECT_EQ(result.Err, output.Err);
+    }
+    if (GetParam().Args[0] == "unpack") {
+        // The entries were written before the summary, and nothing else went into them.
+        EXPECT_EQ(ReadFile(folder_ / "good/data/menu.xml"), "<menu/>");
+        EXPECT_EQ(ReadFile(folder_ / "good/__Unknown/0000ABCD"), "secret");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Output, UnwritableOutputTest,
+    ::testing::Values(OutputCase{"ListTable", {"list", "--names", "names.list", "good.xpac"}},
+                      OutputCase{"ListTsv", {"list", "--format", "tsv", "good.xpac"}},
+                      OutputCase{"ListJson", {"list", "--format", "json", "good.xpac"}},
+                      OutputCase{"Unpack", {"unpack", "--names", "names.list", "good.xpac"}},
+                      OutputCase{"Hash", {"hash", "data/menu.xml"}},
+                      OutputCase{"Names", {"names", "--names", "names.list"}},
+                      OutputCase{"Help", {"--help"}}, OutputCase{"Version", {"--version"}}),
+    [](const ::testing::TestParamInfo<OutputCase>& info) { return info.param.Label; });
+
+TEST_F(Companion, ReaderThatStopsEarlyEndsTheListWithoutAnError) {
+    WriteSparseArchive(folder_ / "many.xpac", 100000 + 0x80);
+    bool firstPiece = true;
+    const ProcessResult result = gritwheel::testing::RunProcessReadingOutput(
+        XPAC_PROGRAM, {"list", "--format", "tsv", "many.xpac"}, folder_.string(),
+        [] { return std::signal(SIGPIPE, SIG_DFL) != SIG_ERR; },
+        [&](std::string_view piece) {
+            EXPECT_TRUE(!firstPiece || piece.starts_with("name\toffset"));
+            firstPiece = false;
+            return false;
+        });
+    EXPECT_EQ(result.Signal, SIGPIPE) << "status " << result.Status;
+    EXPECT_EQ(result.Err, "");
+}
+
+TEST_F(Companion, DoubleDashEndsTheOptions) {
+    WriteSampleArchive("--help");
+    WriteSampleArchive("--version");
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::string Out;
+    };
+    const Case cases[] = {
+        {"unpack a file named --help",
+         {"unpack", "--quiet", "--names", "names.list", "--", "--help"},
+         "--help: 4 entries, 3 named, 1 unknown, 16 bytes written\n"
+         "XPAC Archive Successfully Unpacked.\n"},
+        {"list a file named --version",
+         {"list", "--names", "names.list", "--format", "tsv", "--", "--version"},
+         Run({"list", "--names", "names.list", "--format", "tsv", "./--version"}).Out},
+        {"hash --x", {"hash", "--", "--x"}, Hex8(PathHashOf("--x")) + "\n"},
+        {"hash --help", {"hash", "--", "--help"}, Hex8(PathHashOf("--help")) + "\n"},
+        {"only a leading -- ends the options of hash",
+         {"hash", "--", "a", "--", "b"},
+         Hex8(PathHashOf("a")) + "\n" + Hex8(PathHashOf("--")) + "\n" + Hex8(PathHashOf("b")) +
+             "\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = Run(c.Args);
+        EXPECT_EQ(result.Status, 0) << c.Label << ": " << result.Err;
+        EXPECT_EQ(result.Out, c.Out) << c.Label;
+    }
+    EXPECT_NE(cases[1].Out.find("data/menu.xml\t"), std::string::npos) << cases[1].Out;
+    EXPECT_EQ(ReadFile(folder_ / "--help_unpacked/data/menu.xml"), "<menu/>");
+}
+
+struct HostileNameCase {
+    const char* Label;
+    std::string Name;
+    std::string Shown;
+};
+
+void PrintTo(const HostileNameCase& name, std::ostream* out) {
+    *out << name.Label;
+}
+
+class HostileListedNameTest : public Companion,
+                              public ::testing::WithParamInterface<HostileNameCase> {};
+
+TEST_P(HostileListedNameTest, TakesOneRowOfFiveColumnsAndCannotDriveTheTerminal) {
+    const HostileNameCase& name = GetParam();
+    WriteFile(folder_ / "names.list", name.Name + "\n");
+    WriteFile(folder_ / "a.xpac", BuildArchive({{PathHashOf(name.Name), "x", 1, 0}}, false));
+    const std::string hash = Hex8(PathHashOf(name.Name));
+
+    const ProcessResult tsv = Run({"list", "--names", "names.list", "--format", "tsv", "a.xpac"});
+    EXPECT_EQ(tsv.Status, 0) << tsv.Err;
+    EXPECT_EQ(tsv.Out, "name\toffset\tzsize\tsize\thash\n" + name.Shown + "\t0000002C\t1\t1\t" +
+                           hash + "\n");
+
+    const ProcessResult table = Run({"list", "--names", "names.list", "a.xpac"});
+    EXPECT_EQ(table.Status, 0) << table.Err;
+    EXPECT_EQ(table.Out, "Offset    ZSize      Size       Hash      Hash / FileName\n"
+                         "0000002C  1          1          " +
+                             hash + "  " + name.Shown + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, HostileListedNameTest,
+    ::testing::Values(HostileNameCase{"Tab", "a\tb", "a\\tb"},
+                      HostileNameCase{"Backslash", "data\\x41.bin", "data\\\\x41.bin"},
+                      HostileNameCase{"Escape", "\x1B]0;owned\x07 \x1B[2J",
+                                      "\\x1B]0;owned\\x07 \\x1B[2J"},
+                      HostileNameCase{"Delete",
+                                      "a\x7F"
+                                      "b",
+                                      "a\\x7Fb"},
+                      HostileNameCase{"ControlBytes", "\x01\x1F", "\\x01\\x1F"},
+                      HostileNameCase{"HighBytesStay", "caf\xC3\xA9\xFF", "caf\xC3\xA9\xFF"}),
+    [](const ::testing::TestParamInfo<HostileNameCase>& info) { return info.param.Label; });
+
+TEST_F(Companion, JsonGivesTheBytesOfNamesThatAreNotUtf8) {
+    const std::string valid = "A\xC3\x83";
+    const std::string invalid = "A\xC3";
+    WriteFile(folder_ / "names.list", valid + "\n" + invalid + "\n");
+    WriteFile(
+        folder_ / "a.xpac",
+        BuildArchive({{PathHashOf(valid), "", 0, 0}, {PathHashOf(invalid), "", 0, 0}}, false));
+    const ProcessResult json = Run({"list", "--names", "names.list", "--format", "json", "a.xpac"});
+    EXPECT_EQ(json.Status, 0) << json.Err;
+    EXPECT_EQ(json.Out, "[\n"
+                        "  {\"name\": \"" +
+                            valid +
+                            "\", \"offset\": \"00000040\", \"zsize\": 0, "
+                            "\"size\": 0, \"hash\": \"" +
+                            Hex8(PathHashOf(valid)) +
+                            "\"},\n"
+                            "  {\"name\": \"A\\u00C3\", \"name_bytes\": \"41C3\", \"offset\": "
+                            "\"00000040\", \"zsize\": 0, \"size\": 0, \"hash\": \"" +
+                            Hex8(PathHashOf(invalid)) +
+                            "\"}\n"
+                            "]\n");
+}
+
+TEST_F(Companion, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
+    WriteFile(folder_ / "names.list", "data/menu.xml\ndata/big.bin\nbad\x1B[2Jname\n");
+    WriteFile(folder_ / "big.xpac",
+              BuildArchive({{PathHashOf("data/menu.xml"), "<menu/>", 7, 0},
+                            {PathHashOf("data/big.bin"), std::string(8192, 'b'), 8192, 0},
+                            {PathHashOf("readme.txt"), "", 0, 0}},
+                           false));
+    const std::string short1 = BuildArchive({{PathHashOf("bad\x1B[2Jname"), "abc", 3, 0}}, false);
+    WriteFile(folder_ / "short.xpac", short1.substr(0, short1.size() - 1));
+    struct Case {
+        const char* Label;
+        std::string Archive;
+        ChildSetup Setup;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"write error with the system's reason", "big.xpac", FileSizeLimit(4096),
+         "big.xpac: entry 2 of 3 \"data/big.bin\": Stream write error (File too large).\n"},
+        {"read past the end, with an escaped name",
+         "short.xpac",
+         {},
+         "short.xpac: entry 1 of 1 \"bad\\x1B[2Jname\": Stream read error (the archive is too "
+         "short for the entry's range).\n"},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result =
+            RunSetUp({"unpack", "--quiet", "--names", "names.list", c.Archive}, c.Setup);
+        EXPECT_EQ(result.Status, 1) << c.Label;
+        EXPECT_EQ(result.Err, c.Err) << c.Label;
+        EXPECT_EQ(result.Out, "") << c.Label;
+    }
+    EXPECT_EQ(ReadFile(folder_ / "big/data/menu.xml"), "<menu/>");
+    EXPECT_FALSE(fs::exists(folder_ / "big/data/big.bin"));
+}
+
+TEST_F(Companion, WithoutProcTheProgramSaysWhyAndEnds) {
+    if (!gritwheel::testing::ChildCanMount()) {
+        GTEST_SKIP() << "hiding /proc needs a mount namespace, which this run may not make";
+    }
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
+    }
+    const std::string archive = WriteSampleArchive("good.xpac");
+    const std::string noLibrary = "Cannot load the hash library. Cannot find the program's own "
+                                  "folder. No such file or directory.\n";
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Args;
+        int Status;
+        std::string Out;
+        std::string Err;
+    };
+    const Case cases[] = {
+        {"hash", {"hash", "x"}, 3, "", noLibrary},
+        {"unpack with a list of its own",
+         {"unpack", "--names", "names.list", archive},
+         3,
+         "",
+         noLibrary},
+        {"version", {"--version"}, 0, "xpac v0.0.1a [r3]\n", ""},
+    };
+    for (const Case& c : cases) {
+        const ProcessResult result = RunSetUp(c.Args, WithoutProc());
+        EXPECT_EQ(result.Signal, 0) << c.Label;
+        EXPECT_EQ(result.Status, c.Status) << c.Label;
+        EXPECT_EQ(result.Out, c.Out) << c.Label;
+        EXPECT_EQ(result.Err, c.Err) << c.Label;
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "good"));
+}
+
+TEST_F(Companion, AllocationFailureIsReportedWithStatus1) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    }
+    const std::string archive = WriteSampleArchive("good.xpac");
+    // Read whole, this list needs more memory than the limit leaves.
+    gritwheel::testing::WriteSparseFile((folder_ / "huge.list").string(), std::uint64_t{1} << 30,
+                                        {{0, "first\n"}});
+    const std::vector<std::string> commands[] = {
+        {"names", "--names", "huge.list"},
+        {"unpack", "--names", "huge.list", archive},
+        {"list", "--format", "json", "--names", "huge.list", archive},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(rlim_t{256} << 20));
+        EXPECT_EQ(result.Signal, 0) << args[0];
+        EXPECT_EQ(result.Status, 1) << args[0];
+        EXPECT_EQ(result.Err, "Out of memory.\n") << args[0];
+        EXPECT_EQ(result.Out, "") << args[0];
+    }
+    EXPECT_FALSE(fs::exists(folder_ / "good"));
+}
+
+struct StreamedFormat {
+    const char* Label;
+    std::string Format;
+    std::string Opening;    // what comes before the first row
+    std::size_t FrameLines; // the lines that are not rows
+    std::string Closing;    // what comes after the last row's text
+    std::string SparseRow;  // the last row of a sparse archive, without its line end
+};
+
+void PrintTo(const StreamedFormat& format, std::ostream* out) {
+    *out << format.Label;
+}
+
+class ListedRowsTest : public Companion, public ::testing::WithParamInterface<StreamedFormat> {};
+
+TEST_P(ListedRowsTest, StreamInBoundedMemoryWhateverTheCount) {
+    if (kAddressSanitizer) {
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    }
+    const StreamedFormat& format = GetParam();
+    constexpr std::uint32_t kEntries = 3'000'000; // low byte 0xC0: read little-endian
+    WriteSparseArchive(folder_ / "many.xpac", kEntries);
+    WriteFile(folder_ / "empty.list", "");
+    std::uint64_t lines = 0;
+    std::string head;
+    std::string tail;
+    constexpr std::size_t kTailSize = 256;
+    const ProcessResult result = gritwheel::testing::RunProcessReadingOutput(
+        XPAC_PROGRAM, {"list", "--names", "empty.list", "--format", format.Format, "many.xpac"},
+        folder_.string(), AddressSpaceLimit(rlim_t{64} << 20), [&](std::string_view piece) {
+            lines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
+            if (head.size() < 256) {
+                head += piece.substr(0, 256);
+            }
+            tail += piece;
+            tail.erase(0, tail.size() - std::min(tail.size(), kTailSize));
+            return true;
+        });
+    EXPECT_EQ(result.Signal, 0);
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(lines, kEntries + format.FrameLines);
+    EXPECT_TRUE(head.starts_with(format.Opening)) << head;
+    EXPECT_TRUE(tail.ends_with(format.SparseRow + format.Closing)) << tail;
+}
+
+TEST_P(ListedRowsTest, RowsBeforeAnErrorStayPrintedThenTheError) {
+    const StreamedFormat& format = GetParam();
+    const std::string archive = WriteSampleArchive("whole.xpac");
+    const ProcessResult whole =
+        Run({"list", "--names", "names.list", "--format", format.Format, archive});
+    ASSERT_EQ(whole.Status, 0) << whole.Err;
+    // Cut inside the third entry's record: two rows, then the table ends.
+    WriteFile(folder_ / "cut.xpac", ReadFile(folder_ / archive).substr(0, 24 + 2 * 20 + 7));
+    const ProcessResult cut =
+        Run({"list", "--names", "names.list", "--format", format.Format, "cut.xpac"});
+    EXPECT_EQ(cut.Status, 1);
+    EXPECT_EQ(cut.Err, "The archive \"" + (folder_ / "cut.xpac").string() +
+                           "\" ends inside its entry table, at entry 3 of 4.\n");
+    // The opening line and the first two rows of the whole archive's output.
+    std::size_t secondRowEnd = 0;
+    for (int line = 0; line < 3; ++line) {
+        secondRowEnd = whole.Out.find('\n', secondRowEnd) + 1;
+    }
+    std::string rows = whole.Out.substr(0, secondRowEnd - 1);
+    if (rows.ends_with(',')) {
+        rows.pop_back();
+    }
+    EXPECT_EQ(cut.Out, rows + format.Closing);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ListedRowsTest,
+    ::testing::Values(
+        StreamedFormat{"Table", "table",
+                       "Offset    ZSize      Size       Hash      Hash / FileName\n", 1, "\n",
+                       "00000000  0          0          00000000  __Unknown/00000000"},
+        StreamedFormat{"Tsv", "tsv", "name\toffset\tzsize\tsize\thash\n", 1, "\n",
+                       "__Unknown/00000000\t00000000\t0\t0\t00000000"},
+        StreamedFormat{"Json", "json", "[\n  {\"name\": ", 2, "\n]\n",
+                       "  {\"name\": \"__Unknown/00000000\", \"offset\": \"00000000\", "
+                       "\"zsize\": 0, \"size\": 0, \"hash\": \"00000000\"}"}),
+    [](const ::testing::TestParamInfo<StreamedFormat>& info) { return info.param.Label; });
 
 } // namespace

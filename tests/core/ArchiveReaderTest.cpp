@@ -96,6 +96,22 @@ TEST(ArchiveReaderTest, MissingArchiveCannotBeOpened) {
     EXPECT_THROW(ArchiveReader(folder.Path().string()), CannotOpenFile);
 }
 
+// A device reads as an empty file, or for ever: refused before anything is read.
+TEST(ArchiveReaderTest, DeviceIsNotARegularFile) {
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    try {
+        const ArchiveReader reader(device);
+        FAIL() << "opened";
+    } catch (const CannotOpenFile& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open file \"" + device + "\". Not a regular file");
+    }
+}
+
 TEST(ArchiveReaderTest, ArchiveEndingInsideItsHeaderIsAnError) {
     const TempFolder folder;
     const std::string path = folder / "short.xpac";

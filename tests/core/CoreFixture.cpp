@@ -168,7 +168,7 @@ std::string ListText(const std::vector<std::string>& lines) {
 
 NameBase NameBaseOf(const std::vector<std::string>& lines) {
     NameBase base;
-    base.Lines = lines;
+    base.Lines = NameList(lines);
     base.Keys = BuildHashKeys(base.Lines, LibraryHash(), [] {});
     return base;
 }

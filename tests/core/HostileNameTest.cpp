@@ -96,6 +96,22 @@ std::vector<NameRow> NameRows() {
         {"not a device: LPT10", "lpt10.txt", P::AsItStands, P::AsItStands, "lpt10.txt"},
         {"not a device: CONSOLE", "CONSOLE/nul-free", P::AsItStands, P::AsItStands,
          "CONSOLE/nul-free"},
+        // The folder of unknown entries is the run's own: a listed name in it could take the
+        // place of an entry the base does not know.
+        {"reserved folder", "__Unknown/BD906788", P::Unknown, P::Unknown, ""},
+        {"reserved folder alone", "__Unknown", P::Unknown, P::Unknown, ""},
+        {"reserved folder as a folder only", "__Unknown/", P::Unknown, P::Unknown, ""},
+        {"reserved folder after a dot part", "./__Unknown/x", P::Unknown, P::Unknown, ""},
+        {"reserved folder with backslashes", ".\\__Unknown\\x", P::Unknown, P::Unknown, ""},
+        {"reserved folder after empty parts", "/.//__Unknown//x", P::Unknown, P::Unknown, ""},
+        {"reserved folder in another case", "__UNKNOWN/x", P::AsItStands, P::Unknown,
+         "__UNKNOWN/x"},
+        {"reserved folder in lower case", "./__unknown\\x", P::AsItStands, P::Unknown,
+         "__unknown/x"},
+        {"reserved folder name deeper down", "data/__Unknown/x", P::AsItStands, P::AsItStands,
+         "data/__Unknown/x"},
+        {"longer than the reserved folder", "__Unknownx/y", P::AsItStands, P::AsItStands,
+         "__Unknownx/y"},
     };
     for (const char reserved : std::string("<>\"|?*")) {
         const std::string name = std::string("a") + reserved + "b";
@@ -218,6 +234,33 @@ TEST(CanWriteAsItStandsTest, LimitsCountTheOutputRoot) {
     }
     EXPECT_EQ(LongestPathOf(PathForm::Posix), 4095u);
     EXPECT_EQ(LongestPathOf(PathForm::Windows), 259u);
+}
+
+} // namespace
+} // namespace gritwheel
+
+namespace gritwheel {
+namespace {
+
+// A listed name that spells an unknown entry's name must not write over that entry's file.
+TEST(ReservedFolderTest, ListedNameAndUnknownEntryOfThatHashKeepTheirOwnFiles) {
+    const TempFolder folder;
+    const std::string archive = folder / "game.xpac";
+    const PathHash unknown = PathHashOf("not/in/the/list.bin");
+    const std::string impostor = "__Unknown/" + HexText8(unknown);
+    testing::WriteFile(
+        archive,
+        BuildArchive({{PathHashOf(impostor), "listed", 6, 0}, {unknown, "unknown", 7, 0}}, false));
+    const NameBase base = testing::NameBaseOf({impostor, "other"});
+    testing::RecordingSink sink;
+    UnpackArchive(archive, base, sink);
+    const std::map<std::string, std::string> files{
+        {"__Unknown/" + HexText8(PathHashOf(impostor)), "listed"},
+        {"__Unknown/" + HexText8(unknown), "unknown"}};
+    EXPECT_EQ(testing::FilesBelow(folder.Path() / "game"), files);
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[0].Name, UnknownEntryName(PathHashOf(impostor)));
+    EXPECT_FALSE(sink.rows[0].Known);
 }
 
 } // namespace

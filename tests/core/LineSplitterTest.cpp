@@ -24,7 +24,8 @@ void PrintTo(const SplitCase& c, std::ostream* out) {
 class SplitLinesTest : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(SplitLinesTest, SplitsAsTheListReaderDoes) {
-    EXPECT_EQ(SplitLines(GetParam().text), GetParam().lines);
+    EXPECT_EQ(SplitLines(GetParam().text), NameList(GetParam().lines));
+    EXPECT_EQ(SplitLinesInPlace(GetParam().text), NameList(GetParam().lines));
 }
 
 using namespace std::string_literals;
@@ -56,15 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
 // Found by the unpack fuzzer (an input too short to hold a name list): an empty view without
 // a data pointer went to memchr, which the sanitizer build stops at.
 TEST(SplitLinesEdgeTest, ViewWithoutDataIsAnEmptyText) {
-    EXPECT_EQ(SplitLines(std::string_view()), Lines{});
-    EXPECT_EQ(SplitLines(std::string_view(nullptr, 0)), Lines{});
+    EXPECT_EQ(SplitLines(std::string_view()), NameList{});
+    EXPECT_EQ(SplitLines(std::string_view(nullptr, 0)), NameList{});
 }
 
 TEST(ReadListFileTest, ReadsRawBytesAndSplitsThem) {
     const testing::TempFolder folder;
     const std::string path = folder / "FileNames.list";
     testing::WriteFile(path, "data/menu.xml\r\ncars/a.bin\n\rlast\0ignored"s);
-    EXPECT_EQ(ReadListFile(path), (Lines{"data/menu.xml", "cars/a.bin", "", "last"}));
+    EXPECT_EQ(ReadListFile(path), (NameList{"data/menu.xml", "cars/a.bin", "", "last"}));
 }
 
 TEST(ReadListFileTest, MissingFileNamesItsPath) {

@@ -3,6 +3,7 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/MessageText.h"
+#include "xpac/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
 
@@ -110,6 +111,47 @@ TEST(TruncationSweep, EveryCutEndsInAnErrorAndLeavesNoIncompleteFile) {
     }
 }
 
+// Large tables cut short, in both byte orders: the count rule swaps such counts, so the sweep
+// makes sure each cut still ends as a cut table. Entries without data keep it quick.
+TEST(TruncationSweep, LargeTablesCutAnywhereEndInsideTheirTable) {
+    const NameBase base;
+    const TempFolder folder;
+    const std::string archive = folder / "game.xpac";
+    // Exact multiples of 65536 are left out: their swapped count is a small one that reads a
+    // table of its own, which the count alone cannot tell from a real one.
+    for (const std::size_t count : {65537u, 99999u, 100000u, 131071u, 200000u}) {
+        for (const bool bigEndian : {false, true}) {
+            const std::string whole = BuildArchive(
+                std::vector<BuiltEntry>(count, BuiltEntry{0x1234, "", 0, 0}), bigEndian);
+            const std::size_t tableEnd = kXpacHeaderSize + count * kXpacEntrySize;
+            for (const std::size_t cut :
+                 {kXpacHeaderSize, kXpacHeaderSize + 19, kXpacHeaderSize + 20 * 4096 + 3,
+                  std::size_t{1000000}, tableEnd / 2 + 1, tableEnd - 20, tableEnd - 1}) {
+                SCOPED_TRACE(std::to_string(count) + " entries cut at " + std::to_string(cut) +
+                             (bigEndian ? ", big-endian" : ", little-endian"));
+                WriteFile(archive, whole.substr(0, cut));
+                testing::RecordingSink sink;
+                try {
+                    ListArchive(archive, base, sink);
+                    ADD_FAILURE() << "listed as complete with " << sink.rows.size() << " rows";
+                } catch (const ArchiveTruncated& error) {
+                    // The count named is that of the reading taken; when neither reading's
+                    // table fits, it may be the swapped one.
+                    EXPECT_EQ(
+                        std::string(error.what())
+                            .find("The archive \"" + archive +
+                                  "\" ends inside its entry table, at entry " +
+                                  std::to_string((cut - kXpacHeaderSize) / kXpacEntrySize + 1) +
+                                  " of "),
+                        0u)
+                        << error.what();
+                }
+                EXPECT_TRUE(sink.ended.empty());
+            }
+        }
+    }
+}
+
 // Hostile counts and ranges; each ends as the core's rules say, in a child with little memory.
 struct WrittenRange {
     std::string Path;
@@ -163,12 +205,12 @@ std::vector<RangeCase> RangeCases() {
          {},
          "ends inside its entry table, at entry 1 of 2147483647",
          {}},
-        {"count 2^31-1 stored little-endian is taken as big-endian and negative",
+        {"count 2^31-1 stored little-endian, negative when swapped, ends inside its table",
          24,
          max,
          false,
          {},
-         "completed",
+         "ends inside its entry table, at entry 1 of 2147483647",
          {}},
         {"count 2^31-1 with two records",
          76,

@@ -1,7 +1,9 @@
 #include "xpac/XpacRecords.h"
 
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace gritwheel {
 namespace {
@@ -92,6 +94,7 @@ struct OrderCase {
     std::uint64_t archiveSize;
     bool bigEndian;
     std::uint32_t records;
+    bool recordsDecide = false; // both readings' tables fit
 };
 
 void PrintTo(const OrderCase& c, std::ostream* out) {
@@ -111,8 +114,10 @@ TEST_P(ByteOrderTest, SettlesOrderAndRecordCount) {
     bytes[11] = 0x02; // third word, 2 when big-endian
     std::copy(c.storedCount.begin(), c.storedCount.end(), bytes + 12);
     const XpacHeader stored = DecodeHeader(bytes);
-    const bool bigEndian = IsBigEndian(stored, c.archiveSize);
+    const ByteOrderChoice choice = ChooseByteOrder(stored, c.archiveSize);
+    const bool bigEndian = choice.BigEndian;
     EXPECT_EQ(bigEndian, c.bigEndian);
+    EXPECT_EQ(choice.RecordsDecide, c.recordsDecide);
     const XpacHeader host = InHostOrder(stored, bigEndian);
     EXPECT_EQ(RecordsToRead(host), c.records);
     EXPECT_EQ(host.ThirdWord, bigEndian ? 2u : 0x02000000u);
@@ -134,8 +139,12 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"big 256 reads as 65536", {0, 0, 1, 0}, TableEnd(256) + 4096, true, 256},
         // The same bytes as a little-endian count of 65536: both tables fit, the count alone
         // cannot tell them apart, and big-endian 256 stays as it always was read.
-        OrderCase{
-            "big 256 in a file as long as 65536 records", {0, 0, 1, 0}, TableEnd(65536), true, 256},
+        OrderCase{"big 256 in a file as long as 65536 records",
+                  {0, 0, 1, 0},
+                  TableEnd(65536),
+                  true,
+                  256,
+                  true},
         OrderCase{"little 65537 whose swapped table cannot fit",
                   {1, 0, 1, 0},
                   TableEnd(65537),
@@ -153,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {0, 1, 0, 0},
                   TableEnd(65536),
                   false,
-                  256},
+                  256,
+                  true},
         OrderCase{"top bit set, swapped still negative",
                   {0xFF, 0xFF, 0xFF, 0xFF},
                   TableEnd(1000),
@@ -161,7 +171,83 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         OrderCase{"top bit set, swapped to 128", {0, 0, 0, 0x80}, TableEnd(128), true, 128},
         OrderCase{"top bit set both ways", {0x80, 0, 0, 0x80}, TableEnd(1000), true, 0},
-        OrderCase{"little 128", {0x80, 0, 0, 0}, TableEnd(128), false, 128}));
+        OrderCase{"little 128", {0x80, 0, 0, 0}, TableEnd(128), false, 128},
+        // Swapped, these counts are negative: the file ends inside the little-endian table.
+        OrderCase{"little 100000 cut inside its table",
+                  {0xA0, 0x86, 0x01, 0},
+                  TableEnd(49999),
+                  false,
+                  100000},
+        OrderCase{"0x7FFFFFFF in 1 KB", {0xFF, 0xFF, 0xFF, 0x7F}, 1024, false, 0x7FFFFFFF},
+        OrderCase{"0x00FFFFFF in 1 KB", {0xFF, 0xFF, 0xFF, 0}, 1024, false, 0x00FFFFFF}));
+
+// The records overrule the count only when its reading has one outside the file and the
+// other reading has none; fed in blocks of any size, the verdict is the same.
+struct EvidenceCase {
+    const char* label;
+    std::vector<XpacEntry> records; // in host order of the reading they were written in
+    bool writtenBigEndian;
+    std::uint64_t archiveSize;
+    bool bigEndian;
+};
+
+void PrintTo(const EvidenceCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class RecordEvidenceTest : public ::testing::TestWithParam<EvidenceCase> {};
+
+TEST_P(RecordEvidenceTest, TakesTheOtherReadingOnlyWhenItsRecordsAllLieInside) {
+    const EvidenceCase& c = GetParam();
+    // Count 256 written big-endian reads 65536 little-endian, and the reverse: the count rule
+    // picks big-endian 256 for bytes 00 00 01 00 and little-endian 256 for 00 01 00 00.
+    XpacHeader header;
+    header.EntryCount = static_cast<std::uint32_t>(c.records.size());
+    std::vector<unsigned char> bytes(kXpacHeaderSize + c.records.size() * kXpacEntrySize);
+    EncodeHeader(header, c.writtenBigEndian, bytes.data());
+    for (std::size_t i = 0; i < c.records.size(); ++i) {
+        EncodeEntry(c.records[i], c.writtenBigEndian, bytes.data() + kXpacHeaderSize + i * 20);
+    }
+    const XpacHeader stored = DecodeHeader(bytes.data());
+    const ByteOrderChoice choice = ChooseByteOrder(stored, c.archiveSize);
+    ASSERT_TRUE(choice.RecordsDecide);
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, c.records.size()}) {
+        RecordEvidence evidence(stored, choice.BigEndian, c.archiveSize);
+        std::size_t fed = 0;
+        while (const std::uint64_t wanted = evidence.RecordsWanted()) {
+            ASSERT_LT(fed, c.records.size());
+            const std::size_t count = std::min<std::size_t>(
+                {block, static_cast<std::size_t>(wanted), c.records.size() - fed});
+            evidence.Feed(bytes.data() + kXpacHeaderSize + fed * kXpacEntrySize, count);
+            fed += count;
+        }
+        EXPECT_EQ(evidence.BigEndian(), c.bigEndian) << "blocks of " << block;
+    }
+}
+
+std::vector<XpacEntry> Ranges(std::size_t count, std::uint32_t offset, std::uint32_t size) {
+    return std::vector<XpacEntry>(count, XpacEntry{1, offset, size, 0, 0});
+}
+
+std::vector<XpacEntry> WithOneOutside(std::vector<XpacEntry> records, std::size_t at) {
+    records[at].DataOffset = 0x01000000; // beyond the end as written
+    return records;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, RecordEvidenceTest,
+    ::testing::Values(EvidenceCase{"big 65536 whose little reading lies outside",
+                                   Ranges(65536, 0x00140018, 0), true, TableEnd(65536), true},
+                      EvidenceCase{"little 65536 whose big reading lies outside",
+                                   Ranges(65536, 0x00140018, 0), false, TableEnd(65536), false},
+                      EvidenceCase{"big 65536 of empty ranges at 0: both readings inside",
+                                   Ranges(65536, 0, 0), true, TableEnd(65536), false},
+                      EvidenceCase{"big 65536 with one record outside stays misread",
+                                   WithOneOutside(Ranges(65536, 0x00140018, 0), 40000), true,
+                                   TableEnd(65536), false},
+                      EvidenceCase{"size that crosses the end by one byte",
+                                   Ranges(65536, 0x00140000, 0x18 + 1), true, TableEnd(65536),
+                                   false}));
 
 } // namespace
 } // namespace gritwheel

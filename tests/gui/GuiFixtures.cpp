@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 #include <wx/app.h>
+#include <wx/toplevel.h>
 
 namespace gritwheel::test {
 
@@ -78,6 +79,20 @@ std::filesystem::path ProgramFolderFixture::WriteBytes(const std::string& fileNa
     out.close();
     EXPECT_TRUE(out.good()) << path;
     return path;
+}
+
+void ProgramFolderFixture::WriteHugeList() const {
+    const std::filesystem::path path = WriteBytes("Projects/FileNames.list", "");
+    std::filesystem::resize_file(path, std::uintmax_t{4} << 40);
+}
+
+bool MainWindowShown() {
+    for (const wxWindow* window : wxTopLevelWindows) {
+        if (dynamic_cast<const TpMain*>(window) != nullptr && window->IsShown()) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ReadFile(const std::filesystem::path& path) {

@@ -17,8 +17,11 @@ struct ShownBox {
     std::string Message;
     std::string Caption;
     long Style = 0;
-    bool OwnerClosing = false; // its owner was already on its way out
+    bool OwnerClosing = false;    // its owner was already on its way out
+    bool MainWindowShown = false; // the main window was on screen behind it
 };
+
+bool MainWindowShown();
 
 // Answers one message box with OK and keeps what it showed.
 class ExpectBox : public wxExpectModalBase<wxMessageDialog, ExpectBox> {
@@ -27,10 +30,10 @@ public:
 
 protected:
     int OnInvoked(wxMessageDialog* box) const override {
-        shown_->push_back(
-            {box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
-             box->GetMessageDialogStyle(),
-             box->GetParent() != nullptr && wxPendingDelete.Member(box->GetParent())});
+        shown_->push_back({box->GetMessage().utf8_string(), box->GetCaption().utf8_string(),
+                           box->GetMessageDialogStyle(),
+                           box->GetParent() != nullptr && wxPendingDelete.Member(box->GetParent()),
+                           MainWindowShown()});
         return wxID_OK;
     }
 
@@ -39,6 +42,24 @@ private:
 };
 
 long IconOf(const ShownBox& box);
+
+// Under the address sanitizer an operator new that fails ends the process instead of throwing,
+// so the tests that run out of memory on purpose cannot run there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kFailedAllocationThrows = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kFailedAllocationThrows = false;
+#else
+constexpr bool kFailedAllocationThrows = true;
+#endif
+#else
+constexpr bool kFailedAllocationThrows = true;
+#endif
+#define SKIP_UNLESS_FAILED_ALLOCATION_THROWS()                                                     \
+    if (!kFailedAllocationThrows) {                                                                \
+        GTEST_SKIP() << "a failed allocation ends the process under the address sanitizer";        \
+    }
 
 // The hash library of the build tree.
 const HashLibrary& TestHashLibrary();
@@ -59,6 +80,9 @@ public:
     std::filesystem::path WriteArchive(const std::string& fileName,
                                        const std::vector<std::string>& paths) const;
     std::filesystem::path WriteBytes(const std::string& fileName, const std::string& bytes) const;
+    // A list file of 4 TiB that holds no data: reading it whole asks for more memory than any
+    // machine has.
+    void WriteHugeList() const;
 
 private:
     std::filesystem::path root_;

@@ -6,7 +6,13 @@
 #include "app/TpReport.h"
 #include "app/uAbout.h"
 #include "namebase/NameBase.h"
+#include "platform/FileErrors.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -47,10 +53,60 @@ TEST(GuiStartUp, MissingListShowsOneErrorBoxThenTheWindow) {
         << boxes[0].Message;
     EXPECT_EQ(boxes[0].Message.back(), '.');
     EXPECT_NE(boxes[0].Message.substr(boxes[0].Message.size() - 2), "..");
+    EXPECT_FALSE(boxes[0].MainWindowShown);
     EXPECT_TRUE(window->IsShown());
     EXPECT_EQ(PanelText(*window, 0), "");
     EXPECT_EQ(PanelText(*window, 1), "");
     EXPECT_EQ(PanelText(*window, 2), kVersionText);
+    CloseWindow(window);
+}
+
+TEST(GuiStartUp, ListTooLargeForMemoryShowsOutOfMemoryThenTheWindow) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
+    ProgramFolderFixture folder;
+    folder.WriteHugeList();
+    std::vector<ShownBox> boxes;
+    TpMain* window = StartWindow(folder, boxes);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Message, "Out of memory.");
+    EXPECT_EQ(boxes[0].Caption, kAppTitle);
+    EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
+    EXPECT_FALSE(boxes[0].MainWindowShown);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_FALSE(window->Working());
+    EXPECT_EQ(PanelText(*window, 0), "");
+    EXPECT_EQ(PanelText(*window, 2), kVersionText);
+    CloseWindow(window);
+}
+
+TEST(GuiStartUp, ReloadBaseWithAListTooLargeForMemoryLeavesAnEmptyBase) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
+    ProgramFolderFixture folder;
+    folder.WriteList("data/menu.xml\nlast\n");
+    std::vector<ShownBox> boxes;
+    TpMain* window = StartWindow(folder, boxes);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(boxes.empty());
+
+    folder.WriteHugeList();
+    wxCommandEvent reload(wxEVT_MENU, window->ReloadBase1->GetId());
+    wxTEST_DIALOG(window->ReloadBase1Click(reload), ExpectBox(boxes));
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Message, "Out of memory.");
+    EXPECT_EQ(boxes[0].Caption, kAppTitle);
+    EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_FALSE(window->Working());
+    // Only a finished build writes the count.
+    EXPECT_EQ(PanelText(*window, 0), "Base Records: 2");
+
+    // The base is empty now: a listed path comes out unknown.
+    const auto archive = folder.WriteArchive("menu.xpac", {"data/menu.xml"});
+    OpenArchive(*window, archive.string(), boxes);
+    ASSERT_EQ(window->pReport->RowCount(), 1U);
+    EXPECT_EQ(window->pReport->CellText(0, 0).utf8_string(),
+              UnknownEntryName(TestHashLibrary().Hash(HashedText("data/menu.xml"))));
     CloseWindow(window);
 }
 
@@ -69,6 +125,76 @@ TEST(GuiStartUp, UnboundHashLibraryNamesItAndMakesNoWindow) {
     // The loader's reason follows the path.
     EXPECT_GT(boxes[0].Message.size(), boxes[0].Message.find(libraryPath) + libraryPath.size());
     EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
+TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
+    std::vector<ShownBox> boxes;
+    TpMain* window = reinterpret_cast<TpMain*>(1);
+    wxTEST_DIALOG(window = StartProgramAt([&]() -> ProgramPlace {
+                      // As the folder finder fails where there is no /proc.
+                      throw FileError("Cannot find the program's own folder. " +
+                                      SystemReason(ENOENT));
+                  }),
+                  ExpectBox(boxes));
+    EXPECT_EQ(window, nullptr);
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Caption, kAppTitle);
+    EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
+    EXPECT_EQ(boxes[0].Message,
+              "Cannot find the program's own folder. " + SystemReason(ENOENT) + ".");
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+}
+
+// What the start-up driver printed, run through the shell.
+std::string RunDriver(const std::string& command) {
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        ADD_FAILURE() << "cannot run " << command;
+        return {};
+    }
+    std::string text;
+    std::array<char, 256> buffer{};
+    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
+        text += buffer.data();
+    }
+    EXPECT_EQ(pclose(output), 0) << text;
+    return text;
+}
+
+TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
+    // A mount namespace of its own, whose /proc is empty: the running program cannot read where
+    // it is. Making one needs a right that not every machine grants.
+    if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "no mount namespace can be made here";
+    }
+    const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
+                                       std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
+    EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
+                        ".\nwindow none\n");
+}
+
+TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTheBox) {
+    SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
+    ProgramFolderFixture folder;
+    folder.WriteHugeList();
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    EXPECT_EQ(RunDriver("'" + driver.string() + "' 2>&1"), "box Out of memory.\nwindow shown\n");
+}
+
+TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
+    ProgramFolderFixture folder;
+    folder.WriteList("a\nb\n");
+    std::vector<ShownBox> boxes;
+    TpMain* window = StartProgramAt([&] {
+        return ProgramPlace{folder.FolderText(), GRITWHEEL_HASH_LIBRARY};
+    });
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsShown());
+    EXPECT_EQ(PanelText(*window, 0), "Base Records: 2");
+    CloseWindow(window);
 }
 
 TEST(GuiStartUp, WindowHasTheFormsControlsAndSettings) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "StandardOutput.h"
+#include "platform/FileErrors.h"
+
+#include <cstdint>
+#include <string>
+
+namespace gritwheel::cli {
+
+// The entry a run was writing when it failed.
+struct EntryInProgress {
+    std::uint32_t Index = 0; // 1-based
+    std::uint32_t Count = 0;
+    std::string Name;
+};
+
+// A failure on standard error, with the error box's closing period.
+void PrintError(const std::string& message);
+
+// As PrintError, after what standard output holds so far, so that the error follows the last row
+// it concerns.
+void PrintErrorAfterOutput(StandardOutput& out, const std::string& message);
+
+// A stream error as the companion tells it: the archive, the entry when there is one, the fixed
+// text and the system's reason, as in
+// `game.xpac: entry 3 of 7 "data/x.bin": Stream write error (No space left on device).`
+std::string StreamErrorText(const std::string& archive, const EntryInProgress* entry,
+                            const StreamError& error);
+
+} // namespace gritwheel::cli

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "StandardOutput.h"
+#include "xpac/UnpackRun.h"
+
+namespace gritwheel::cli {
+
+// Prints each entry's row as the run reaches it, so that any count lists in bounded memory.
+class ListPrinter : public UnpackSink {
+public:
+    ListPrinter(StandardOutput& out, ListFormat format) : out_(out), format_(format) {}
+
+    void EntryStarting(const EntryReport& report) override;
+    void LetEventsRun() override {}
+    void RunEnded(RunOutcome) override {}
+
+    // Ends the listing, also one cut short by an error: the heading when no row came, and the
+    // json array's closing bracket.
+    void Finish();
+
+private:
+    void BeginOnce();
+
+    StandardOutput& out_;
+    ListFormat format_;
+    bool begun_ = false;
+    bool anyRow_ = false;
+};
+
+} // namespace gritwheel::cli

@@ -1,0 +1,33 @@
+#include "StandardOutput.h"
+
+#include <algorithm>
+#include <windows.h>
+
+namespace gritwheel::cli {
+
+bool ReopenClosedStandardDescriptors() {
+    // Files are opened as handles of their own here, so none can take standard output's place.
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    return output == nullptr || output == INVALID_HANDLE_VALUE;
+}
+
+void WriteToStandardOutput(std::string_view bytes) {
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (!bytes.empty()) {
+        const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+        DWORD written = 0;
+        if (!WriteFile(output, bytes.data(), count, &written, nullptr)) {
+            throw StandardOutputError(static_cast<int>(GetLastError()));
+        }
+        if (written == 0) {
+            throw StandardOutputError(ERROR_DISK_FULL);
+        }
+        bytes.remove_prefix(written);
+    }
+}
+
+int ClosedOutputError() {
+    return ERROR_INVALID_HANDLE;
+}
+
+} // namespace gritwheel::cli

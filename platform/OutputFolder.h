@@ -1,0 +1,38 @@
+#pragma once
+
+#include <string>
+
+namespace gritwheel {
+
+// One folder of an output tree, held open so that files and folders are made inside the very
+// folder that was checked, whatever happens to its name meanwhile. On POSIX systems it is a
+// descriptor; on Windows its path, checked once to be a real folder.
+class OutputFolder {
+public:
+    // The folder at `path`, links on the way followed as given (the output root may be one).
+    // Raises CannotCreateFile naming `forFile`.
+    static OutputFolder AtPath(const std::string& path, const std::string& forFile);
+
+    OutputFolder(OutputFolder&& other) noexcept;
+    OutputFolder& operator=(OutputFolder&& other) noexcept;
+    OutputFolder(const OutputFolder&) = delete;
+    OutputFolder& operator=(const OutputFolder&) = delete;
+    ~OutputFolder();
+
+    // The folder `name` inside this one, made when missing. A link (on Windows any reparse
+    // point: a junction, a folder link) or a file in its place is refused, so nothing is ever
+    // written through it. Raises CannotCreateFile naming `forFile`.
+    OutputFolder Child(const std::string& name, const std::string& forFile) const;
+
+    int Descriptor() const { return descriptor_; }
+    // The folder's path, ending in the separator.
+    const std::string& Path() const { return path_; }
+
+private:
+    OutputFolder(int descriptor, std::string path);
+
+    int descriptor_ = -1;
+    std::string path_;
+};
+
+} // namespace gritwheel

@@ -1,0 +1,75 @@
+#include "FileErrors.h"
+#include "OutputFolder.h"
+#include "PathParts.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+
+namespace gritwheel {
+
+namespace {
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+std::string WithSeparator(std::string path) {
+    if (path.empty() || !EndsFolderPart(path.back())) {
+        path += kPathSeparator;
+    }
+    return path;
+}
+} // namespace
+
+OutputFolder::OutputFolder(int descriptor, std::string path)
+    : descriptor_(descriptor), path_(std::move(path)) {}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    if (this != &other) {
+        if (descriptor_ >= 0) {
+            ::close(descriptor_);
+        }
+        descriptor_ = std::exchange(other.descriptor_, -1);
+        path_ = std::move(other.path_);
+    }
+    return *this;
+}
+
+OutputFolder::~OutputFolder() {
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+}
+
+OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& forFile) {
+    const int descriptor = ::open(path.c_str(), kFolderFlags);
+    if (descriptor < 0) {
+        throw CannotCreateFile(forFile, errno);
+    }
+    return OutputFolder(descriptor, WithSeparator(path));
+}
+
+OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile) const {
+    // Making it first costs nothing when it exists (EEXIST) and saves a failed open when not.
+    if (::mkdirat(descriptor_, name.c_str(), 0777) != 0 && errno != EEXIST) {
+        throw CannotCreateFile(forFile, errno);
+    }
+    const int descriptor = ::openat(descriptor_, name.c_str(), kFolderFlags | O_NOFOLLOW);
+    if (descriptor < 0) {
+        int error = errno;
+        struct stat status {};
+        // Linux says "not a directory" for a link; the link is what the user must see.
+        if (error == ENOTDIR &&
+            ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISLNK(status.st_mode)) {
+            error = ELOOP;
+        }
+        throw CannotCreateFile(forFile, error);
+    }
+    return OutputFolder(descriptor, path_ + name + kPathSeparator);
+}
+
+} // namespace gritwheel

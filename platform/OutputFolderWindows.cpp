@@ -1,0 +1,66 @@
+#include "FileErrors.h"
+#include "OutputFolder.h"
+#include "PathParts.h"
+
+#include <utility>
+#include <windows.h>
+
+namespace gritwheel {
+
+namespace {
+std::string WithSeparator(std::string path) {
+    if (path.empty() || !EndsFolderPart(path.back())) {
+        path += kPathSeparator;
+    }
+    return path;
+}
+} // namespace
+
+OutputFolder::OutputFolder(int descriptor, std::string path)
+    : descriptor_(descriptor), path_(std::move(path)) {}
+
+OutputFolder::OutputFolder(OutputFolder&& other) noexcept
+    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+
+OutputFolder& OutputFolder::operator=(OutputFolder&& other) noexcept {
+    descriptor_ = std::exchange(other.descriptor_, -1);
+    path_ = std::move(other.path_);
+    return *this;
+}
+
+OutputFolder::~OutputFolder() = default;
+
+OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& forFile) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw CannotCreateFile(forFile, ERROR_DIRECTORY);
+    }
+    return OutputFolder(-1, WithSeparator(path));
+}
+
+OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile) const {
+    const std::string path = path_ + name;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        if (!CreateDirectoryA(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) {
+            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        }
+        attributes = GetFileAttributesA(path.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        }
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw CannotCreateFile(forFile, ERROR_ALREADY_EXISTS);
+    }
+    // A junction or a folder link would lead the files below it out of the tree.
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        throw CannotCreateFile(forFile, ERROR_CANT_RESOLVE_FILENAME);
+    }
+    return OutputFolder(-1, path + kPathSeparator);
+}
+
+} // namespace gritwheel
