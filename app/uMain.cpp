@@ -34,8 +34,8 @@ std::string CaptionWithFile(const std::string& fileName) {
 } // namespace
 
 TpMain::TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder)
-    : wxFrame(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain"),
-      hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
+    : hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
+    Create(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain");
     SetIcon(gritwheel::MainIcon());
     // Controls created from here on take the window's font; the status bar is given its own.
     SetFont(gritwheel::AppFont(8));

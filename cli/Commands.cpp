@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace gritwheel::cli {
 
@@ -113,7 +112,7 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     if (!base) {
         return 1;
     }
-    const bool showProgress = !line.Quiet && ::isatty(STDERR_FILENO);
+    const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
     int status = 0;
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);

@@ -3,6 +3,9 @@
 #include "InputFile.h"
 #include "LineSplitter.h"
 
+#include <limits>
+#include <new>
+
 namespace gritwheel {
 
 namespace {
@@ -31,7 +34,11 @@ NameList ReadListFile(const std::string& path) {
         return SplitLinesInPlace(ReadStreamToEnd(file));
     }
     // One allocation of the size the system reports: a list larger than memory fails here at
-    // once instead of after reading for hours.
+    // once instead of after reading for hours. In a 32-bit program the size may not even fit
+    // a size_t, where the cast would cut it to some small number.
+    if (file.Size() > std::numeric_limits<std::size_t>::max()) {
+        throw std::bad_alloc();
+    }
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
     // The list holds whatever the read returned.
     bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));

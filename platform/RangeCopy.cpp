@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <new>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace gritwheel {
 

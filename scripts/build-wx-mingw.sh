@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds wxWidgets for Windows with mingw-w64 (the static msw port, core and base, with libpng)
 # from Debian's sources, once per width, into a cache folder outside the clone:
-#   ${GRITWHEEL_CACHE:-$HOME/.cache/gritwheel}/wx-<version>-gcc<version>-<flags hash>-<arch>
+#   ${GRITWHEEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/gritwheel}/wx-<version>-gcc<version>-<flags hash>-<arch>
 # A build counts only once its stamp is written, as the last step; a folder with its stamp is
 # reused as it is. wx-mingw-<arch> beside it points at the newest build, for the toolchain files.
 # Usage: build-wx-mingw.sh [x86_64] [i686]   (both when none is given)
@@ -12,7 +12,7 @@ arches=("$@")
 if [ ${#arches[@]} -eq 0 ]; then
     arches=(x86_64 i686)
 fi
-cache=${GRITWHEEL_CACHE:-$HOME/.cache/gritwheel}
+cache=${GRITWHEEL_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/gritwheel}
 jobs=${GRITWHEEL_JOBS:-$(nproc)}
 sources=$cache/sources
 mkdir -p "$sources"
@@ -78,14 +78,33 @@ png_source=$(fetch_source libpng1.6)
 wx_version=$(sed -n 's/^#define wxMAJOR_VERSION *//p;s/^#define wxMINOR_VERSION *//p;s/^#define wxRELEASE_NUMBER *//p' \
     "$wx_source/include/wx/version.h" | paste -sd.)
 
-# Everything but core and base is left out (no network, no other libraries); wx's own regex,
-# the system's zlib, libpng from Debian's sources.
+# Everything but core and base is left out (no network, no other libraries), and so are the
+# controls, dialogs and formats the program does not use, which is most of the build's time;
+# wx's own regex, the system's zlib, libpng from Debian's sources. Precompiled headers halve
+# what is left.
 wx_flags=(--with-msw --disable-shared --enable-unicode --with-libpng=sys --with-zlib=sys
     --with-regex=builtin --without-libjpeg --without-libtiff --without-liblzma --without-expat
     --without-opengl --disable-xrc --disable-html --disable-richtext --disable-aui
     --disable-propgrid --disable-ribbon --disable-stc --disable-webview --disable-mediactrl
     --disable-webrequest --disable-sockets --disable-ipc --disable-url --disable-protocol
-    --disable-fs_inet --disable-debugreport --disable-sound --disable-precomp-headers)
+    --disable-fs_inet --disable-debugreport --disable-sound
+    --disable-grid --disable-dataviewctrl --disable-treelist --disable-calendar
+    --disable-datepick --disable-timepick --disable-animatectrl --disable-richtooltip
+    --disable-printarch --disable-postscript --disable-svg --disable-mdi --disable-docview
+    --disable-help --disable-mshtmlhelp --disable-htmlhelp --disable-splash --disable-wizarddlg
+    --disable-tipdlg --disable-tipwindow --disable-fontpicker --disable-colourpicker
+    --disable-dirpicker --disable-filepicker --disable-collpane --disable-commandlinkbutton
+    --disable-editablebox --disable-filectrl --disable-hyperlink --disable-notifmsg
+    --disable-bmpcombobox --disable-odcombobox --disable-rearrangectrl --disable-searchctrl
+    --disable-sash --disable-splitter --disable-toolbook --disable-treebook --disable-choicebook
+    --disable-listbook --disable-infobar --disable-actindicator --disable-addremovectrl
+    --disable-bannerwindow --disable-joystick --disable-fswatcher --disable-gif --disable-pcx
+    --disable-iff --disable-pnm --disable-tga --disable-taskbaricon --disable-taskbarbutton
+    --disable-prefseditor --disable-privatefonts --disable-secretstore --disable-dragimage
+    --disable-metafile --disable-hotkey --disable-fs_archive --disable-fs_zip
+    --disable-dialupman --disable-aboutdlg --disable-coldlg --disable-finddlg --disable-fontdlg
+    --disable-numberdlg --disable-textdlg --disable-progressdlg --disable-miniframe
+    --disable-busyinfo --disable-richmsgdlg --enable-precomp-headers)
 png_flags=(--disable-shared --enable-static)
 
 for arch in "${arches[@]}"; do
@@ -112,25 +131,27 @@ for arch in "${arches[@]}"; do
         rm -rf "$work"
         mkdir -p "$work"
         cp -a "$png_source" "$work/png"
+        # Each step chained: set -e does not reach into a subshell whose status is tested.
         (
-            cd "$work/png"
-            ./configure -q --host="$triple" --prefix="$prefix" "${png_flags[@]}" \
-                CC="$triple-gcc-posix" CPPFLAGS="-I/usr/$triple/include" LDFLAGS="-L/usr/$triple/lib"
-            make -s -j"$jobs"
-            make -s install
+            cd "$work/png" &&
+                ./configure -q --host="$triple" --prefix="$prefix" "${png_flags[@]}" \
+                    CC="$triple-gcc-posix" CPPFLAGS="-I/usr/$triple/include" \
+                    LDFLAGS="-L/usr/$triple/lib" &&
+                make -s -j"$jobs" &&
+                make -s install
         ) >"$work/png.log" 2>&1 || {
             tail -40 "$work/png.log" >&2
             exit 1
         }
         mkdir -p "$work/wx"
         (
-            cd "$work/wx"
-            "$wx_source/configure" -q --host="$triple" --build="$(gcc -dumpmachine)" \
-                --prefix="$prefix" "${wx_flags[@]}" CC="$triple-gcc-posix" CXX="$compiler" \
-                CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
-                PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
-            make -s -j"$jobs"
-            make -s install
+            cd "$work/wx" &&
+                "$wx_source/configure" -q --host="$triple" --build="$(gcc -dumpmachine)" \
+                    --prefix="$prefix" "${wx_flags[@]}" CC="$triple-gcc-posix" CXX="$compiler" \
+                    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+                    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" &&
+                make -s -j"$jobs" &&
+                make -s install
         ) >"$work/wx.log" 2>&1 || {
             tail -40 "$work/wx.log" >&2
             exit 1

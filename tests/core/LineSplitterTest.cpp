@@ -4,7 +4,9 @@
 #include "platform/FileErrors.h"
 #include "platform/ListFile.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace gritwheel {
 namespace {
@@ -77,6 +79,18 @@ TEST(ReadListFileTest, MissingFileNamesItsPath) {
     } catch (const CannotOpenFile& error) {
         EXPECT_EQ(std::string(error.what()),
                   "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
+    }
+}
+
+TEST(ReadListFileTest, ListLargerThanTheAddressSpaceIsOutOfMemoryNotCutShort) {
+    if constexpr (sizeof(std::size_t) > 4) {
+        GTEST_SKIP() << "a 64-bit size_t holds the size of any file";
+    } else {
+        // 4 GiB and four bytes: cut to 32 bits the size would be the four bytes alone.
+        const testing::TempFolder folder;
+        const std::string path = folder / "FileNames.list";
+        testing::WriteSparseFile(path, (std::uint64_t{1} << 32) + 4, {{0, "a\nb\n"}});
+        EXPECT_THROW(ReadListFile(path), std::bad_alloc);
     }
 }
 

@@ -145,6 +145,15 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
+// A program's path as the system's shell takes it as a command.
+std::string ShellQuoted(const std::string& path) {
+#ifdef _WIN32
+    return "\"" + path + "\"";
+#else
+    return "'" + path + "'";
+#endif
+}
+
 // What the start-up driver printed, run through the shell.
 std::string RunDriver(const std::string& command) {
     FILE* output = popen(command.c_str(), "r");
@@ -164,6 +173,9 @@ std::string RunDriver(const std::string& command) {
 TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     // A mount namespace of its own, whose /proc is empty: the running program cannot read where
     // it is. Making one needs a right that not every machine grants.
+#ifdef _WIN32
+    GTEST_SKIP() << "Linux only: Windows gives a program its own path without /proc";
+#endif
     if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
@@ -177,11 +189,13 @@ TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTh
     SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteHugeList();
-    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path built = GRITWHEEL_STARTUP_DRIVER;
+    const std::filesystem::path driver = folder.Root() / built.filename();
     const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
-    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(built, driver);
     std::filesystem::copy_file(library, folder.Root() / library.filename());
-    EXPECT_EQ(RunDriver("'" + driver.string() + "' 2>&1"), "box Out of memory.\nwindow shown\n");
+    EXPECT_EQ(RunDriver(ShellQuoted(driver.string()) + " 2>&1"),
+              "box Out of memory.\nwindow shown\n");
 }
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
