@@ -18,10 +18,11 @@ if ! dpkg --print-foreign-architectures | grep -qx i386; then
     "${sudo[@]}" dpkg --add-architecture i386
     "${sudo[@]}" apt-get update -qq
 fi
-# Wine's recommended companions (codecs, graphics drivers) are not needed here.
+# Wine's recommended companions (codecs, graphics drivers) are not needed here; its own fonts
+# (Tahoma, the title-bar symbols) are.
 GRITWHEEL_APT_OPTIONS=--no-install-recommends install_missing_packages \
     g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev \
-    wine64 wine32:i386 googletest unzip x11-utils
+    wine64 wine32:i386 fonts-wine googletest unzip x11-utils
 
 jobs=${GRITWHEEL_JOBS:-$(nproc)}
 export GRITWHEEL_JOBS=$jobs

@@ -29,6 +29,12 @@ bool SaveWindow(wxWindow* window, const wxString& path) {
     Settle();
     const wxRect rect = window->GetScreenRect();
 #ifdef __WXMSW__
+    // Under Wine the controls paint a while after the frame; everything is drawn anew first.
+    window->Refresh();
+    window->Update();
+    for (int turn = 0; turn < 4; ++turn) {
+        Settle();
+    }
     return gritwheel::test::SaveScreenPicture(rect, path);
 #else
     const wxString command =
