@@ -35,7 +35,9 @@ stage "wxWidgets for mingw-w64"
 bash scripts/build-wx-mingw.sh x86_64 i686
 for arch in x86_64 i686; do
     stage "build windows-$arch"
-    cmake --preset "windows-$arch" >/dev/null
+    # Configured afresh: a wx build of other flags lives in another folder of the cache, and
+    # what an earlier configure found would point at the old one.
+    cmake --preset "windows-$arch" --fresh >/dev/null
     cmake --build --preset "windows-$arch" --parallel "$jobs"
 done
 
