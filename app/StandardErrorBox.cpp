@@ -1,7 +1,7 @@
 #include "StandardErrorBox.h"
 
 #include "DisplayText.h"
-#include "platform/MessageText.h"
+#include "xpac/MessageText.h"
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>

@@ -9,6 +9,7 @@
 #include "uAbout.h"
 #include "uMain.h"
 
+#include <algorithm>
 #include <optional>
 #include <wx/app.h>
 #include <wx/msgdlg.h>
@@ -28,7 +29,8 @@ std::optional<HashLibrary> BindHashLibrary(const std::string& libraryPath) {
 }
 } // namespace
 
-TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath) {
+TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
+                     const std::string& archivePath) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     std::optional<HashLibrary> library = BindHashLibrary(libraryPath);
     if (!library) {
@@ -40,22 +42,39 @@ TpMain* StartProgram(const std::string& programFolder, const std::string& librar
     CentreOnDesktop(*main);
     main->Show();
     main->pHashString->SetFocus();
+    if (!archivePath.empty()) {
+        main->CallAfter([main, archivePath] { main->OpenGivenArchive(archivePath); });
+    }
     return main;
 }
 
-TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace) {
+TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace,
+                       const std::string& archivePath) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     ProgramPlace place;
     if (!GuardHandler(nullptr, [&] { place = findPlace(); })) {
         return nullptr;
     }
-    return StartProgram(place.Folder, place.LibraryPath);
+    return StartProgram(place.Folder, place.LibraryPath, archivePath);
 }
 
-TpMain* StartProgramBesideItself() {
-    return StartProgramAt([] {
-        return ProgramPlace{ProgramFolder(), HashLibrary::PathBesideProgram()};
-    });
+TpMain* StartProgramBesideItself(const std::string& archivePath) {
+    return StartProgramAt(
+        [] {
+            return ProgramPlace{ProgramFolder(), HashLibrary::PathBesideProgram()};
+        },
+        archivePath);
+}
+
+std::string TakeArchiveArgument(int& argc, char** argv) {
+    if (argc < 2) {
+        return {};
+    }
+    std::string archive = argv[1];
+    // argv[argc] is the closing null, which moves down with the rest.
+    std::copy(argv + 2, argv + argc + 1, argv + 1);
+    --argc;
+    return archive;
 }
 
 } // namespace gritwheel

@@ -2,7 +2,7 @@
 
 #include "AppFont.h"
 #include "DisplayText.h"
-#include "platform/MessageText.h"
+#include "namebase/HexText.h"
 
 namespace {
 struct Column {

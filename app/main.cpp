@@ -2,14 +2,38 @@
 #include "app/StartUp.h"
 #include "platform/Interruption.h"
 
+#include <cstdlib>
+#include <string>
 #include <wx/app.h>
+
+namespace {
+// The archive the program was started with, empty for none.
+std::string givenArchive;
+} // namespace
 
 class TGritwheelApp : public wxApp {
 public:
     bool OnInit() override {
         gritwheel::PrepareForInterruption();
-        return gritwheel::StartProgramBesideItself() != nullptr;
+#ifdef _WIN32
+        // wx reads the wide command line itself; the C runtime's copy is in the code page, the
+        // form every path of this program takes.
+        if (__argc > 1) {
+            givenArchive = __argv[1];
+        }
+#endif
+        return gritwheel::StartProgramBesideItself(givenArchive) != nullptr;
     }
 };
 
+#ifdef _WIN32
 wxIMPLEMENT_APP(TGritwheelApp);
+#else
+wxIMPLEMENT_APP_NO_MAIN(TGritwheelApp);
+
+int main(int argc, char** argv) {
+    wxDISABLE_DEBUG_SUPPORT();
+    givenArchive = gritwheel::TakeArchiveArgument(argc, argv);
+    return wxEntry(argc, argv);
+}
+#endif

@@ -11,6 +11,8 @@
 #include "TpReport.h"
 #include "platform/PathParts.h"
 #include "uAbout.h"
+#include "xpac/RunTexts.h"
+#include "xpac/Version.h"
 
 #include <memory>
 #include <wx/filename.h>
@@ -168,22 +170,31 @@ void TpMain::UnpackRun() {
         return;
     }
     const wxString chosen = ChosenPath ? ChosenPath() : OD->GetPath();
+    UnpackChosen(chosen, gritwheel::PathBytes(chosen));
+}
+
+void TpMain::OpenGivenArchive(const std::string& path) {
+    RunWork([this, &path] {
+        gritwheel::GuardHandler(this, [this, &path] {
+            // The dialog gives full paths; so does this, before the run moves the current folder.
+            const std::string archivePath = gritwheel::AbsolutePath(path);
+            UnpackChosen(gritwheel::PathText(archivePath), archivePath);
+        });
+    });
+}
+
+void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath) {
     lastChosenPath_ = chosen;
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);
     }
-    const std::string archivePath = gritwheel::PathBytes(chosen);
 
     pReport->ClearRows();
     pBar->SetPanelText(1, "");
     runFileName_ = gritwheel::FilePart(archivePath);
     runProgressPending_ = false;
     SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_)));
-
-    // However the run ends, the window shows where it got to before any box appears.
-    const auto showProgress = [](TpMain* window) { window->ShowRunProgress(); };
-    const std::unique_ptr<TpMain, decltype(showProgress)> progressShown(this, showProgress);
     gritwheel::UnpackArchive(archivePath, base_, *this);
 }
 
@@ -196,7 +207,12 @@ void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
         {report.Name, report.Entry.DataOffset, report.Entry.ZSize, report.Entry.DataSize});
 }
 
-void TpMain::LetEventsRun() {
+void TpMain::BytesDone(std::uint64_t, std::uint64_t) {
+    // Events run between entries only, as they always have; one long entry keeps the window
+    // waiting until it is written.
+}
+
+void TpMain::EntryDone(const gritwheel::EntryReport&) {
     if (!pump_.Due()) {
         return;
     }
@@ -221,12 +237,19 @@ void TpMain::ShowRunProgress() {
 }
 
 void TpMain::RunEnded(gritwheel::RunOutcome outcome) {
-    if (outcome == gritwheel::RunOutcome::Rejected) {
+    switch (outcome) {
+    case gritwheel::RunOutcome::Rejected:
         SetTitle(gritwheel::kAppTitle);
-        ShowBox("Invalid XPAC archive!", "Error", wxICON_ERROR);
+        ShowBox(gritwheel::kInvalidArchiveText, "Error", wxICON_ERROR);
+        return;
+    case gritwheel::RunOutcome::Failed:
+        // The failing entry's row, caption and panel stay; the error box follows.
+        ShowRunProgress();
+        return;
+    case gritwheel::RunOutcome::Completed:
+        ShowRunProgress();
+        pBar->SetPanelText(1, "");
+        ShowBox(gritwheel::kUnpackedText, "Information", wxICON_INFORMATION);
         return;
     }
-    ShowRunProgress();
-    pBar->SetPanelText(1, "");
-    ShowBox("XPAC Archive Successfully Unpacked.", "Information", wxICON_INFORMATION);
 }

@@ -60,6 +60,11 @@ public:
     // True once Exit or closing was asked for during work.
     bool Ending() const { return ending_; }
 
+    // Unpacks the archive at `path` exactly as File > Open does once it is chosen in the dialog:
+    // for the archive the program was started with. A relative path is taken from the current
+    // folder.
+    void OpenGivenArchive(const std::string& path);
+
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);
     void Exit1Click(wxCommandEvent& event);
@@ -72,6 +77,8 @@ private:
     void CreateControls();
     void LoadNameBase();
     void UnpackRun();
+    // The run on a path chosen in the dialog or given at start-up; `chosen` is its display form.
+    void UnpackChosen(const wxString& chosen, const std::string& archivePath);
     // Runs a long piece of work as the one in progress; Exit asked for meanwhile ends the
     // program once it is done.
     template <typename Work> void RunWork(Work&& work);
@@ -79,7 +86,8 @@ private:
     void ShowBox(const wxString& text, const wxString& caption, long icon);
 
     void EntryStarting(const gritwheel::EntryReport& report) override;
-    void LetEventsRun() override;
+    void BytesDone(std::uint64_t done, std::uint64_t total) override;
+    void EntryDone(const gritwheel::EntryReport& report) override;
     void RunEnded(gritwheel::RunOutcome outcome) override;
     // Brings the caption, panel 1 and the report view up to the run's last entry; the run
     // changes them per entry but the window only shows them when events run.

@@ -2,8 +2,9 @@
 #include "BenchFolder.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/RangeCopy.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputFiles.h"
 
 #include <benchmark/benchmark.h>
 #include <fstream>
@@ -42,10 +43,12 @@ void SaveSmallRanges(benchmark::State& state) {
     Source& source = TheSource();
     const std::uint64_t size = static_cast<std::uint64_t>(state.range(0));
     const std::string out = (source.folder.Path() / "small.bin").string();
+    // Opened once, as a run keeps an entry's folder open.
+    const OutputFolder folder = OutputFolder::AtPath(source.folder.Path().string(), out);
     ReadWindow window;
     std::uint64_t offset = 104;
     for (auto _ : state) {
-        SaveEntryRange(out, *source.file, offset, size, window);
+        SaveEntryRange(folder, "small.bin", out, *source.file, offset, size, window);
         state.PauseTiming();
         ::unlink(out.c_str());
         offset = offset + 2 * size > source.file->Size() ? 104 : offset + size;
@@ -83,9 +86,10 @@ void SaveLargeRange(benchmark::State& state) {
     Source& source = TheSource();
     const std::string out = (source.folder.Path() / "large.bin").string();
     const std::uint64_t offset = static_cast<std::uint64_t>(state.range(0));
+    const OutputFolder folder = OutputFolder::AtPath(source.folder.Path().string(), out);
     ReadWindow window;
     for (auto _ : state) {
-        SaveEntryRange(out, *source.file, offset, kLargeRange, window);
+        SaveEntryRange(folder, "large.bin", out, *source.file, offset, kLargeRange, window);
         state.PauseTiming();
         ::unlink(out.c_str());
         state.ResumeTiming();

@@ -1,5 +1,7 @@
 #include "CommandLine.h"
 
+#include "RecoveryOptions.h"
+
 #include <algorithm>
 #include <map>
 
@@ -10,8 +12,9 @@ const char* const kHelpText =
     "Unpacks Gritwheel XPAC archives, as the desktop program does.\n"
     "\n"
     "Commands:\n"
-    "  unpack [--names FILE] [--quiet] ARCHIVE...\n"
-    "      write each archive's entries into a folder beside it, named after the archive\n"
+    "  unpack [--names FILE] [--output DIR] [--quiet] ARCHIVE...\n"
+    "      write each archive's entries into a folder beside it, named after the archive;\n"
+    "      with --output, into a folder of that name in DIR\n"
     "  list [--names FILE] [--format table|tsv|json] ARCHIVE\n"
     "      show the entries (name, offset, zsize, size, hash) without writing anything\n"
     "  hash TEXT...\n"
@@ -20,10 +23,26 @@ const char* const kHelpText =
     "  names [--names FILE] [--collisions]\n"
     "      load the name list and print its record count; --collisions also prints every\n"
     "      hash that different lines share\n"
+    "  unknown [--names FILE] [--format table|tsv|json] ARCHIVE...\n"
+    "      how much of each archive the list names, and each unknown entry's hash, offset,\n"
+    "      size and the type its bytes show\n"
+    "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
+    "           [--accept made] [--threads N] [--quiet] ARCHIVE...\n"
+    "      find names for the unknown hashes: strings in the entries and the --from files\n"
+    "      (seen), and names made from the list's (made); --append adds the seen ones (and\n"
+    "      with --accept made the others) to the list, keeping its old lines as they are\n"
     "\n"
     "Options:\n"
     "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
-    "  --quiet        no progress bar\n"
+    "  -o, --output DIR\n"
+    "                 make each archive's folder in DIR, which must exist, instead of beside\n"
+    "                 the archive (for archives in a folder you cannot write)\n"
+    "  --quiet        unpack, discover: no progress bar or line\n"
+    "  --typed-unknowns  unpack: write unknown entries as __Unknown/HASH.EXT, the extension\n"
+    "                 the entry's bytes show (dds, png, jpg, tga, ogg, wav, riff, bik, xml, txt)\n"
+    "  --from PATH    discover: also harvest this file, or the files below this folder\n"
+    "  --threads N    discover: hash on N threads (default: one per core); 1 for a hash\n"
+    "                 library that must not be called from several threads at once\n"
     "  --             the end of the options: what follows is an archive or a text, even\n"
     "                 \"--help\"\n"
     "  --help         this text\n"
@@ -35,12 +54,14 @@ const char* const kHelpText =
     "\"name_bytes\", its bytes in hexadecimal.\n"
     "\n"
     "Exit status: 0 every archive completed; 1 an archive was rejected, a run failed, the list\n"
-    "given with --names cannot be read, the output cannot be written or memory ran out;\n"
+    "given with --names cannot be read, the folder given with --output is missing, the output\n"
+    "cannot be written or memory ran out;\n"
     "2 a usage error; 3 the hash library cannot be found or bound.\n";
 
 namespace {
 struct CommandShape {
     bool TakesNames;
+    bool TakesOutput;
     bool TakesQuiet;
     bool TakesFormat;
     bool TakesCollisions;
@@ -51,10 +72,12 @@ struct CommandShape {
 const std::map<std::string, CommandShape>& Shapes() {
     constexpr std::size_t many = static_cast<std::size_t>(-1);
     static const std::map<std::string, CommandShape> shapes = {
-        {"unpack", {true, true, false, false, 1, many}},
-        {"list", {true, false, true, false, 1, 1}},
-        {"hash", {false, false, false, false, 1, many}},
-        {"names", {true, false, false, true, 0, 0}},
+        {"unpack", {true, true, true, false, false, 1, many}},
+        {"list", {true, false, false, true, false, 1, 1}},
+        {"hash", {false, false, false, false, false, 1, many}},
+        {"names", {true, false, false, false, true, 0, 0}},
+        {"unknown", {true, false, false, true, false, 1, many}},
+        {"discover", {true, false, false, true, false, 1, many}},
     };
     return shapes;
 }
@@ -113,17 +136,23 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         };
         if (!optionsEnded && arg == "--" && (!hash || i == 1)) {
             optionsEnded = true;
-        } else if (optionsEnded || hash || !arg.starts_with("--")) {
+        } else if (optionsEnded || hash || !(arg.starts_with("--") || arg == "-o")) {
             // hash takes any text, also one that starts with "--".
             line.Operands.push_back(arg);
         } else if (arg == "--names" && shape->second.TakesNames) {
             line.NamesPath = value();
+        } else if ((arg == "--output" || arg == "-o") && shape->second.TakesOutput) {
+            line.OutputFolder = value();
+            if (line.OutputFolder->empty()) {
+                throw UsageError(arg + " needs a folder");
+            }
         } else if (arg == "--quiet" && shape->second.TakesQuiet) {
             line.Quiet = true;
         } else if (arg == "--format" && shape->second.TakesFormat) {
             line.Format = ParseFormat(value());
         } else if (arg == "--collisions" && shape->second.TakesCollisions) {
             line.Collisions = true;
+        } else if (TakeRecoveryOption(line, arg, value)) {
         } else {
             throw UsageError("\"" + line.Command + "\" takes no option " + arg);
         }
@@ -132,6 +161,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.Operands.size() > shape->second.MaxOperands) {
         throw UsageError("wrong number of arguments for \"" + line.Command + "\"");
     }
+    CheckRecoveryOptions(line);
     return line;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -14,12 +15,19 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, hash, names, help, version
+    std::string Command; // unpack, list, hash, names, unknown, discover, help, version
     std::vector<std::string> Operands;
-    std::string NamesPath; // empty: the list beside the program
+    std::string NamesPath;                   // empty: the list beside the program
+    std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
     bool Collisions = false;
     ListFormat Format = ListFormat::Table;
+    // unpack --typed-unknowns; discover's --from, --append, --accept made and --threads
+    bool TypedUnknowns = false;
+    std::vector<std::string> FromPaths;
+    bool Append = false;
+    bool AcceptMade = false;
+    unsigned Threads = 0; // 0: one per core
 };
 
 // Raises UsageError for anything the commands do not take.

@@ -3,29 +3,26 @@
 #include "ErrorReport.h"
 #include "ListPrinter.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
+#include "namebase/Collisions.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
-#include "platform/ListFile.h"
-#include "platform/MessageText.h"
+#include "platform/Folders.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
+#include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
-#include <algorithm>
-#include <map>
 #include <optional>
 
 namespace gritwheel::cli {
-
-namespace {
-
-const char* const kInvalidArchive = "Invalid XPAC archive!";
-const char* const kUnpacked = "XPAC Archive Successfully Unpacked.";
 
 std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
 }
 
+namespace {
 HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
@@ -41,6 +38,7 @@ std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& lib
     }
     return base;
 }
+} // namespace
 
 // A list given with --names must be read; the one beside the program may be missing, as in the
 // desktop program: reported, and the base stays empty. Nothing when the command must end.
@@ -52,6 +50,7 @@ std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashL
     return base;
 }
 
+namespace {
 class UnpackReport : public UnpackSink {
 public:
     explicit UnpackReport(bool showProgress) {
@@ -64,16 +63,18 @@ public:
         count_ = report.Count;
         ++entries_;
         (report.Known ? named_ : unknown_) += 1;
-        pendingBytes_ = report.Entry.DataSize;
         current_.Index = report.Index;
         current_.Count = report.Count;
         current_.Name = report.Name;
         inEntry_ = true;
     }
 
-    void LetEventsRun() override {
+    // The bar moves by whole entries; a long entry's bytes do not move it yet.
+    void BytesDone(std::uint64_t, std::uint64_t) override {}
+
+    void EntryDone(const EntryReport& report) override {
         inEntry_ = false;
-        bytes_ += pendingBytes_;
+        bytes_ += report.Entry.DataSize;
         if (progress_) {
             progress_->Show(entries_, count_, bytes_);
         }
@@ -99,7 +100,6 @@ private:
     std::uint32_t entries_ = 0;
     std::uint32_t named_ = 0;
     std::uint32_t unknown_ = 0;
-    std::uint64_t pendingBytes_ = 0;
     std::uint64_t bytes_ = 0;
     EntryInProgress current_;
     bool inEntry_ = false;
@@ -108,6 +108,15 @@ private:
 } // namespace
 
 int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    // One error before any work, rather than the same one for every archive.
+    if (line.OutputFolder) {
+        try {
+            RequireFolder(AbsolutePath(*line.OutputFolder));
+        } catch (const FileError& error) {
+            PrintError(error.what());
+            return 1;
+        }
+    }
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
         return 1;
@@ -117,20 +126,23 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress);
         try {
-            if (UnpackArchive(archive, *base, report) == RunOutcome::Rejected) {
-                PrintError(archive + ": " + kInvalidArchive);
+            const UnknownExtension extension = UnknownExtensionFor(line);
+            const RunOutcome outcome =
+                line.OutputFolder
+                    ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report, extension)
+                    : UnpackArchive(archive, *base, report, extension);
+            if (outcome == RunOutcome::Rejected) {
+                PrintError(archive + ": " + kInvalidArchiveText);
                 status = 1;
                 continue;
             }
-            out << archive + ": " + report.Summary() + "\n" + kUnpacked + "\n";
+            out << archive + ": " + report.Summary() + "\n" + kUnpackedText + "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
         } catch (const StreamError& error) {
-            report.RunEnded(RunOutcome::Completed);
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = 1;
         } catch (const FileError& error) {
-            report.RunEnded(RunOutcome::Completed);
             PrintError(error.what());
             status = 1;
         }
@@ -147,7 +159,7 @@ int RunList(const CommandLine& line, const HashLibrary& library, StandardOutput&
     ListPrinter printer(out, line.Format);
     try {
         if (ListArchive(archive, *base, printer) == RunOutcome::Rejected) {
-            PrintError(archive + ": " + kInvalidArchive);
+            PrintError(archive + ": " + kInvalidArchiveText);
             return 1;
         }
     } catch (const StreamError& error) {
@@ -180,19 +192,9 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
     if (!line.Collisions) {
         return 0;
     }
-    std::map<PathHash, std::vector<std::string_view>> byHash;
-    for (const std::string_view text : base.Lines) {
-        auto& lines = byHash[library.Hash(HashedText(text))];
-        if (std::find(lines.begin(), lines.end(), text) == lines.end()) {
-            lines.push_back(text);
-        }
-    }
-    for (const auto& [hash, lines] : byHash) {
-        if (lines.size() < 2) {
-            continue;
-        }
-        out << HexText8(hash);
-        for (const std::string_view text : lines) {
+    for (const HashCollision& collision : FindCollisions(base.Lines, RoutineOf(library))) {
+        out << HexText8(collision.Hash);
+        for (const std::string_view text : collision.Lines) {
             out << "\t" << text;
         }
         out << "\n";

@@ -1,7 +1,7 @@
 #include "ErrorReport.h"
 
 #include "NameText.h"
-#include "platform/MessageText.h"
+#include "xpac/MessageText.h"
 
 #include <iostream>
 

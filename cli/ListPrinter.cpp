@@ -2,7 +2,7 @@
 
 #include "JsonText.h"
 #include "NameText.h"
-#include "platform/MessageText.h"
+#include "namebase/HexText.h"
 
 #include <cstdio>
 

@@ -12,7 +12,9 @@ public:
     ListPrinter(StandardOutput& out, ListFormat format) : out_(out), format_(format) {}
 
     void EntryStarting(const EntryReport& report) override;
-    void LetEventsRun() override {}
+    // A listing copies no bytes, and each row is out by the time its entry is done.
+    void BytesDone(std::uint64_t, std::uint64_t) override {}
+    void EntryDone(const EntryReport&) override {}
     void RunEnded(RunOutcome) override {}
 
     // Ends the listing, also one cut short by an error: the heading when no row came, and the

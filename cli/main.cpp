@@ -2,8 +2,10 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ErrorReport.h"
+#include "RecoveryCommands.h"
 #include "StandardOutput.h"
 #include "platform/Interruption.h"
+#include "xpac/Version.h"
 
 #include <iostream>
 #include <new>
@@ -49,6 +51,12 @@ int RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
     }
     if (line.Command == "list") {
         return RunList(line, *library, out);
+    }
+    if (line.Command == "unknown") {
+        return RunUnknown(line, *library, out);
+    }
+    if (line.Command == "discover") {
+        return RunDiscover(line, *library, out);
     }
     if (line.Command == "hash") {
         return RunHash(line, *library, out);

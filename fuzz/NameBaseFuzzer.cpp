@@ -1,8 +1,8 @@
 // Arbitrary bytes as a name list: split into lines, built into a name base, then looked up by
 // every line's hash and by hashes taken from the bytes, against a plain map of first lines.
 #include "hashlib/HashLibrary.h"
-#include "platform/LineSplitter.h"
-#include "xpac/OutputPlacement.h"
+#include "namebase/LineSplitter.h"
+#include "xpac/OutputNames.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -44,7 +44,7 @@ bool HasDotDotPart(const std::string& name) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     NameBase base;
-    base.Lines = SplitLines(text);
+    base.Lines = SplitLinesInPlace(std::string(text));
 
     std::size_t kept = 0;
     for (const std::string_view line : base.Lines) {
@@ -58,16 +58,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     base.Keys = BuildHashKeys(base.Lines, Hash(), [] {});
-    HashKeys grown; // from no expected size, so that it grows on the way
     std::unordered_map<PathHash, std::size_t> firstLine;
     std::vector<PathHash> hashes;
     for (std::size_t line = 0; line < base.Lines.size(); ++line) {
         const PathHash hash = Hash()(HashedText(base.Lines[line]));
         hashes.push_back(hash);
         firstLine.try_emplace(hash, line);
-        grown.Add(hash, line);
     }
-    if (base.Keys.RecordCount() != base.Lines.size() || grown.RecordCount() != base.Lines.size()) {
+    if (base.Keys.RecordCount() != base.Lines.size()) {
         Finding("record count");
     }
 
@@ -75,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto found = firstLine.find(hash);
         const std::optional<std::size_t> expected =
             found == firstLine.end() ? std::nullopt : std::optional(found->second);
-        if (base.Keys.FirstLine(hash) != expected || grown.FirstLine(hash) != expected) {
+        if (base.Keys.FirstLine(hash) != expected) {
             Finding("lookup differs from the first line");
         }
         const ResolvedEntryName resolved = ResolveOutputName(base, hash, "/out/");

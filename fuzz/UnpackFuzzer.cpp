@@ -3,9 +3,9 @@
 // file outside the output folder or one that holds bytes no entry of its name gave it.
 #include "FuzzInput.h"
 #include "hashlib/HashLibrary.h"
+#include "namebase/LineSplitter.h"
 #include "platform/FileErrors.h"
-#include "platform/LineSplitter.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputNames.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/XpacRecords.h"
 
@@ -75,8 +75,12 @@ public:
             Finding("entry counter out of step");
         }
     }
-    void LetEventsRun() override {}
-    void RunEnded(RunOutcome) override { ++ended_; }
+    void BytesDone(std::uint64_t, std::uint64_t) override {}
+    void EntryDone(const EntryReport&) override {}
+    void RunEnded(RunOutcome outcome) override {
+        ++ended_;
+        outcome_ = outcome;
+    }
 
     bool Allows(const std::string& path, const std::string& bytes) const {
         const auto [first, last] = allowed_.equal_range(path);
@@ -88,6 +92,7 @@ public:
         return false;
     }
     int Ended() const { return ended_; }
+    RunOutcome Outcome() const { return outcome_; }
 
 private:
     std::string outRoot_;
@@ -95,6 +100,7 @@ private:
     std::multimap<std::string, std::string> allowed_;
     std::uint32_t index_ = 0;
     int ended_ = 0;
+    RunOutcome outcome_ = RunOutcome::Completed;
 };
 
 // A record whose hash is a small number n names line n of the list instead, so that the
@@ -125,7 +131,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const fs::path outRoot = Scratch() / "in";
     fs::remove_all(outRoot);
     NameBase base;
-    base.Lines = SplitLines(split.NameList);
+    base.Lines = SplitLinesInPlace(std::string(split.NameList));
     base.Keys = BuildHashKeys(base.Lines, Hash(), [] {});
     const std::string bytes = WithListedHashes(split.Archive, base.Lines);
     {
@@ -140,8 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const FileError&) {
         failed = true;
     }
-    if (sink.Ended() != (failed ? 0 : 1)) {
-        Finding("run ended and failed, or neither");
+    if (sink.Ended() != 1 || (sink.Outcome() == RunOutcome::Failed) != failed) {
+        Finding("a run that failed not reported as failed, or reported twice");
     }
     for (const auto& item : fs::directory_iterator(Scratch())) {
         if (item.path() != archive && item.path() != outRoot) {

@@ -45,10 +45,6 @@ void SortByMixed(std::vector<Keyed>& records) {
 }
 } // namespace
 
-HashKeys::HashKeys(std::size_t expectedRecords) {
-    SizeFor(expectedRecords);
-}
-
 HashKeys::HashKeys(const std::vector<PathHash>& hashesInLineOrder) {
     records_ = hashesInLineOrder.size();
     homes_ = HomesFor(records_);
@@ -80,35 +76,6 @@ HashKeys::HashKeys(const std::vector<PathHash>& hashesInLineOrder) {
     used_ = placed;
 }
 
-void HashKeys::SizeFor(std::size_t expectedRecords) {
-    homes_ = HomesFor(expectedRecords);
-    slots_.assign(homes_, Slot{});
-}
-
-void HashKeys::Add(PathHash hash, std::size_t line) {
-    ++records_;
-    if ((used_ + 1) * 5 > homes_ * 4) {
-        Grow();
-    }
-    const std::uint32_t mixed = Mix(hash);
-    std::size_t slot = HomeOf(mixed);
-    while (slot < slots_.size() && slots_[slot].LinePlusOne != 0 && slots_[slot].Mixed < mixed) {
-        ++slot;
-    }
-    if (slot < slots_.size() && slots_[slot].LinePlusOne != 0 && slots_[slot].Mixed == mixed) {
-        return;
-    }
-    // Keeps the run in order: the larger keys after this place move up by one.
-    Slot carried{mixed, static_cast<std::uint32_t>(line + 1)};
-    for (; slot < slots_.size() && carried.LinePlusOne != 0; ++slot) {
-        std::swap(carried, slots_[slot]);
-    }
-    if (carried.LinePlusOne != 0) {
-        slots_.push_back(carried);
-    }
-    ++used_;
-}
-
 std::optional<std::size_t> HashKeys::FirstLine(PathHash hash) const {
     if (used_ == 0) {
         return std::nullopt;
@@ -124,28 +91,6 @@ std::optional<std::size_t> HashKeys::FirstLine(PathHash hash) const {
         }
     }
     return std::nullopt;
-}
-
-void HashKeys::Grow() {
-    const std::vector<Slot> old = std::move(slots_);
-    SizeFor(std::max<std::size_t>(16, used_ * 2));
-    used_ = 0;
-    std::size_t next = 0;
-    // The old slots hold each run in key order and the runs in home order, so in the new,
-    // larger table they still come in rising key order.
-    for (const Slot& slot : old) {
-        if (slot.LinePlusOne == 0) {
-            continue;
-        }
-        next = std::max(next, HomeOf(slot.Mixed));
-        if (next >= slots_.size()) {
-            slots_.push_back(slot);
-        } else {
-            slots_[next] = slot;
-        }
-        ++next;
-        ++used_;
-    }
 }
 
 } // namespace gritwheel

@@ -14,13 +14,11 @@ namespace gritwheel {
 class HashKeys {
 public:
     HashKeys() = default;
-    explicit HashKeys(std::size_t expectedRecords);
     // The index of lines whose hashes are given in line order: about 1.25 slots of 8 bytes
     // a record, written front to back in the order of the slots.
     explicit HashKeys(const std::vector<PathHash>& hashesInLineOrder);
 
-    // Keeps the earlier line when the hash is already present.
-    void Add(PathHash hash, std::size_t line);
+    // The earliest line with the hash.
     std::optional<std::size_t> FirstLine(PathHash hash) const;
 
     std::size_t RecordCount() const { return records_; }
@@ -36,11 +34,9 @@ private:
         std::uint32_t LinePlusOne = 0;
     };
 
-    void SizeFor(std::size_t expectedRecords);
     std::size_t HomeOf(std::uint32_t mixed) const {
         return static_cast<std::size_t>((std::uint64_t{mixed} * homes_) >> 32);
     }
-    void Grow();
 
     // Linear probing without wrapping round, every run of slots in rising order of the mixed
     // hash: a lookup stops at the first larger key, so a miss costs about as much as a hit.

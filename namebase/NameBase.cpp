@@ -1,7 +1,7 @@
 #include "NameBase.h"
 
-#include "platform/ListFile.h"
-#include "platform/MessageText.h"
+#include "HexText.h"
+#include "ListFile.h"
 #include "platform/PathParts.h"
 
 namespace gritwheel {
@@ -16,15 +16,14 @@ std::string HashedText(std::string_view pathText) {
     return text;
 }
 
-HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
-                       const LetEventsRun& letEventsRun) {
+HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash, const StepDone& stepDone) {
     std::vector<PathHash> hashes(lines.size());
     std::string text = ".\\";
     for (std::size_t line = 0; line < lines.size(); ++line) {
         text.resize(2);
         text += lines[line];
         hashes[line] = hash(text);
-        letEventsRun();
+        stepDone();
     }
     return HashKeys(hashes);
 }
@@ -34,7 +33,7 @@ std::size_t BytesHeld(const NameBase& base) {
 }
 
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
-                         const LetEventsRun& letEventsRun) {
+                         const StepDone& stepDone) {
     NameBase loaded;
     try {
         loaded.Lines = ReadListFile(listPath);
@@ -42,9 +41,9 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
         base = NameBase{};
         throw;
     }
-    loaded.Keys = BuildHashKeys(loaded.Lines, hash, letEventsRun);
+    loaded.Keys = BuildHashKeys(loaded.Lines, hash, stepDone);
     base = std::move(loaded);
-    letEventsRun();
+    stepDone();
     return base.Keys.RecordCount();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HashKeys.h"
-#include "platform/NameList.h"
+#include "NameList.h"
 #include "platform/PathHash.h"
 
 #include <functional>
@@ -12,8 +12,9 @@ namespace gritwheel {
 
 // Hashes a NUL-free text through the outside routine.
 using HashRoutine = std::function<PathHash(const std::string& text)>;
-// Lets pending window events run; long loops call it after every step.
-using LetEventsRun = std::function<void()>;
+// Told after every step of a build or a load (a record hashed, the new base in place); the
+// front end decides what to do meanwhile.
+using StepDone = std::function<void()>;
 
 struct NameBase {
     NameList Lines;
@@ -27,8 +28,7 @@ std::string ListFilePathIn(const std::string& programFolder);
 std::string HashedText(std::string_view pathText);
 
 // Hashes every line in order into the index; every line is a record.
-HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash,
-                       const LetEventsRun& letEventsRun);
+HashKeys BuildHashKeys(const NameList& lines, const HashRoutine& hash, const StepDone& stepDone);
 
 // The heap bytes the base holds: the list's bytes and line starts and the index's slots.
 std::size_t BytesHeld(const NameBase& base);
@@ -36,7 +36,7 @@ std::size_t BytesHeld(const NameBase& base);
 // Reads the list file and builds its keys; returns the record count. When the file cannot be
 // opened the base is emptied and CannotOpenFile goes on to the caller.
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
-                         const LetEventsRun& letEventsRun);
+                         const StepDone& stepDone);
 
 // The first line with this hash, or "__Unknown/" + its eight digits.
 std::string ResolveEntryName(const NameBase& base, PathHash hash);

@@ -37,6 +37,9 @@ CannotOpenFile::CannotOpenFile(const std::string& path, int systemError)
 CannotOpenFile::CannotOpenFile(const std::string& path, const std::string& reason)
     : FileError("Cannot open file \"" + path + "\". " + reason) {}
 
+CannotOpenFolder::CannotOpenFolder(const std::string& path, int systemError)
+    : FileError("Cannot open folder \"" + path + "\". " + SystemReason(systemError)) {}
+
 CannotCreateFile::CannotCreateFile(const std::string& path, int systemError)
     : FileError("Cannot create file \"" + path + "\". " + SystemReason(systemError)) {}
 

@@ -19,6 +19,12 @@ public:
     CannotOpenFile(const std::string& path, const std::string& reason);
 };
 
+// A folder given to write into that is not there or is no folder.
+class CannotOpenFolder : public FileError {
+public:
+    CannotOpenFolder(const std::string& path, int systemError);
+};
+
 class CannotCreateFile : public FileError {
 public:
     CannotCreateFile(const std::string& path, int systemError);

@@ -7,6 +7,9 @@ namespace gritwheel {
 // True when the file system reports `path` as a folder; false when it is a file or absent.
 bool IsFolder(const std::string& path);
 
+// Raises CannotOpenFolder unless `path` is a folder; links to one are followed.
+void RequireFolder(const std::string& path);
+
 // Creates the one folder `path`; true when it was created or already is a folder.
 bool MakeFolder(const std::string& path);
 

@@ -1,3 +1,4 @@
+#include "FileErrors.h"
 #include "Folders.h"
 
 #include <cerrno>
@@ -8,6 +9,16 @@ namespace gritwheel {
 bool IsFolder(const std::string& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+void RequireFolder(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        throw CannotOpenFolder(path, errno);
+    }
+    if (!S_ISDIR(status.st_mode)) {
+        throw CannotOpenFolder(path, ENOTDIR);
+    }
 }
 
 bool MakeFolder(const std::string& path) {

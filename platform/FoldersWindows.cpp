@@ -1,3 +1,4 @@
+#include "FileErrors.h"
 #include "Folders.h"
 
 #include <windows.h>
@@ -7,6 +8,16 @@ namespace gritwheel {
 bool IsFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+void RequireFolder(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        throw CannotOpenFolder(path, static_cast<int>(GetLastError()));
+    }
+    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+        throw CannotOpenFolder(path, ERROR_DIRECTORY);
+    }
 }
 
 bool MakeFolder(const std::string& path) {

@@ -1,28 +1,25 @@
 #include "Interruption.h"
+#include "TemporaryNameRegistry.h"
 
-#include <array>
-#include <cstring>
 #include <windows.h>
 
 namespace gritwheel {
 
 namespace {
-enum SlotState : int { kFree, kFilling, kInUse };
-
-struct Slot {
-    std::atomic<int> state{kFree};
-    char name[MAX_PATH + 64] = {};
-};
-
-std::array<Slot, 32> registry;
+// Names are whole paths here.
+void RemoveName(int, const char* name) noexcept {
+    DeleteFileA(name);
+}
 
 // Runs on a thread of its own; the temporary files are shared for deletion, so deleting them
 // marks them to go when the program's handles close as it ends.
-BOOL WINAPI RemoveNamesAndEnd(DWORD) {
-    for (Slot& slot : registry) {
-        if (slot.state.load(std::memory_order_acquire) == kInUse) {
-            DeleteFileA(slot.name);
-        }
+BOOL WINAPI RemoveNamesAndEnd(DWORD event) {
+    RemoveRegisteredNames(RemoveName);
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) {
+        // Ended at once with the status Windows gives an interrupted program; Wine's default
+        // handler ends with 0, which a script would take for success. Nothing of the writing
+        // thread's work is finished on the way out.
+        TerminateProcess(GetCurrentProcess(), STATUS_CONTROL_C_EXIT);
     }
     return FALSE; // the default handler ends the program
 }
@@ -30,29 +27,6 @@ BOOL WINAPI RemoveNamesAndEnd(DWORD) {
 
 void PrepareForInterruption() {
     SetConsoleCtrlHandler(RemoveNamesAndEnd, TRUE);
-}
-
-void RegisteredTemporaryName::Register(int, const std::string& name) noexcept {
-    Release();
-    if (name.size() >= sizeof registry[0].name) {
-        return;
-    }
-    for (std::size_t index = 0; index < registry.size(); ++index) {
-        int expected = kFree;
-        if (registry[index].state.compare_exchange_strong(expected, kFilling)) {
-            std::memcpy(registry[index].name, name.c_str(), name.size() + 1);
-            registry[index].state.store(kInUse, std::memory_order_release);
-            slot_ = static_cast<int>(index);
-            return;
-        }
-    }
-}
-
-void RegisteredTemporaryName::Release() noexcept {
-    if (slot_ >= 0) {
-        registry[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
-        slot_ = -1;
-    }
 }
 
 } // namespace gritwheel

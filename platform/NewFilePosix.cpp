@@ -95,12 +95,6 @@ NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std:
     Open();
 }
 
-NewFile::~NewFile() {
-    if (!committed_) {
-        Discard();
-    }
-}
-
 void NewFile::Open() {
 #ifdef O_TMPFILE
     if (ChosenWay() != NewFileWay::UnderTemporaryName && CanLinkUnnamedFiles()) {

@@ -56,12 +56,6 @@ NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std:
     Open();
 }
 
-NewFile::~NewFile() {
-    if (!committed_) {
-        Discard();
-    }
-}
-
 void NewFile::Open() {
     // A folder of that name would refuse the file only at Commit, after all the writing.
     const DWORD attributes = GetFileAttributesA(name_.c_str());

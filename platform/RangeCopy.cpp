@@ -23,21 +23,42 @@ bool IsWriteSideError(int error) {
 }
 #endif
 
+// Calls the progress each time another step of the range has been copied.
+class StepReport {
+public:
+    StepReport(const CopyProgress& progress, std::uint64_t total)
+        : progress_(progress), total_(total) {}
+    void Copied(std::uint64_t done) {
+        if (progress_ && done - reported_ >= kBytesDoneStep) {
+            reported_ = done;
+            progress_(done, total_);
+        }
+    }
+
+private:
+    const CopyProgress& progress_;
+    std::uint64_t total_;
+    std::uint64_t reported_ = 0;
+};
+
 // Copies in the kernel; returns the bytes left for the window when the kernel cannot.
 std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::uint64_t size,
-                           NewFile& target) {
+                           NewFile& target, StepReport& report, bool reporting) {
 #ifdef __linux__
     static bool kernelCopyWorks = true;
     if (!kernelCopyWorks) {
         return size;
     }
+    // A copy that reports goes a step at a time, so that the report comes between calls.
+    const std::uint64_t chunk = reporting ? kBytesDoneStep : kKernelChunk;
     off64_t position = static_cast<off64_t>(offset);
     while (size > 0) {
-        const ssize_t copied = ::copy_file_range(
-            source.Descriptor(), &position, target.Descriptor(), nullptr,
-            static_cast<std::size_t>(std::min<std::uint64_t>(size, kKernelChunk)), 0);
+        const ssize_t copied =
+            ::copy_file_range(source.Descriptor(), &position, target.Descriptor(), nullptr,
+                              static_cast<std::size_t>(std::min<std::uint64_t>(size, chunk)), 0);
         if (copied > 0) {
             size -= static_cast<std::uint64_t>(copied);
+            report.Copied(static_cast<std::uint64_t>(position) - offset);
             continue;
         }
         if (copied == 0) {
@@ -61,6 +82,8 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
     (void)source;
     (void)offset;
     (void)target;
+    (void)report;
+    (void)reporting;
     return size;
 #endif
 }
@@ -78,11 +101,6 @@ void ReadWindow::AlignedDelete::operator()(char* bytes) const {
 
 ReadWindow::ReadWindow()
     : bytes_(static_cast<char*>(::operator new[](kSize, std::align_val_t{kPageSize}))) {}
-
-void ReadWindow::Forget() {
-    source_ = nullptr;
-    filled_ = 0;
-}
 
 bool ReadWindow::Holds(const InputFile& source, std::uint64_t offset, std::uint64_t size) const {
     return source_ == &source && offset >= start_ && offset - start_ <= filled_ &&
@@ -114,14 +132,15 @@ void ReadWindow::Fill(const InputFile& source, std::uint64_t offset, std::uint64
 }
 
 void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
-               ReadWindow& window) {
+               ReadWindow& window, const CopyProgress& progress) {
     if (offset > source.Size() || size > source.Size() - offset) {
         throw StreamReadError();
     }
+    StepReport report(progress, size);
     std::uint64_t position = offset;
     std::uint64_t remaining = size;
     if (WorthAKernelCopy(offset, size)) {
-        remaining = CopyInKernel(source, offset, size, target);
+        remaining = CopyInKernel(source, offset, size, target, report, bool(progress));
         position = offset + (size - remaining);
     }
     // A range the window does not hold whole is read from its own start, so that every read
@@ -140,18 +159,9 @@ void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size
         target.Write(window.bytes_.get() + (position - window.start_), count);
         position += count;
         remaining -= count;
+        report.Copied(position - offset);
     }
     window.lastEnd_ = offset + size;
-}
-
-ReadWindow& FreshReadWindow() {
-    thread_local ReadWindow window;
-    window.Forget();
-    return window;
-}
-
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target) {
-    CopyRange(source, offset, size, target, FreshReadWindow());
 }
 
 } // namespace gritwheel

@@ -2,12 +2,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace gritwheel {
 
 class InputFile;
 class NewFile;
+
+// Told `done` of `total` bytes during a long copy, once per kBytesDoneStep copied.
+using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Rare enough to cost nothing beside the copy, often enough for a window to stay live.
+inline constexpr std::uint64_t kBytesDoneStep = std::uint64_t{8} << 20;
 
 // A read-ahead buffer over one source. A run of small ranges that follow each other in the
 // source costs one large read per window instead of one copy call per range; large ranges go
@@ -20,12 +26,9 @@ public:
     ReadWindow(const ReadWindow&) = delete;
     ReadWindow& operator=(const ReadWindow&) = delete;
 
-    // Drops what was read, for when the source may have changed.
-    void Forget();
-
 private:
     friend void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size,
-                          NewFile& target, ReadWindow& window);
+                          NewFile& target, ReadWindow& window, const CopyProgress& progress);
 
     bool Holds(const InputFile& source, std::uint64_t offset, std::uint64_t size) const;
     void Fill(const InputFile& source, std::uint64_t offset, std::uint64_t size);
@@ -45,12 +48,9 @@ private:
 // Copies `size` bytes of `source` from absolute `offset` into `target` through the window, or
 // in the kernel for a large page-aligned range where the file system may share the blocks. The
 // source's read position is not touched. Raises StreamReadError when the source holds fewer
-// bytes, StreamWriteError when writing fails.
+// bytes, StreamWriteError when writing fails. `progress`, when given, hears of every
+// kBytesDoneStep bytes copied.
 void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
-               ReadWindow& window);
-// The calling thread's window, emptied: for a copy that is not part of a run.
-ReadWindow& FreshReadWindow();
-// The same through the calling thread's window, emptied first.
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target);
+               ReadWindow& window, const CopyProgress& progress = {});
 
 } // namespace gritwheel

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-install_missing_packages dpkg-dev x11-utils
+install_missing_packages dpkg-dev x11-utils desktop-file-utils shared-mime-info libglib2.0-bin
 
 build=$PWD/build-package
 cmake --preset package
@@ -40,6 +40,30 @@ done
 grep -qx 'Icon=gritwheel-xpac-unpacker' "$root/usr/share/applications/gritwheel-xpac-unpacker.desktop" ||
     fail "the menu entry does not name the icon"
 zcat "$root/usr/share/man/man1/xpac.1.gz" | grep -q '^\.TH XPAC 1' || fail "no man page"
+
+# The archives' type, and the menu entry that opens it: a file manager offers the program for
+# *.xpac once the two databases are built, as the triggers of shared-mime-info and
+# desktop-file-utils do on installation.
+share=$root/usr/share
+mime_type=application/x-gritwheel-xpac
+entry=$share/applications/gritwheel-xpac-unpacker.desktop
+[ -f "$share/mime/packages/gritwheel-xpac-unpacker.xml" ] || fail "no type for *.xpac"
+desktop-file-validate "$entry" || fail "the menu entry does not validate"
+grep -qx "MimeType=$mime_type;" "$entry" || fail "the menu entry names no type"
+grep -qx 'Exec=GritwheelXPACUnpacker %f' "$entry" || fail "the menu entry passes no file"
+XDG_DATA_DIRS=$share update-mime-database "$share/mime"
+update-desktop-database "$share/applications"
+(
+    # GIO offers an entry only when its program is on the path.
+    export XDG_DATA_DIRS=$share XDG_DATA_HOME=$scratch/no-user-data PATH=$root/usr/bin:$PATH
+    # Not empty: an empty file is typed by its contents, whatever its name.
+    printf 'XPAC' > "$scratch/typed.XPAC"
+    gio info -a standard::content-type "$scratch/typed.XPAC" | grep -q "content-type: $mime_type$" ||
+        fail "*.xpac files are not given the type"
+    gio mime "$mime_type" | grep -q 'gritwheel-xpac-unpacker.desktop' ||
+        fail "the menu entry is not offered for the type"
+)
+echo "type: *.xpac is $mime_type, opened by the menu entry"
 
 # Through the link in bin/: the program finds the library and the list in its own real folder.
 xpac=$root/usr/bin/xpac
@@ -86,3 +110,29 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
     [ "$shown" = yes ]
 ' window-test "$root/usr/bin/GritwheelXPACUnpacker" || fail "the installed desktop program shows no window"
 echo "installed desktop program: window shown"
+
+# Started with an archive, as "Open with" does: it unpacks it as File > Open does, and as the
+# companion does with the same list.
+mkdir -p "$scratch/opened" "$scratch/by-xpac"
+cp "$scratch/game.xpac" "$scratch/opened/"
+cp "$scratch/game.xpac" "$scratch/by-xpac/"
+"$xpac" unpack --quiet "$scratch/by-xpac/game.xpac" >/dev/null
+xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+    "$1" "$2" &
+    program=$!
+    done=no
+    for _ in $(seq 1 150); do
+        if xwininfo -root -tree | grep -q "\"Information\": "; then
+            done=yes
+            break
+        fi
+        sleep 0.2
+    done
+    kill "$program" 2>/dev/null || true
+    wait "$program" || true
+    [ "$done" = yes ]
+' open-test "$root/usr/bin/GritwheelXPACUnpacker" "$scratch/opened/game.xpac" ||
+    fail "the installed desktop program did not complete the archive it was started with"
+diff -r "$scratch/by-xpac/game" "$scratch/opened/game" ||
+    fail "the archive given to the desktop program unpacked differently"
+echo "installed desktop program: the archive it was started with unpacked"

@@ -145,6 +145,45 @@ companion_smoke_test() {
     )
 }
 
+# Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
+# temporary file goes, the older file stays, and the status is the interrupted program's
+# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
+interruption_test() {
+    local wine=$1 build=$2
+    (
+        cd "$build/smoke"
+        # One entry behind its table, its data a hole: header, one record, then 3 GiB of nothing.
+        le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) \
+            $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
+        hash=$(("0x$("$wine" "$build/bin/xpac.exe" hash dir0/file0.bin | tr -d '\r')"))
+        size=3221225472
+        {
+            le32 0; le32 0; le32 0; le32 1; le32 0; le32 0
+            le32 "$hash"; le32 44; le32 "$size"; le32 "$size"; le32 0
+        } >int.xpac
+        truncate -s $((44 + size)) int.xpac
+        printf 'dir0/file0.bin\n\n' >int.list
+        mkdir -p int/dir0
+        echo "older" >int/dir0/file0.bin
+        "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
+        program=$!
+        for _ in $(seq 300); do
+            if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
+                break
+            fi
+            sleep 0.1
+        done
+        kill -INT "$program"
+        status=0
+        wait "$program" || status=$?
+        left=$(cd int/dir0 && ls -A)
+        if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
+            echo "Ctrl+C under Wine: status $status, left: $left" >&2
+            exit 1
+        fi
+    )
+}
+
 # The portable ZIP holds exactly the programs, the hash library, the list and the README, and
 # both programs start where it is unpacked.
 portable_zip_test() {
@@ -207,10 +246,21 @@ for arch in x86_64 i686; do
     stage "wineboot $arch"
     "$wine" wineboot -i >/dev/null 2>&1
     stage "tests under Wine, $arch"
+    # Wine makes no links for a program; the link test takes one made here, which Wine shows as
+    # a reparse point.
+    prepared=$build/prepared-link
+    rm -rf "$prepared"
+    mkdir -p "$prepared/outside" "$prepared/game"
+    ln -s ../outside "$prepared/game/data"
+    export GRITWHEEL_PREPARED_FOLDER_LINK="Z:${prepared//\//\\}"
     ctest --preset "windows-$arch" --parallel 2
     stage "companion under Wine, $arch"
     companion_smoke_test "$wine" "$build"
     echo "$arch: the companion's unpacked trees match"
+    if [ "$arch" = x86_64 ]; then
+        interruption_test "$wine" "$build"
+        echo "$arch: Ctrl+C removes the file in flight and keeps the older one"
+    fi
     stage "portable ZIP, $arch"
     portable_zip_test "$wine" "$build" "$arch"
     WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w

@@ -1,7 +1,7 @@
 // Makes XPAC archives for the demo, the tests and the benchmarks.
 #include "hashlib/HashLibrary.h"
+#include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
-#include "platform/ListFile.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
@@ -107,9 +107,9 @@ std::uint64_t SynthSize(const SynthOptions& options, std::uint64_t index) {
 }
 
 // Recognisable contents: the entry's index stamped over a running byte pattern.
-void FillData(std::string& data, std::uint64_t index, std::uint64_t size) {
+void FillData(std::string& data, std::uint64_t index, std::size_t size) {
     data.resize(size);
-    for (std::uint64_t i = 0; i < size; ++i) {
+    for (std::size_t i = 0; i < size; ++i) {
         data[i] = static_cast<char>((index + i) * 31u);
     }
     const std::string stamp = std::to_string(index);
@@ -154,7 +154,8 @@ int MakeSynthetic(const SynthOptions& options) {
     archive.seekp(static_cast<std::streamoff>(dataStart));
     std::string data;
     for (std::uint64_t index = 0; index < options.Entries; ++index) {
-        FillData(data, index, SynthSize(options, index));
+        // Every size was checked against 32 bits with the table.
+        FillData(data, index, static_cast<std::size_t>(SynthSize(options, index)));
         archive.write(data.data(), static_cast<std::streamsize>(data.size()));
         if (!options.TreePath.empty()) {
             const auto path = std::filesystem::path(options.TreePath) / SynthName(options, index);

@@ -1,8 +1,10 @@
 #include "UnpackRun.h"
 
 #include "ArchiveReader.h"
-#include "OutputPlacement.h"
+#include "OutputFiles.h"
+#include "OutputNames.h"
 #include "platform/FileErrors.h"
+#include "platform/Folders.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 
@@ -11,26 +13,40 @@
 namespace gritwheel {
 
 namespace {
-RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
-                        bool writeFiles) {
+// Ends with the archive closed; the caller reports the outcome. outputFolder: where the
+// output root is made; nullptr for beside the archive.
+RunOutcome VisitArchive(const std::string& archivePath, const std::string* outputFolder,
+                        const NameBase& base, UnpackSink& sink, bool writeFiles,
+                        const UnknownExtension& unknownExtension) {
+    std::string outputParent;
+    if (outputFolder != nullptr) {
+        outputParent = AbsolutePath(*outputFolder);
+        RequireFolder(outputParent);
+    }
     const std::string path = AbsolutePath(archivePath);
     std::optional<ArchiveReader> archive(std::in_place, path);
     if (!archive->Accepted()) {
-        archive.reset();
-        sink.RunEnded(RunOutcome::Rejected);
         return RunOutcome::Rejected;
     }
-    const std::string outRoot = OutRoot(path);
+    const std::string outRoot =
+        outputFolder != nullptr ? OutRootIn(outputParent, path) : OutRoot(path);
     FolderChain folders(outRoot);
     std::optional<ReadWindow> window;
     if (writeFiles) {
         window.emplace();
     }
+    const CopyProgress bytesDone = [&sink](std::uint64_t done, std::uint64_t total) {
+        sink.BytesDone(done, total);
+    };
     const std::uint32_t count = archive->EntryCount();
     for (std::uint32_t index = 1; index <= count; ++index) {
         const XpacEntry entry = archive->NextEntry();
-        const ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
-        sink.EntryStarting({index, count, name.Name, name.Known, entry});
+        ResolvedEntryName name = ResolveOutputName(base, entry.NameHash, outRoot);
+        if (!name.Known && unknownExtension) {
+            name.Name += unknownExtension(archive->File(), entry);
+        }
+        const EntryReport report{index, count, name.Name, name.Known, entry};
+        sink.EntryStarting(report);
         if (writeFiles) {
             const std::string entryPath = EntryPath(name.Name);
             const std::string entryFolder = EntryFolder(entryPath);
@@ -39,22 +55,42 @@ RunOutcome VisitArchive(const std::string& archivePath, const NameBase& base, Un
             // that tells the user what is wrong (a read-only disk, a link in the way).
             const OutputFolder& folder = folders.Below(entryFolder, outPath);
             SaveEntryRange(folder, FilePart(entryPath), outPath, archive->File(), entry.DataOffset,
-                           entry.DataSize, *window);
+                           entry.DataSize, *window, bytesDone);
         }
-        sink.LetEventsRun();
+        sink.EntryDone(report);
     }
-    archive.reset();
-    sink.RunEnded(RunOutcome::Completed);
     return RunOutcome::Completed;
+}
+
+RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,
+                       const NameBase& base, UnpackSink& sink, bool writeFiles,
+                       const UnknownExtension& unknownExtension) {
+    RunOutcome outcome = RunOutcome::Failed;
+    try {
+        outcome = VisitArchive(archivePath, outputFolder, base, sink, writeFiles, unknownExtension);
+    } catch (...) {
+        // Whatever ended the run, allocation failure included; the caller still gets the error.
+        sink.RunEnded(RunOutcome::Failed);
+        throw;
+    }
+    sink.RunEnded(outcome);
+    return outcome;
 }
 } // namespace
 
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, true);
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         const UnknownExtension& unknownExtension) {
+    return ReportedRun(archivePath, nullptr, base, sink, true, unknownExtension);
+}
+
+RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
+                             const NameBase& base, UnpackSink& sink,
+                             const UnknownExtension& unknownExtension) {
+    return ReportedRun(archivePath, &outputFolder, base, sink, true, unknownExtension);
 }
 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return VisitArchive(archivePath, base, sink, false);
+    return ReportedRun(archivePath, nullptr, base, sink, false, {});
 }
 
 } // namespace gritwheel

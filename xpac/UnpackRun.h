@@ -4,11 +4,13 @@
 #include "namebase/NameBase.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace gritwheel {
 
-enum class RunOutcome { Completed, Rejected };
+// Failed: a file or stream error (or any other) ended the run; the error goes on to the caller.
+enum class RunOutcome { Completed, Rejected, Failed };
 
 struct EntryReport {
     std::uint32_t Index = 0; // 1-based
@@ -24,15 +26,33 @@ public:
     virtual ~UnpackSink() = default;
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
-    virtual void LetEventsRun() = 0;
-    // The archive is closed; the run completed or its header was rejected.
+    // During a long copy of one entry, every kBytesDoneStep bytes or so: `done` of its `total`.
+    virtual void BytesDone(std::uint64_t done, std::uint64_t total) = 0;
+    // The entry is written (or, when listing, read and resolved).
+    virtual void EntryDone(const EntryReport& report) = 0;
+    // The archive is closed; the run completed, its header was rejected, or it failed. A failed
+    // run's error goes on to the caller after this.
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
 
+class InputFile;
+
+// An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
+using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
+
 // Unpacks the archive into its output root. File and stream failures, and an archive that
-// ends inside its header or table, go on to the caller as FileError; the archive is closed on
-// every way out.
-RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+// ends inside its header or table, go on to the caller as FileError once the sink has heard
+// RunEnded(Failed); the archive is closed on every way out. With `unknownExtension`, unknown
+// entries are written as "__Unknown/HASH.ext".
+RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                         const UnknownExtension& unknownExtension = {});
+
+// The same with the output root made below `outputFolder` instead of beside the archive. The
+// folder must exist (links to it are followed); it is never made, so a mistyped name is an
+// error (CannotOpenFolder) rather than a new tree somewhere unexpected.
+RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& outputFolder,
+                             const NameBase& base, UnpackSink& sink,
+                             const UnknownExtension& unknownExtension = {});
 
 // Reads and resolves every entry as UnpackArchive would, writing nothing.
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);

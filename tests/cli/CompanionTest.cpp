@@ -1,19 +1,16 @@
 // The companion run as a real process on real files.
-#include "ProcessRun.h"
 #include "core/CoreFixture.h"
+#include "support/ProcessRun.h"
+#include "support/Sanitizers.h"
 #include "xpac/ArchiveBuilder.h"
+#include "xpac/Version.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sstream>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -21,22 +18,18 @@ namespace {
 using gritwheel::BuildArchive;
 using gritwheel::BuiltEntry;
 using gritwheel::testing::ChildSetup;
+using gritwheel::testing::kAddressSanitizer;
+using gritwheel::testing::NamesIn;
 using gritwheel::testing::ProcessResult;
+using gritwheel::testing::ReadFile;
+using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
-
-// Address space limits cannot hold a program built with AddressSanitizer, which maps its shadow,
-// and its runtime cannot do without /proc.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // The stand-in routine's algorithm, written out independently of the library.
 std::uint32_t Fnv1a(const std::string& text) {
     std::uint32_t hash = 2166136261u;
-    for (const unsigned char byte : text) {
-        hash = (hash ^ byte) * 16777619u;
+    for (const char byte : text) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
     }
     return hash;
 }
@@ -51,27 +44,8 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class Companion : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "xpac-cli-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     ProcessResult Run(const std::vector<std::string>& args,
                       const std::string& program = XPAC_PROGRAM) {
         return gritwheel::testing::RunProcess(program, args, folder_.string());
@@ -92,7 +66,8 @@ protected:
         return name;
     }
 
-    fs::path folder_;
+    const gritwheel::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(Companion, UnpacksArchiveIntoFolderNamedAfterIt) {
@@ -175,10 +150,12 @@ TEST_F(Companion, NamesCountsEveryLineAndFindsCollisions) {
 }
 
 TEST_F(Companion, VersionAndHelp) {
-    EXPECT_EQ(Run({"--version"}).Out, "xpac v0.0.1a [r3]\n");
+    EXPECT_EQ(Run({"--version"}).Out, std::string("xpac ") + gritwheel::kVersionText + "\n");
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find("unpack [--names FILE] [--quiet] ARCHIVE..."), std::string::npos);
+    EXPECT_NE(help.Out.find("unpack [--names FILE] [--output DIR] [--quiet] ARCHIVE..."),
+              std::string::npos);
+    EXPECT_NE(help.Out.find("-o, --output DIR"), std::string::npos) << help.Out;
     // What scripts rely on: the end of options, the json field for raw bytes, the statuses.
     EXPECT_NE(help.Out.find("\n  --             "), std::string::npos) << help.Out;
     EXPECT_NE(help.Out.find("name_bytes"), std::string::npos) << help.Out;
@@ -245,6 +222,117 @@ TEST_F(Companion, ExitStatusesAndErrorTexts) {
         << "an entry was unpacked from beyond the end of the table";
     EXPECT_FALSE(fs::exists(folder_ / "pastend/__Unknown/00000001"))
         << "a range past the end left a file";
+}
+
+TEST_F(Companion, OutputOptionMakesEachArchivesFolderInTheGivenOne) {
+    WriteSampleArchive("cars.xpac");
+    fs::create_directory(folder_ / "sub");
+    WriteSampleArchive("sub/bikes.v2.xpac");
+    WriteSampleArchive("--help");
+    // Files stand where the folders beside the archives would go: writing there fails.
+    for (const char* inTheWay : {"cars", "sub/bikes", "--help_unpacked"}) {
+        WriteFile(folder_ / inTheWay, "in the way");
+    }
+    fs::create_directory(folder_ / "real");
+    fs::create_directory_symlink("real", folder_ / "link");
+    const std::string named = "XPAC Archive Successfully Unpacked.\n";
+    struct Case {
+        const char* Label;
+        std::vector<std::string> Args;
+        std::vector<std::string> Roots; // below the test's folder
+    };
+    const Case cases[] = {
+        {"--output", {"unpack", "--output", "out", "cars.xpac"}, {"out/cars"}},
+        {"-o", {"unpack", "-o", "out", "cars.xpac"}, {"out/cars"}},
+        {"several archives, the option last",
+         {"unpack", "cars.xpac", "sub/bikes.v2.xpac", "-o", "out/"},
+         {"out/cars", "out/bikes"}},
+        {"absolute folder",
+         {"unpack", "-o", (folder_ / "out").string(), "sub/bikes.v2.xpac"},
+         {"out/bikes"}},
+        {"after --", {"unpack", "-o", "out", "--", "--help"}, {"out/--help_unpacked"}},
+        {"-o after -- is an archive", {"unpack", "--output", "out", "--", "-o"}, {}},
+        {"a link to a folder", {"unpack", "-o", "link", "cars.xpac"}, {"real/cars"}},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(folder_ / "out");
+        fs::create_directory(folder_ / "out");
+        fs::remove_all(folder_ / "real/cars");
+        std::vector<std::string> args = c.Args;
+        args.insert(args.begin() + 1, {"--quiet", "--names", "names.list"});
+        const ProcessResult result = Run(args);
+        if (c.Roots.empty()) {
+            EXPECT_EQ(result.Status, 1) << c.Label;
+            EXPECT_EQ(result.Err, "Cannot open file \"" + (folder_ / "-o").string() +
+                                      "\". No such file or directory.\n")
+                << c.Label;
+            continue;
+        }
+        EXPECT_EQ(result.Status, 0) << c.Label << ": " << result.Err;
+        EXPECT_EQ(result.Err, "") << c.Label;
+        for (const std::string& root : c.Roots) {
+            EXPECT_EQ(ReadFile(folder_ / root / "data/menu.xml"), "<menu/>") << c.Label;
+            EXPECT_EQ(ReadFile(folder_ / root / "data/cars/car.dds"), "DDS") << c.Label;
+            EXPECT_EQ(ReadFile(folder_ / root / "__Unknown/0000ABCD"), "secret") << c.Label;
+        }
+        std::size_t completed = 0;
+        for (std::size_t at = 0; (at = result.Out.find(named, at)) != std::string::npos; ++at) {
+            ++completed;
+        }
+        EXPECT_EQ(completed, c.Roots.size()) << c.Label << ": " << result.Out;
+    }
+    EXPECT_TRUE(fs::is_symlink(folder_ / "link")) << "the link was replaced";
+    for (const char* inTheWay : {"cars", "sub/bikes", "--help_unpacked"}) {
+        EXPECT_EQ(ReadFile(folder_ / inTheWay), "in the way") << inTheWay;
+    }
+}
+
+TEST_F(Companion, OutputFolderThatIsNoFolderEndsBeforeAnyWork) {
+    WriteSampleArchive("cars.xpac");
+    WriteSampleArchive("bikes.xpac");
+    fs::create_symlink("gone", folder_ / "dangling");
+    const std::string here = folder_.string() + "/";
+    const FailureCase cases[] = {
+        {"missing, one line for all archives",
+         {"unpack", "-o", "nowhere", "cars.xpac", "bikes.xpac"},
+         1,
+         "Cannot open folder \"" + here + "nowhere\". No such file or directory.\n"},
+        {"a file",
+         {"unpack", "--output", "cars.xpac", "bikes.xpac"},
+         1,
+         "Cannot open folder \"" + here + "cars.xpac\". Not a directory.\n"},
+        {"a dangling link",
+         {"unpack", "-o", "dangling", "cars.xpac"},
+         1,
+         "Cannot open folder \"" + here + "dangling\". No such file or directory.\n"},
+        {"missing below a missing one",
+         {"unpack", "-o", "a/b", "cars.xpac"},
+         1,
+         "Cannot open folder \"" + here + "a/b\". No such file or directory.\n"},
+        {"no value", {"unpack", "cars.xpac", "-o"}, 2, "xpac: -o needs a value\n"},
+        {"empty value",
+         {"unpack", "--output", "", "cars.xpac"},
+         2,
+         "xpac: --output needs a folder\n"},
+        {"not taken by list",
+         {"list", "-o", ".", "cars.xpac"},
+         2,
+         "xpac: \"list\" takes no option -o\n"},
+    };
+    for (const FailureCase& failure : cases) {
+        const ProcessResult result = Run(failure.Args);
+        EXPECT_EQ(result.Status, failure.Status) << failure.Label;
+        // A usage error adds its hint; a missing folder is told once, whatever the archives.
+        EXPECT_EQ(failure.Status == 2 ? result.Err.substr(0, failure.ErrorText.size()) : result.Err,
+                  failure.ErrorText)
+            << failure.Label;
+        EXPECT_EQ(result.Out, "") << failure.Label;
+    }
+    EXPECT_EQ(NamesIn(folder_),
+              (std::vector<std::string>{"bikes.xpac", "cars.xpac", "dangling", "names.list"}))
+        << "a folder was made";
+    // hash takes any text: -o too.
+    EXPECT_EQ(Run({"hash", "-o"}).Out, Hex8(PathHashOf("-o")) + "\n");
 }
 
 TEST_F(Companion, EveryCutOfAnArchiveFailsWithoutTheSuccessLine) {
@@ -359,27 +447,26 @@ ChildSetup FullStandardOutput() {
     };
 }
 
-ChildSetup AddressSpaceLimit(rlim_t bytes) {
+ChildSetup AddressSpaceLimit(std::uint64_t bytes) {
     return [bytes] {
-        const rlimit limit{bytes, bytes};
-        return ::setrlimit(RLIMIT_AS, &limit) == 0;
+        gritwheel::testing::LimitAddressSpace(bytes);
+        return true;
     };
 }
 
-ChildSetup FileSizeLimit(rlim_t bytes) {
+ChildSetup FileSizeLimit(std::uint64_t bytes) {
     return [bytes] {
-        // Past the limit the write fails with EFBIG instead of the signal ending the program.
-        const rlimit limit{bytes, bytes};
-        return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR && ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        gritwheel::testing::LimitFileSize(bytes);
+        return true;
     };
 }
 
 // A bare root without /proc: an empty file system over it, in a mount namespace of the child's.
 ChildSetup WithoutProc() {
     return [] {
-        return ::unshare(CLONE_NEWNS) == 0 &&
-               ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-               ::mount("tmpfs", "/proc", "tmpfs", 0, "size=4096") == 0;
+        gritwheel::testing::EnterPrivateMountNamespace();
+        gritwheel::testing::MountSmallFileSystem("/proc", 4096);
+        return true;
     };
 }
 
@@ -389,12 +476,10 @@ void WriteSparseArchive(const fs::path& path, std::uint32_t count) {
     gritwheel::XpacHeader header;
     header.ThirdWord = 1;
     header.EntryCount = count;
-    std::string bytes(gritwheel::kXpacHeaderSize, '\0');
-    gritwheel::EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
     gritwheel::testing::WriteSparseFile(path.string(),
                                         gritwheel::kXpacHeaderSize +
                                             std::uint64_t{count} * gritwheel::kXpacEntrySize,
-                                        {{0, bytes}});
+                                        {{0, gritwheel::testing::RawArchive(header, {})}});
 }
 
 TEST_F(Companion, ExplicitListThatCannotBeReadEndsTheCommandBeforeAnyOutput) {
@@ -469,7 +554,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OutputCase{"Hash", {"hash", "data/menu.xml"}},
                       OutputCase{"Names", {"names", "--names", "names.list"}},
                       OutputCase{"Help", {"--help"}}, OutputCase{"Version", {"--version"}}),
-    [](const ::testing::TestParamInfo<OutputCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<OutputCase>& row) { return row.param.Label; });
 
 TEST_F(Companion, ReaderThatStopsEarlyEndsTheListWithoutAnError) {
     WriteSparseArchive(folder_ / "many.xpac", 100000 + 0x80);
@@ -561,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       "a\\x7Fb"},
                       HostileNameCase{"ControlBytes", "\x01\x1F", "\\x01\\x1F"},
                       HostileNameCase{"HighBytesStay", "caf\xC3\xA9\xFF", "caf\xC3\xA9\xFF"}),
-    [](const ::testing::TestParamInfo<HostileNameCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<HostileNameCase>& row) { return row.param.Label; });
 
 TEST_F(Companion, JsonGivesTheBytesOfNamesThatAreNotUtf8) {
     const std::string valid = "A\xC3\x83";
@@ -645,7 +730,7 @@ TEST_F(Companion, WithoutProcTheProgramSaysWhyAndEnds) {
          3,
          "",
          noLibrary},
-        {"version", {"--version"}, 0, "xpac v0.0.1a [r3]\n", ""},
+        {"version", {"--version"}, 0, std::string("xpac ") + gritwheel::kVersionText + "\n", ""},
     };
     for (const Case& c : cases) {
         const ProcessResult result = RunSetUp(c.Args, WithoutProc());
@@ -671,7 +756,7 @@ TEST_F(Companion, AllocationFailureIsReportedWithStatus1) {
         {"list", "--format", "json", "--names", "huge.list", archive},
     };
     for (const std::vector<std::string>& args : commands) {
-        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(rlim_t{256} << 20));
+        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(std::uint64_t{256} << 20));
         EXPECT_EQ(result.Signal, 0) << args[0];
         EXPECT_EQ(result.Status, 1) << args[0];
         EXPECT_EQ(result.Err, "Out of memory.\n") << args[0];
@@ -709,7 +794,7 @@ TEST_P(ListedRowsTest, StreamInBoundedMemoryWhateverTheCount) {
     constexpr std::size_t kTailSize = 256;
     const ProcessResult result = gritwheel::testing::RunProcessReadingOutput(
         XPAC_PROGRAM, {"list", "--names", "empty.list", "--format", format.Format, "many.xpac"},
-        folder_.string(), AddressSpaceLimit(rlim_t{64} << 20), [&](std::string_view piece) {
+        folder_.string(), AddressSpaceLimit(std::uint64_t{64} << 20), [&](std::string_view piece) {
             lines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
             if (head.size() < 256) {
                 head += piece.substr(0, 256);
@@ -762,6 +847,6 @@ INSTANTIATE_TEST_SUITE_P(
         StreamedFormat{"Json", "json", "[\n  {\"name\": ", 2, "\n]\n",
                        "  {\"name\": \"__Unknown/00000000\", \"offset\": \"00000000\", "
                        "\"zsize\": 0, \"size\": 0, \"hash\": \"00000000\"}"}),
-    [](const ::testing::TestParamInfo<StreamedFormat>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<StreamedFormat>& row) { return row.param.Label; });
 
 } // namespace

@@ -1,84 +1,76 @@
-// The companion stopped from outside while it writes: by a signal, or by a file-size limit.
+// The companion stopped from outside while it writes: by a signal, by a file-size limit, or
+// paused while another run completes a file in the same folder.
 #include "core/CoreFixture.h"
+#include "support/ProcessRun.h"
 #include "xpac/XpacRecords.h"
 
 #include <csignal>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
+using gritwheel::testing::ProcessResult;
+using gritwheel::testing::StartedProcess;
+using gritwheel::testing::Tree;
 using gritwheel::testing::TreeSnapshot;
 using gritwheel::testing::WriteFile;
-using Tree = std::map<std::string, std::string>;
 
 constexpr std::uint64_t kMiB = 1024 * 1024;
 
-// An archive of one entry, "big.bin", whose data is a hole of `size` bytes behind the table.
+// An archive of one entry, `name`, whose data is `data` and then a hole up to `size` bytes.
 void WriteArchiveOfOneEntry(const std::string& path, std::uint32_t size,
-                            const std::string& data = "") {
-    std::string table(gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize, '\0');
-    auto* raw = reinterpret_cast<unsigned char*>(table.data());
-    gritwheel::XpacHeader header;
-    header.EntryCount = 1;
-    gritwheel::EncodeHeader(header, false, raw);
+                            const std::string& data = "", const std::string& name = "big.bin") {
     gritwheel::XpacEntry entry;
-    entry.NameHash = gritwheel::testing::PathHashOf("big.bin");
-    entry.DataOffset = static_cast<std::uint32_t>(table.size());
+    entry.NameHash = gritwheel::testing::PathHashOf(name);
+    entry.DataOffset = gritwheel::kXpacHeaderSize + gritwheel::kXpacEntrySize;
     entry.DataSize = size;
     entry.ZSize = size;
-    gritwheel::EncodeEntry(entry, false, raw + gritwheel::kXpacHeaderSize);
+    const std::string table = gritwheel::testing::RawArchive(1, {entry});
     gritwheel::testing::WriteSparseFile(path, table.size() + size, {{0, table + data}});
 }
 
 struct ChildSetting {
     bool namedTemporaryFiles = false;
-    std::uint64_t fileSizeLimit = 0; // none when 0
+    std::uint64_t fileSizeLimit = 0;    // none when 0
+    bool fileSizeSignalIgnored = false; // as a parent may leave it
 };
 
-// Starts `xpac unpack --quiet --names names.list big.xpac` in `folder`, with the signals it
+// Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
 // is tested on at their default action, as an ordinary shell leaves them.
-pid_t StartUnpack(const fs::path& folder, const ChildSetting& setting) {
-    const pid_t child = ::fork();
-    if (child != 0) {
-        return child;
-    }
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
-        std::signal(signalNumber, SIG_DFL);
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
-    if (setting.fileSizeLimit != 0) {
-        const rlimit limit{setting.fileSizeLimit, setting.fileSizeLimit};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    if (setting.namedTemporaryFiles) {
-        ::setenv("GRITWHEEL_NAMED_TEMPORARY_FILES", "1", 1);
-    } else {
-        ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
-    }
-    const int errors = ::open((folder / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(errors, STDERR_FILENO);
-    if (::chdir(folder.c_str()) == 0) {
-        ::execl(XPAC_PROGRAM, XPAC_PROGRAM, "unpack", "--quiet", "--names", "names.list",
-                "big.xpac", static_cast<char*>(nullptr));
-    }
-    ::_exit(127);
-}
-
-int WaitFor(pid_t child) {
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return status;
+StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
+                           const std::string& archive = "big.xpac") {
+    const auto setup = [setting] {
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
+            std::signal(signalNumber, SIG_DFL);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (setting.fileSizeSignalIgnored) {
+            std::signal(SIGXFSZ, SIG_IGN);
+        }
+        if (setting.fileSizeLimit != 0) {
+            // SIGXFSZ stays at its default: the program itself must keep the limit from ending
+            // it.
+            gritwheel::testing::LimitFileSize(setting.fileSizeLimit,
+                                              gritwheel::testing::FileSizeSignal::AsInherited);
+        }
+        if (setting.namedTemporaryFiles) {
+            ::setenv("GRITWHEEL_NAMED_TEMPORARY_FILES", "1", 1);
+        } else {
+            ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+        }
+        return true;
+    };
+    return StartedProcess(
+        XPAC_PROGRAM,
+        std::vector<std::string>{"unpack", "--quiet", "--names", "names.list", archive},
+        folder.string(), setup);
 }
 
 // The size of the largest file the child holds open below `folder`, named or not.
@@ -102,6 +94,18 @@ bool StillRunning(pid_t child) {
     siginfo_t info{};
     return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
            info.si_pid == 0;
+}
+
+// Waits until the child holds a file below `folder` of at least `size` bytes; false when it
+// ended first.
+bool GrowsTo(pid_t child, const fs::path& folder, std::uint64_t size) {
+    while (StillRunning(child)) {
+        if (LargestFileOpenBelow(child, folder) >= size) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return false;
 }
 
 struct InterruptCase {
@@ -152,20 +156,13 @@ TEST_P(Interruption, LeavesNoIncompleteFileAndEndsAsTheSignalSays) {
         WriteFile((root / "big.bin").string(), "old contents");
         expected["big.bin"] = "old contents";
     }
-    const pid_t child = StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0});
-    ASSERT_GT(child, 0);
-    bool grown = false;
-    while (!grown && StillRunning(child)) {
-        grown = LargestFileOpenBelow(child, root) >= c.grownTo;
-        if (!grown) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-    }
-    ASSERT_TRUE(grown) << "the child ended before writing " << c.grownTo << " bytes";
+    StartedProcess unpack = StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0});
+    const pid_t child = unpack.Id();
+    ASSERT_TRUE(GrowsTo(child, root, c.grownTo))
+        << "the child ended before writing " << c.grownTo << " bytes";
     ASSERT_EQ(::kill(child, c.signalNumber), 0);
-    const int status = WaitFor(child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
-    EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+    const ProcessResult result = unpack.Wait();
+    EXPECT_EQ(result.Signal, c.signalNumber) << "status " << result.Status << ": " << result.Err;
 
     Tree tree = TreeSnapshot(root);
     // A kill leaves no chance to clean up: a temporary name may stay, but never the real one.
@@ -193,14 +190,44 @@ TEST(FileSizeLimit, IsAWriteErrorThatLeavesNoFileAndKeepsTheOldOne) {
                 WriteFile((root / "big.bin").string(), "old contents");
                 expected["big.bin"] = "old contents";
             }
-            const int status = WaitFor(StartUnpack(folder.Path(), {named, 1 * kMiB}));
-            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-            EXPECT_EQ(WEXITSTATUS(status), 1);
-            EXPECT_NE(
-                gritwheel::testing::ReadFile(folder / "errors.txt").find("Stream write error"),
-                std::string::npos);
+            const ProcessResult result = StartUnpack(folder.Path(), {named, 1 * kMiB}).Wait();
+            ASSERT_EQ(result.Signal, 0);
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_TRUE(gritwheel::testing::Holds(result.Err, "Stream write error"));
             EXPECT_EQ(TreeSnapshot(root), expected);
         }
+    }
+}
+
+// Run A fails while writing game/X.bin after run B, another archive unpacking into the same
+// folder, completed game/X.bin: A's clean-up must leave B's file alone.
+TEST(SharedOutputFolder, AFailingRunLeavesWhatAnotherRunCompleted) {
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "under a temporary name" : "unnamed");
+        const gritwheel::testing::TempFolder folder;
+        const fs::path root = folder.Path() / "game";
+        WriteFile(folder / "names.list", "X.bin\n");
+        // A's file may not grow past 512 MiB: a write error ends A well inside its entry, and
+        // its clean-up runs (the signal of the limit is left ignored: that is another test's).
+        WriteArchiveOfOneEntry(folder / "game.xpac", 0xC0000000u, "", "X.bin");
+        // B's archive, game.b.xpac, unpacks into the same game/ folder.
+        const std::string complete = "complete from run B";
+        WriteArchiveOfOneEntry(folder / "game.b.xpac", static_cast<std::uint32_t>(complete.size()),
+                               complete, "X.bin");
+
+        StartedProcess runA = StartUnpack(folder.Path(), {named, 512 * kMiB, true}, "game.xpac");
+        ASSERT_TRUE(GrowsTo(runA.Id(), root, 1 * kMiB)) << "run A ended before writing";
+        ASSERT_EQ(::kill(runA.Id(), SIGSTOP), 0);
+        const ProcessResult resultB = StartUnpack(folder.Path(), {named, 0}, "game.b.xpac").Wait();
+        ASSERT_EQ(::kill(runA.Id(), SIGCONT), 0);
+        const ProcessResult resultA = runA.Wait();
+
+        ASSERT_EQ(resultB.Signal, 0);
+        EXPECT_EQ(resultB.Status, 0) << resultB.Err;
+        ASSERT_EQ(resultA.Signal, 0);
+        EXPECT_EQ(resultA.Status, 1);
+        EXPECT_TRUE(gritwheel::testing::Holds(resultA.Err, "Stream write error")) << resultA.Err;
+        EXPECT_EQ(TreeSnapshot(root), (Tree{{"X.bin", complete}}));
     }
 }
 

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                       EscapeCase{"LastControlByte", "\x1F", "\\x1F"},
                       EscapeCase{"HighBytesStay", "\x80\xC3\xA9\xFF", "\x80\xC3\xA9\xFF"},
                       EscapeCase{"Empty", "", ""}),
-    [](const ::testing::TestParamInfo<EscapeCase>& info) { return info.param.Label; });
+    [](const ::testing::TestParamInfo<EscapeCase>& row) { return row.param.Label; });
 
 TEST(EscapedName, DistinctNamesStayDistinct) {
     // The escape of one name is never the plain text of another.

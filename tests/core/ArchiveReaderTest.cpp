@@ -8,7 +8,9 @@
 namespace gritwheel {
 namespace {
 
+using testing::Holds;
 using testing::TempFolder;
+using testing::ThrownText;
 using testing::WriteFile;
 
 // Entries whose hash is their 1-based index and whose data is a few bytes of their own.
@@ -103,28 +105,18 @@ TEST(ArchiveReaderTest, DeviceIsNotARegularFile) {
 #else
     const std::string device = "/dev/null";
 #endif
-    try {
-        const ArchiveReader reader(device);
-        FAIL() << "opened";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + device + "\". Not a regular file");
-    }
+    EXPECT_THROW_TEXT(ArchiveReader{device}, CannotOpenFile,
+                      "Cannot open file \"" + device + "\". Not a regular file");
 }
 
 TEST(ArchiveReaderTest, ArchiveEndingInsideItsHeaderIsAnError) {
     const TempFolder folder;
     const std::string path = folder / "short.xpac";
-    for (const std::size_t size : {0, 1, 12, 23}) {
+    for (const std::size_t size : {0u, 1u, 12u, 23u}) {
         WriteFile(path, std::string(size, '\0'));
-        try {
-            ArchiveReader reader(path);
-            ADD_FAILURE() << "opened a header of " << size << " bytes";
-        } catch (const ArchiveTruncated& error) {
-            const std::string message = error.what();
-            EXPECT_NE(message.find(path), std::string::npos) << message;
-            EXPECT_NE(message.find("header"), std::string::npos) << message;
-        }
+        const std::string message = ThrownText<ArchiveTruncated>([&] { ArchiveReader{path}; });
+        EXPECT_TRUE(Holds(message, path)) << size << " bytes";
+        EXPECT_TRUE(Holds(message, "header")) << size << " bytes";
     }
 }
 
@@ -151,17 +143,10 @@ TEST_P(TruncatedTableTest, RecordsBeforeTheEndAreReadAndTheEndNamesItsEntry) {
     for (std::size_t i = 1; i < c.failingEntry; ++i) {
         ASSERT_EQ(reader.NextEntry().NameHash, i);
     }
-    try {
-        reader.NextEntry();
-        FAIL() << "read entry " << c.failingEntry << " from stale bytes";
-    } catch (const ArchiveTruncated& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("entry " + std::to_string(c.failingEntry) + " of " +
-                               std::to_string(c.count)),
-                  std::string::npos)
-            << message;
-        EXPECT_NE(message.find(path), std::string::npos) << message;
-    }
+    const std::string message = ThrownText<ArchiveTruncated>([&] { reader.NextEntry(); });
+    EXPECT_TRUE(Holds(message, "entry " + std::to_string(c.failingEntry) + " of " +
+                                   std::to_string(c.count)));
+    EXPECT_TRUE(Holds(message, path));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, TruncatedTableTest,

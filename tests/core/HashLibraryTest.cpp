@@ -38,14 +38,10 @@ TEST(HashLibraryTest, StandInRoutineIsFnv1aThroughTheBinding) {
 }
 
 void ExpectBindingFails(const std::string& path, const std::string& expectedPart) {
-    try {
-        const HashLibrary library(path);
-        ADD_FAILURE() << "bound " << path;
-    } catch (const HashLibraryError& error) {
-        const std::string message = error.what();
-        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
-        EXPECT_NE(message.find(expectedPart), std::string::npos) << message;
-    }
+    const std::string message =
+        testing::ThrownText<HashLibraryError>([&] { const HashLibrary library(path); });
+    EXPECT_TRUE(testing::Holds(message, "\"" + path + "\""));
+    EXPECT_TRUE(testing::Holds(message, expectedPart));
 }
 
 TEST(HashLibraryTest, MissingLibraryNamesItsPathAndTheLoadersReason) {

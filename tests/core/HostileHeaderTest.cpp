@@ -140,6 +140,10 @@ INSTANTIATE_TEST_SUITE_P(
                    65536,
                    true},
         HeaderCase{"little 65536 whole", 65536, false, 0, {}, Outcome::EntriesRead, 65536, false},
+        // Around the count that still reads little-endian.
+        HeaderCase{"little 65535 whole", 65535, false, 0, {}, Outcome::EntriesRead, 65535, false},
+        HeaderCase{"big 65535 whole", 65535, true, 0, {}, Outcome::EntriesRead, 65535, true},
+        HeaderCase{"little 65537 whole", 65537, false, 0, {}, Outcome::EntriesRead, 65537, false},
         HeaderCase{"big 100000 cut inside its table",
                    100000,
                    true,

@@ -2,9 +2,9 @@
 // nothing outside the output folder changes. The Windows column is checked through the pure
 // rule on every host and by the real run on Windows.
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputNames.h"
 
 #include <gtest/gtest.h>
 
@@ -55,8 +55,10 @@ std::vector<NameRow> NameRows() {
         {"dot dot first", "../x", P::Unknown, P::Unknown, ""},
         {"dot dot deeper than the root", "a/../../x", P::Unknown, P::Unknown, ""},
         {"dot dot with a backslash", "..\\x", P::Unknown, P::Unknown, ""},
+        {"dot dot deeper with backslashes", "sub\\..\\..\\..\\x", P::Unknown, P::Unknown, ""},
         {"dot dot inside", "a/b/../c", P::Unknown, P::Unknown, ""},
         {"rooted", "/abs", P::AsItStands, P::AsItStands, "abs"},
+        {"rooted with a backslash", "\\back\\x", P::AsItStands, P::AsItStands, "back/x"},
         {"empty", "", P::CannotCreate, P::CannotCreate, ""},
         {"folder only", "dir/", P::CannotCreate, P::CannotCreate, ""},
         {"folder only with a backslash", "dir\\", P::CannotCreate, P::CannotCreate, ""},
@@ -179,14 +181,8 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
     }
 
     EXPECT_EQ(testing::TreeSnapshot(folder.Path(), outRoot), before);
-    std::map<std::string, std::string> files;
-    if (fs::exists(outRoot)) {
-        for (const auto& [path, bytes] : testing::TreeSnapshot(outRoot)) {
-            if (path.back() != '/') {
-                files[path] = bytes;
-            }
-        }
-    }
+    const testing::Tree files =
+        fs::exists(outRoot) ? testing::FilesBelow(outRoot) : testing::Tree{};
     ASSERT_FALSE(sink.rows.empty());
     switch (placed) {
     case Placed::AsItStands:
@@ -210,7 +206,7 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
         EXPECT_EQ(error.rfind(start, 0), 0u) << error;
         EXPECT_GT(error.size(), start.size()) << "no reason given";
         EXPECT_TRUE(files.empty());
-        EXPECT_TRUE(sink.ended.empty());
+        EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
         EXPECT_EQ(sink.rows.size(), 1u);
         break;
     }
@@ -218,8 +214,8 @@ TEST_P(HostileNameTest, UnpackedForRealNothingChangesOutside) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OneTable, HostileNameTest, ::testing::ValuesIn(NameRows()),
-                         [](const ::testing::TestParamInfo<NameRow>& info) {
-                             return "row" + std::to_string(info.index);
+                         [](const ::testing::TestParamInfo<NameRow>& row) {
+                             return "row" + std::to_string(row.index);
                          });
 
 TEST(CanWriteAsItStandsTest, LimitsCountTheOutputRoot) {

@@ -1,8 +1,8 @@
-#include "platform/LineSplitter.h"
+#include "namebase/LineSplitter.h"
 
 #include "CoreFixture.h"
+#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
-#include "platform/ListFile.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -12,6 +12,7 @@ namespace gritwheel {
 namespace {
 
 using Lines = std::vector<std::string>;
+using testing::SplitLines;
 
 struct SplitCase {
     const char* label;
@@ -73,13 +74,8 @@ TEST(ReadListFileTest, ReadsRawBytesAndSplitsThem) {
 TEST(ReadListFileTest, MissingFileNamesItsPath) {
     const testing::TempFolder folder;
     const std::string path = folder / "missing.list";
-    try {
-        ReadListFile(path);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
-    }
+    EXPECT_THROW_TEXT(ReadListFile(path), CannotOpenFile,
+                      "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
 }
 
 TEST(ReadListFileTest, ListLargerThanTheAddressSpaceIsOutOfMemoryNotCutShort) {

@@ -1,9 +1,6 @@
-#include "platform/MessageText.h"
-
-#include "platform/FileErrors.h"
+#include "xpac/MessageText.h"
 
 #include <cctype>
-#include <cerrno>
 #include <gtest/gtest.h>
 
 namespace gritwheel {
@@ -51,43 +48,6 @@ INSTANTIATE_TEST_SUITE_P(
                       PeriodCase{"a?", "a?."}, PeriodCase{"a~", "a~."},
                       // Bytes of 0x80 and up are above the full stop too, not negative.
                       PeriodCase{"caf\xE9", "caf\xE9."}, PeriodCase{"\xFF", "\xFF."}));
-
-TEST(HexText8Test, GivesEightUpperCaseDigitsWithLeadingZeros) {
-    const struct {
-        std::uint32_t value;
-        const char* text;
-    } cases[] = {{0, "00000000"},          {0xA, "0000000A"},        {0x8A56D5, "008A56D5"},
-                 {0x0FFFFFFF, "0FFFFFFF"}, {0xDEADBEEF, "DEADBEEF"}, {0xFFFFFFFF, "FFFFFFFF"},
-                 {0x10000000, "10000000"}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(HexText8(c.value), c.text) << c.value;
-    }
-}
-
-TEST(FileErrorsTest, FileMessagesQuoteThePathAndGiveTheReasonWithoutItsPeriod) {
-    const CannotOpenFile open("/some/where/list.txt", ENOENT);
-    const CannotCreateFile create("/out/a.bin", EISDIR);
-    EXPECT_EQ(std::string(open.what()),
-              "Cannot open file \"/some/where/list.txt\". " + SystemReason(ENOENT));
-    EXPECT_EQ(std::string(create.what()),
-              "Cannot create file \"/out/a.bin\". " + SystemReason(EISDIR));
-    for (const int error : {ENOENT, EISDIR, EACCES, ENOSPC, EFBIG, ENOTDIR}) {
-        const std::string reason = SystemReason(error);
-        ASSERT_FALSE(reason.empty()) << error;
-        EXPECT_NE(reason.back(), '.') << error;
-        EXPECT_NE(reason.back(), ' ') << error;
-        EXPECT_NE(reason.back(), '\n') << error;
-    }
-    // The error box adds exactly one period.
-    const std::string shown = WithClosingPeriod(open.what());
-    EXPECT_EQ(shown.back(), '.');
-    EXPECT_NE(shown[shown.size() - 2], '.');
-}
-
-TEST(FileErrorsTest, StreamErrorsCarryTheirFixedTexts) {
-    EXPECT_STREQ(StreamReadError().what(), "Stream read error");
-    EXPECT_STREQ(StreamWriteError().what(), "Stream write error");
-}
 
 } // namespace
 } // namespace gritwheel

@@ -2,8 +2,8 @@
 
 #include "CoreFixture.h"
 #include "namebase/HashKeys.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
 #include "platform/PathParts.h"
 
 #include <filesystem>
@@ -36,13 +36,11 @@ std::unordered_map<PathHash, std::size_t> FirstLinesBySearch(const std::vector<P
 
 struct IndexCase {
     std::size_t records;
-    std::size_t expectedRecords; // what the index is sized for up front
     std::uint32_t distinctHashes;
 };
 
 void PrintTo(const IndexCase& c, std::ostream* out) {
-    *out << c.records << " records of " << c.distinctHashes << " hashes, sized for "
-         << c.expectedRecords;
+    *out << c.records << " records of " << c.distinctHashes << " hashes";
 }
 
 class HashKeysIndexTest : public ::testing::TestWithParam<IndexCase> {};
@@ -65,47 +63,36 @@ TEST_P(HashKeysIndexTest, AnswersAsASearchInLineOrder) {
         }
     }
     std::vector<PathHash> hashes;
-    HashKeys added(c.expectedRecords);
     for (std::size_t line = 0; line < c.records; ++line) {
         hashes.push_back(pool[random() % pool.size()]);
-        added.Add(hashes.back(), line);
     }
-    // Line by line, and all at once in the order of the slots: the same answers.
     const HashKeys built(hashes);
     std::vector<PathHash> asked = pool;
     for (int i = 0; i < 200; ++i) {
         asked.push_back(static_cast<PathHash>(random()));
     }
     const auto reference = FirstLinesBySearch(hashes);
-    for (const HashKeys* keys : std::initializer_list<const HashKeys*>{&added, &built}) {
-        EXPECT_EQ(keys->RecordCount(), c.records);
-        EXPECT_EQ(keys->Empty(), c.records == 0);
-        for (const PathHash hash : asked) {
-            const auto found = reference.find(hash);
-            const std::optional<std::size_t> expected =
-                found == reference.end() ? std::nullopt : std::optional(found->second);
-            ASSERT_EQ(keys->FirstLine(hash), expected) << hash << (keys == &built ? " built" : "");
-        }
+    EXPECT_EQ(built.RecordCount(), c.records);
+    EXPECT_EQ(built.Empty(), c.records == 0);
+    for (const PathHash hash : asked) {
+        const auto found = reference.find(hash);
+        const std::optional<std::size_t> expected =
+            found == reference.end() ? std::nullopt : std::optional(found->second);
+        ASSERT_EQ(built.FirstLine(hash), expected) << hash;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, HashKeysIndexTest,
-                         ::testing::Values(IndexCase{0, 0, 5}, IndexCase{1, 1, 1},
-                                           IndexCase{16, 16, 40}, IndexCase{17, 0, 40},
-                                           IndexCase{1000, 0, 300}, IndexCase{1000, 1000, 5000},
-                                           IndexCase{100000, 100000, 60000},
-                                           IndexCase{100000, 0, 200000}));
+                         ::testing::Values(IndexCase{0, 5}, IndexCase{1, 1}, IndexCase{16, 40},
+                                           IndexCase{17, 40}, IndexCase{1000, 300},
+                                           IndexCase{1000, 5000}, IndexCase{100000, 60000},
+                                           IndexCase{100000, 200000}));
 
-TEST(HashKeysTest, DefaultIndexIsEmptyAndGrows) {
-    HashKeys keys;
+TEST(HashKeysTest, DefaultIndexIsEmpty) {
+    const HashKeys keys;
     EXPECT_TRUE(keys.Empty());
+    EXPECT_EQ(keys.RecordCount(), 0u);
     EXPECT_EQ(keys.FirstLine(0), std::nullopt);
-    for (std::size_t line = 0; line < 100; ++line) {
-        keys.Add(static_cast<PathHash>(line * 0x10000), line);
-    }
-    EXPECT_EQ(keys.FirstLine(0), 0u);
-    EXPECT_EQ(keys.FirstLine(99 * 0x10000), 99u);
-    EXPECT_EQ(keys.FirstLine(1), std::nullopt);
 }
 
 TEST(BuildHashKeysTest, HashesEveryLineIncludingTheLastAsDotBackslashPlusLine) {
@@ -216,13 +203,9 @@ TEST_F(LoadNameBaseTest, CountsEveryLineAsARecord) {
 
 TEST_F(LoadNameBaseTest, MissingListEmptiesTheBaseAndNamesThePath) {
     NameBase base = NameBaseOf({"data/menu.xml", "cars/a.bin"});
-    try {
-        Load(base);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + listPath + "\". " + SystemReason(testing::kNoSuchFolder));
-    }
+    EXPECT_THROW_TEXT(Load(base), CannotOpenFile,
+                      "Cannot open file \"" + listPath + "\". " +
+                          SystemReason(testing::kNoSuchFolder));
     EXPECT_TRUE(base.Lines.empty());
     EXPECT_TRUE(base.Keys.Empty());
     EXPECT_EQ(ResolveEntryName(base, PathHashOf("data/menu.xml")),

@@ -1,12 +1,15 @@
 // The packed list reads back line by line, by index and by iteration, as it was given.
-#include "platform/NameList.h"
+#include "namebase/NameList.h"
 
-#include "platform/LineSplitter.h"
+#include "CoreFixture.h"
+#include "namebase/LineSplitter.h"
 
 #include <gtest/gtest.h>
 
 namespace gritwheel {
 namespace {
+
+using testing::SplitLines;
 
 TEST(NameListTest, ReadsBackEveryLineByIndexAndInOrder) {
     const std::vector<std::string> lines{"data/menu.xml", "", " spaced ", "", "last/line"};

@@ -157,13 +157,8 @@ TEST(NewFileErrorsTest, CannotCreateNamesThePath) {
         {folder.Path().string(), testing::kIsAFolder},
     };
     for (const auto& c : cases) {
-        try {
-            NewFile file(c.path);
-            ADD_FAILURE() << "created " << c.path;
-        } catch (const CannotCreateFile& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot create file \"" + c.path + "\". " + SystemReason(c.error));
-        }
+        EXPECT_THROW_TEXT(NewFile{c.path}, CannotCreateFile,
+                          "Cannot create file \"" + c.path + "\". " + SystemReason(c.error));
     }
     EXPECT_EQ(NamesIn(folder.Path()), Names{});
 }

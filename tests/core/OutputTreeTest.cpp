@@ -1,15 +1,12 @@
 // What a run may write where the output tree holds links, and how many folders it keeps open.
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputFiles.h"
 #include "xpac/UnpackRun.h"
 
 #include <functional>
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <sys/resource.h>
-#endif
 
 namespace gritwheel {
 namespace {
@@ -18,8 +15,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PathHashOf;
 using testing::TempFolder;
+using testing::Tree;
+using testing::TreeSnapshot;
 using testing::WriteFile;
-using Tree = std::map<std::string, std::string>;
 
 // Calls `before` with each entry's index as the run is about to write it.
 class SteppingSink : public testing::RecordingSink {
@@ -33,24 +31,6 @@ public:
 private:
     std::function<void(std::uint32_t)> before_;
 };
-
-// Every file, folder and link below `folder` by relative path: files with their contents,
-// links as their target text (never followed), folders with a trailing "/".
-Tree TreeSnapshot(const fs::path& folder) {
-    Tree tree;
-    for (auto item = fs::recursive_directory_iterator(folder);
-         item != fs::recursive_directory_iterator(); ++item) {
-        const std::string name = item->path().lexically_relative(folder).generic_string();
-        if (item->is_symlink()) {
-            tree[name] = "link to " + fs::read_symlink(item->path()).string();
-        } else if (item->is_directory()) {
-            tree[name + "/"] = "";
-        } else {
-            tree[name] = testing::ReadFile(item->path().string());
-        }
-    }
-    return tree;
-}
 
 constexpr PathHash kUnknownHash = 0x0000ABCD;
 
@@ -173,20 +153,15 @@ TEST_P(LinkTest, NothingIsWrittenThroughALinkBelowTheRoot) {
         EXPECT_EQ(UnpackArchive(archive, base, sink), RunOutcome::Completed);
     } else {
         const std::string refused = (root / c.refusedPath).string();
-        try {
-            UnpackArchive(archive, base, sink);
-            ADD_FAILURE() << "the run completed";
-        } catch (const CannotCreateFile& error) {
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot create file \"" + refused + "\". " + SystemReason(c.reason));
-        }
+        EXPECT_THROW_TEXT(UnpackArchive(archive, base, sink), CannotCreateFile,
+                          "Cannot create file \"" + refused + "\". " + SystemReason(c.reason));
     }
     EXPECT_EQ(TreeSnapshot(outside), outsideBefore);
     EXPECT_EQ(TreeSnapshot(root), c.expectedTree);
 }
 
 INSTANTIATE_TEST_SUITE_P(Links, LinkTest, ::testing::ValuesIn(LinkCases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // The root itself may be a link, as a user's folder often is.
 TEST(OutputRootTest, ALinkAsTheRootIsFollowed) {
@@ -218,9 +193,8 @@ TEST(OutputFolderCacheTest, ManyFoldersDoNotRunOutOfDescriptors) {
     WriteFile(archive, BuildArchive(entries, false));
     const NameBase base = testing::NameBaseOf(names);
     const testing::ChildReport report = testing::RunInChild([&] {
-        const rlim_t allowed = testing::OpenDescriptorCount() + FolderChain::kFoldersKeptOpen + 16;
-        const rlimit descriptors{allowed, allowed};
-        ::setrlimit(RLIMIT_NOFILE, &descriptors);
+        testing::LimitOpenFiles(testing::OpenDescriptorCount() + FolderChain::kFoldersKeptOpen +
+                                16);
         testing::RecordingSink sink;
         UnpackArchive(archive, base, sink);
         return std::to_string(testing::OpenDescriptorCount());

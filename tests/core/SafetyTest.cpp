@@ -2,7 +2,6 @@
 #include "CoreFixture.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
@@ -11,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #endif
 
@@ -25,17 +22,9 @@ using testing::TempFolder;
 using testing::WriteFile;
 using Files = std::map<std::string, std::string>;
 
-// Regular files below `folder` by generic relative path; none when it does not exist.
+// The files below `folder`; none when it does not exist.
 Files FilesIn(const fs::path& folder) {
-    Files files;
-    if (fs::exists(folder)) {
-        for (const auto& [path, bytes] : testing::TreeSnapshot(folder)) {
-            if (path.back() != '/') {
-                files[path] = bytes;
-            }
-        }
-    }
-    return files;
+    return fs::exists(folder) ? testing::FilesBelow(folder) : Files{};
 }
 
 struct SweepEntry {
@@ -88,7 +77,8 @@ TEST(TruncationSweep, EveryCutEndsInAnErrorAndLeavesNoIncompleteFile) {
                     << message;
             }
             EXPECT_EQ(failed, cut < whole.size());
-            EXPECT_EQ(sink.ended.empty(), failed);
+            EXPECT_EQ(sink.ended,
+                      std::vector<RunOutcome>{failed ? RunOutcome::Failed : RunOutcome::Completed});
             // Every file there is an entry's, complete: it holds all of that entry's bytes.
             const Files files = FilesIn(folder.Path() / "game");
             EXPECT_LE(files.size(), sink.rows.size());
@@ -131,22 +121,13 @@ TEST(TruncationSweep, LargeTablesCutAnywhereEndInsideTheirTable) {
                              (bigEndian ? ", big-endian" : ", little-endian"));
                 WriteFile(archive, whole.substr(0, cut));
                 testing::RecordingSink sink;
-                try {
-                    ListArchive(archive, base, sink);
-                    ADD_FAILURE() << "listed as complete with " << sink.rows.size() << " rows";
-                } catch (const ArchiveTruncated& error) {
-                    // The count named is that of the reading taken; when neither reading's
-                    // table fits, it may be the swapped one.
-                    EXPECT_EQ(
-                        std::string(error.what())
-                            .find("The archive \"" + archive +
-                                  "\" ends inside its entry table, at entry " +
-                                  std::to_string((cut - kXpacHeaderSize) / kXpacEntrySize + 1) +
-                                  " of "),
-                        0u)
-                        << error.what();
-                }
-                EXPECT_TRUE(sink.ended.empty());
+                // The count named is that of the reading taken; when neither reading's table
+                // fits, it may be the swapped one.
+                EXPECT_THROW_TEXT_START(
+                    ListArchive(archive, base, sink), ArchiveTruncated,
+                    "The archive \"" + archive + "\" ends inside its entry table, at entry " +
+                        std::to_string((cut - kXpacHeaderSize) / kXpacEntrySize + 1) + " of ");
+                EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
             }
         }
     }
@@ -175,14 +156,7 @@ void PrintTo(const RangeCase& c, std::ostream* out) {
 
 // The archive's bytes: header, records, then filler bytes 'a', 'b', ... to the given size.
 std::string RangeArchive(const RangeCase& c) {
-    std::string bytes(kXpacHeaderSize + c.Records.size() * kXpacEntrySize, '\0');
-    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
-    XpacHeader header;
-    header.EntryCount = c.Count;
-    EncodeHeader(header, c.BigEndian, raw);
-    for (std::size_t i = 0; i < c.Records.size(); ++i) {
-        EncodeEntry(c.Records[i], c.BigEndian, raw + kXpacHeaderSize + i * kXpacEntrySize);
-    }
+    std::string bytes = testing::RawArchive(c.Count, c.Records, c.BigEndian);
     for (std::size_t i = bytes.size(); i < c.ArchiveSize; ++i) {
         bytes.push_back(static_cast<char>('a' + i % 26));
     }
@@ -292,11 +266,9 @@ TEST_P(HostileRangeTest, EndsAsTheRulesSayInBoundedMemory) {
     };
 #ifndef _WIN32
     const testing::ChildReport report = testing::RunInChild([&] {
-    // AddressSanitizer reserves far more address space than any limit worth setting.
-#if !defined(__SANITIZE_ADDRESS__)
-        const rlimit memory{256u << 20, 256u << 20};
-        ::setrlimit(RLIMIT_AS, &memory);
-#endif
+        if (!testing::kAddressSanitizer) {
+            testing::LimitAddressSpace(256u << 20);
+        }
         return unpack();
     });
     ASSERT_TRUE(report.Returned) << report.Text;
@@ -358,10 +330,7 @@ TEST_P(FullDiskTest, EndsTheRunWithAWriteErrorAndKeepsTheOlderFile) {
             testing::EnterPrivateMountNamespace();
             testing::MountSmallFileSystem(outRoot.string(), limit);
         } else {
-            // Past the limit the write fails with EFBIG instead of the signal ending the child.
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlimit fileSize{limit, limit};
-            ::setrlimit(RLIMIT_FSIZE, &fileSize);
+            testing::LimitFileSize(limit);
         }
         if (c.OlderFile) {
             WriteFile((outRoot / kTop).string(), "older top");
@@ -374,15 +343,17 @@ TEST_P(FullDiskTest, EndsTheRunWithAWriteErrorAndKeepsTheOlderFile) {
         } catch (const FileError& caught) {
             error = caught.what();
         }
-        return "error: " + error + "; ended: " + std::to_string(sink.ended.size()) +
+        const bool endedFailed = sink.ended == std::vector<RunOutcome>{RunOutcome::Failed};
+        return "error: " + error + "; ended failed: " + (endedFailed ? "yes" : "no") +
                "; rows: " + std::to_string(sink.rows.size()) + "; descriptors " +
                (testing::OpenDescriptorCount() == descriptors ? "as before" : "changed") +
                "; files:" + FileListing(outRoot);
     });
     ASSERT_TRUE(report.Returned) << report.Text;
-    EXPECT_EQ(report.Text, "error: Stream write error; ended: 0; rows: 2; descriptors as before; "
-                           "files: data/menu.xml=m" +
-                               std::string(c.OlderFile ? " top.txt=older top" : ""));
+    EXPECT_EQ(report.Text,
+              "error: Stream write error; ended failed: yes; rows: 2; descriptors as before; "
+              "files: data/menu.xml=m" +
+                  std::string(c.OlderFile ? " top.txt=older top" : ""));
 }
 
 INSTANTIATE_TEST_SUITE_P(Limits, FullDiskTest,
@@ -451,8 +422,9 @@ TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
         }
         const std::string expected =
             "Cannot create file \"" + (outRoot / entry).string() + "\". " + SystemReason(reason);
-        return text == expected && sink.ended.empty() ? std::string("as expected")
-                                                      : text + " (wanted " + expected + ")";
+        return text == expected && sink.ended == std::vector<RunOutcome>{RunOutcome::Failed}
+                   ? std::string("as expected")
+                   : text + " (wanted " + expected + ")";
     });
     // Permissions changed in the child stay; a mount ended with it.
     fs::permissions(refused, fs::perms::owner_all, fs::perm_options::add);

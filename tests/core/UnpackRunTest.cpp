@@ -1,9 +1,10 @@
 #include "xpac/UnpackRun.h"
 
 #include "CoreFixture.h"
+#include "namebase/HexText.h"
 #include "platform/FileErrors.h"
-#include "platform/MessageText.h"
 #include "platform/PathParts.h"
+#include "platform/RangeCopy.h"
 #include "xpac/ArchiveReader.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@ namespace fs = std::filesystem;
 using testing::FilesBelow;
 using testing::NamesIn;
 using testing::PathHashOf;
+using testing::RawArchive;
 using testing::ReadFile;
 using testing::RecordingSink;
 using testing::TempFolder;
@@ -25,20 +27,6 @@ using Names = std::vector<std::string>;
 
 BuiltEntry EntryFor(const std::string& path, const std::string& data) {
     return {PathHashOf(path), data, static_cast<std::uint32_t>(data.size() + 100), 0x5EED};
-}
-
-// The header and records of an archive whose data lies wherever the records say.
-std::string ArchiveWithRecords(std::uint32_t count, const std::vector<XpacEntry>& records,
-                               bool bigEndian = false) {
-    std::string bytes(kXpacHeaderSize + records.size() * kXpacEntrySize, '\0');
-    auto* raw = reinterpret_cast<unsigned char*>(bytes.data());
-    XpacHeader header;
-    header.EntryCount = count;
-    EncodeHeader(header, bigEndian, raw);
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        EncodeEntry(records[i], bigEndian, raw + kXpacHeaderSize + i * kXpacEntrySize);
-    }
-    return bytes;
 }
 
 bool SameRows(const std::vector<testing::Row>& a, const std::vector<testing::Row>& b) {
@@ -91,13 +79,14 @@ TEST_F(UnpackRunTest, BothByteOrdersGiveTheSameRowsAndFiles) {
         const std::string name = bigEndian ? "big/game.xpac" : "little/game.xpac";
         EXPECT_EQ(Unpack(name, BuildArchive(entries, bigEndian)), RunOutcome::Completed);
         EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Completed});
-        EXPECT_EQ(sink.eventsRun, static_cast<int>(entries.size()));
+        EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 6}));
+        EXPECT_TRUE(sink.bytesDone.empty()); // no entry is long
         EXPECT_EQ(FilesBelow(fs::path(archivePath).parent_path() / "game"), expected);
         rows[bigEndian] = sink.rows;
     }
     EXPECT_TRUE(SameRows(rows[0], rows[1]));
     ASSERT_EQ(rows[0].size(), entries.size());
-    std::uint32_t offset = kXpacHeaderSize + entries.size() * kXpacEntrySize;
+    auto offset = static_cast<std::uint32_t>(kXpacHeaderSize + entries.size() * kXpacEntrySize);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const testing::Row& row = rows[0][i];
         EXPECT_EQ(row.Index, i + 1);
@@ -132,6 +121,32 @@ TEST_F(UnpackRunTest, OutputFolderFollowsTheArchivesOwnName) {
     }
 }
 
+TEST_F(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
+    WriteFile(folder / "game.v2.xpac",
+              BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
+    fs::create_directory(folder.Path() / "out");
+    EXPECT_EQ(UnpackArchiveInto(folder / "game.v2.xpac", folder / "out", base, sink),
+              RunOutcome::Completed);
+    EXPECT_EQ(FilesBelow(folder.Path() / "out"),
+              (Files{{"game/data/menu.xml", "m"}, {"game/top.txt", "t"}}));
+    EXPECT_EQ(NamesIn(folder.Path()), (Names{"game.v2.xpac", "out"}));
+}
+
+TEST_F(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
+    WriteFile(folder / "game.xpac", BuildArchive({EntryFor("top.txt", "t")}, false));
+    const std::string missing = folder / "missing";
+    try {
+        UnpackArchiveInto(folder / "game.xpac", missing, base, sink);
+        FAIL() << "no error";
+    } catch (const CannotOpenFolder& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Cannot open folder \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
+    }
+    EXPECT_TRUE(sink.rows.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
+    EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
+}
+
 TEST_F(UnpackRunTest, EmptyOrMissingBaseWritesEveryEntryUnderItsUnknownName) {
     base = NameBase();
     Unpack("game.xpac",
@@ -161,10 +176,9 @@ TEST_F(UnpackRunTest, ExistingOutputFolderIsUsedAsItIs) {
 }
 
 TEST_F(UnpackRunTest, ZeroEntriesCompleteWithoutAnOutputFolder) {
-    const std::string headers[] = {std::string(24, '\0'), ArchiveWithRecords(0, {}),
+    const std::string headers[] = {std::string(24, '\0'), RawArchive(0, {}),
                                    // Negative counts read nothing.
-                                   ArchiveWithRecords(0xFFFFFFFF, {}),
-                                   ArchiveWithRecords(0x80000080, {})};
+                                   RawArchive(0xFFFFFFFF, {}), RawArchive(0x80000080, {})};
     for (const auto& header : headers) {
         sink = RecordingSink();
         EXPECT_EQ(Unpack("game.xpac", header), RunOutcome::Completed);
@@ -185,19 +199,14 @@ TEST_F(UnpackRunTest, RejectedHeaderWritesNothing) {
 
 TEST_F(UnpackRunTest, MissingArchiveCannotBeOpened) {
     const std::string path = folder / "none.xpac";
-    try {
-        UnpackArchive(path, base, sink);
-        FAIL() << "no error";
-    } catch (const CannotOpenFile& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
-    }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink), CannotOpenFile,
+                      "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
 }
 
 TEST_F(UnpackRunTest, ArchiveEndingInsideItsHeaderIsNeverASuccess) {
     EXPECT_THROW(Unpack("game.xpac", std::string(10, '\0')), ArchiveTruncated);
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
 }
 
@@ -205,78 +214,15 @@ TEST_F(UnpackRunTest, ArchiveEndingInsideItsTableStopsAtThatEntry) {
     // Three records announced, two whole ones present; their data is the header's bytes.
     const XpacEntry first{PathHashOf("top.txt"), 0, 8, 8, 0};
     const XpacEntry second{PathHashOf("data/menu.xml"), 8, 16, 16, 0};
-    std::string bytes = ArchiveWithRecords(3, {first, second, second});
+    std::string bytes = RawArchive(3, {first, second, second});
     bytes.resize(kXpacHeaderSize + 2 * kXpacEntrySize + 7);
-    try {
-        Unpack("game.xpac", bytes);
-        FAIL() << "no error";
-    } catch (const ArchiveTruncated& error) {
-        EXPECT_NE(std::string(error.what()).find("entry 3 of 3"), std::string::npos)
-            << error.what();
-    }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_TRUE(
+        testing::Holds(testing::ThrownText<ArchiveTruncated>([&] { Unpack("game.xpac", bytes); }),
+                       "entry 3 of 3"));
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"top.txt", bytes.substr(0, 8)}, {"data/menu.xml", bytes.substr(8, 16)}}));
-}
-
-TEST_F(UnpackRunTest, HostileNamesStayInsideTheOutputFolder) {
-    const std::vector<std::string> hostile{"../evil.txt", "..\\evil.txt", "a/../../evil.txt",
-                                           "sub\\..\\..\\..\\evil.txt", ".."};
-    base = testing::NameBaseOf(hostile);
-    std::vector<BuiltEntry> entries;
-    Files expected;
-    for (const auto& name : hostile) {
-        entries.push_back(EntryFor(name, "data of " + name));
-        expected["__Unknown/" + HexText8(PathHashOf(name))] = "data of " + name;
-    }
-    Unpack("deep/inner/game.xpac", BuildArchive(entries, false));
-    EXPECT_EQ(FilesBelow(folder.Path() / "deep/inner/game"), expected);
-    EXPECT_EQ(NamesIn(folder.Path()), Names{"deep"});
-    EXPECT_EQ(NamesIn(folder.Path() / "deep"), Names{"inner"});
-    EXPECT_EQ(NamesIn(folder.Path() / "deep/inner"), (Names{"game", "game.xpac"}));
-    ASSERT_EQ(sink.rows.size(), hostile.size());
-    for (std::size_t i = 0; i < hostile.size(); ++i) {
-        EXPECT_EQ(sink.rows[i].Name, "__Unknown/" + HexText8(PathHashOf(hostile[i])));
-        EXPECT_FALSE(sink.rows[i].Known);
-    }
-}
-
-TEST_F(UnpackRunTest, RootedNamesLandBelowTheOutputFolder) {
-    base = testing::NameBaseOf({"/etc/rooted.txt", "\\back\\rooted.txt"});
-    Unpack("inner/game.xpac", BuildArchive({EntryFor("/etc/rooted.txt", "slash"),
-                                            EntryFor("\\back\\rooted.txt", "backslash")},
-                                           false));
-    EXPECT_EQ(FilesBelow(folder.Path() / "inner/game"),
-              (Files{{"etc/rooted.txt", "slash"}, {"back/rooted.txt", "backslash"}}));
-    EXPECT_EQ(NamesIn(folder.Path()), Names{"inner"});
-    EXPECT_EQ(NamesIn(folder.Path() / "inner"), (Names{"game", "game.xpac"}));
-}
-
-TEST_F(UnpackRunTest, NameWithoutAFilePartCannotBeCreated) {
-    for (const std::string name : {"", "folder/"}) {
-        TempFolder own;
-        base = testing::NameBaseOf({"top.txt", name});
-        sink = RecordingSink();
-        const std::string path = own / "game.xpac";
-        WriteFile(path, BuildArchive({EntryFor("top.txt", "t"), EntryFor(name, "lost?"),
-                                      EntryFor("after.txt", "a")},
-                                     false));
-        try {
-            UnpackArchive(path, base, sink);
-            ADD_FAILURE() << "no error for \"" << name << "\"";
-        } catch (const CannotCreateFile& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot create file \"" + own / ("game/" + name) + "\". ", 0),
-                      0u)
-                << message;
-        }
-        EXPECT_TRUE(sink.ended.empty());
-        // The failing entry's row is shown; nothing after it runs.
-        ASSERT_EQ(sink.rows.size(), 2u);
-        EXPECT_EQ(sink.rows[1].Name, name);
-        EXPECT_EQ(FilesBelow(own.Path() / "game"), (Files{{"top.txt", "t"}}));
-    }
 }
 
 TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
@@ -292,35 +238,12 @@ TEST_F(UnpackRunTest, RangePastTheEndEndsTheRunAndKeepsTheOldFile) {
     second.DataSize = static_cast<std::uint32_t>(bytes.size() - second.DataOffset + 1);
     EncodeEntry(second, false,
                 reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize + kXpacEntrySize);
-    try {
-        Unpack("game.xpac", bytes);
-        FAIL() << "no error";
-    } catch (const StreamReadError& error) {
-        EXPECT_STREQ(error.what(), "Stream read error");
-    }
-    EXPECT_TRUE(sink.ended.empty());
+    EXPECT_THROW_TEXT(Unpack("game.xpac", bytes), StreamReadError, "Stream read error");
+    EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(sink.rows.size(), 2u);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
 }
-
-#ifndef _WIN32
-TEST_F(UnpackRunTest, FailedWriteEndsTheRunAndKeepsTheOldFile) {
-    fs::create_directories(folder.Path() / "game");
-    WriteFile(folder / "game/top.txt", "old top");
-    archivePath = folder / "game.xpac";
-    WriteFile(archivePath, BuildArchive({EntryFor("data/menu.xml", "m"),
-                                         EntryFor("top.txt", std::string(256 * 1024, 't'))},
-                                        false));
-    const auto result = testing::RunWithFileSizeLimit(64 * 1024, [&] {
-        RecordingSink childSink;
-        UnpackArchive(archivePath, base, childSink);
-    });
-    EXPECT_EQ(result, testing::ChildResult::StreamWriteFailed);
-    EXPECT_EQ(FilesBelow(folder.Path() / "game"),
-              (Files{{"data/menu.xml", "m"}, {"top.txt", "old top"}}));
-}
-#endif
 
 TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     const std::uint64_t fileSize = (std::uint64_t{1} << 32) + 64;
@@ -332,7 +255,7 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
         {PathHashOf("data/menu.xml"), 0x80000000, static_cast<std::uint32_t>(high.size()),
          0x80000000, 0},
     };
-    const std::string header = ArchiveWithRecords(2, {records[0], records[1]});
+    const std::string header = RawArchive(2, {records[0], records[1]});
     archivePath = folder / "game.xpac";
     testing::WriteSparseFile(archivePath, fileSize,
                              {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
@@ -343,6 +266,70 @@ TEST_F(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     EXPECT_EQ(sink.rows[0].Entry.DataOffset, 0xFFFFFFF0u);
     EXPECT_EQ(sink.rows[0].Entry.ZSize, 0xFFFFFFFFu);
     EXPECT_EQ(sink.rows[1].Entry.DataOffset, 0x80000000u);
+}
+
+TEST_F(UnpackRunTest, LongEntriesReportTheirBytesAStepAtATime) {
+    // Page-aligned for the kernel's copy, at an odd offset for the window's, and a small one.
+    const std::uint64_t aligned = 3 * kBytesDoneStep + 4096;
+    const std::uint64_t odd = 2 * kBytesDoneStep + 5;
+    const XpacEntry records[] = {
+        {PathHashOf("top.txt"), 1 << 20, static_cast<std::uint32_t>(aligned), 0, 0},
+        {PathHashOf("data/menu.xml"), static_cast<std::uint32_t>((1 << 20) + aligned + 3),
+         static_cast<std::uint32_t>(odd), 0, 0},
+        {PathHashOf("empty.bin"), 100, 10, 0, 0},
+    };
+    const std::string header = RawArchive(3, {records[0], records[1], records[2]});
+    archivePath = folder / "game.xpac";
+    const std::uint64_t fileSize = records[1].DataOffset + odd;
+    testing::WriteSparseFile(archivePath, fileSize,
+                             {{0, header},
+                              {records[0].DataOffset, "first"},
+                              {records[1].DataOffset, "second"},
+                              {fileSize - 4, "last"}});
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink), RunOutcome::Completed);
+    EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
+    EXPECT_EQ(fs::file_size(folder.Path() / "game/data/menu.xml"), odd);
+
+    std::map<std::uint64_t, std::vector<std::uint64_t>> doneBySize;
+    for (const auto& [done, total] : sink.bytesDone) {
+        doneBySize[total].push_back(done);
+    }
+    ASSERT_EQ(doneBySize.size(), 2u) << "the small entry reports no bytes";
+    for (const std::uint64_t size : {aligned, odd}) {
+        const std::vector<std::uint64_t>& done = doneBySize[size];
+        ASSERT_FALSE(done.empty()) << size;
+        // Neither more often than a step nor less often than two.
+        std::uint64_t before = 0;
+        for (const std::uint64_t at : done) {
+            EXPECT_GE(at - before, kBytesDoneStep) << size;
+            EXPECT_LT(at - before, 2 * kBytesDoneStep) << size;
+            before = at;
+        }
+        EXPECT_LE(before, size);
+        EXPECT_LT(size - before, 2 * kBytesDoneStep) << size;
+    }
+}
+
+TEST_F(UnpackRunTest, AFailedListingIsReportedAsFailed) {
+    std::string truncated =
+        BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("x", "y")}, false);
+    truncated.resize(kXpacHeaderSize + kXpacEntrySize + 3);
+    const struct {
+        const char* what;
+        bool present;
+        std::size_t rows;
+    } cases[] = {{"missing", false, 0}, {"cut inside the table", true, 1}};
+    for (const auto& c : cases) {
+        archivePath = folder / (std::string(c.what) + ".xpac");
+        if (c.present) {
+            WriteFile(archivePath, truncated);
+        }
+        RecordingSink listed;
+        EXPECT_THROW(ListArchive(archivePath, base, listed), FileError) << c.what;
+        EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Failed}) << c.what;
+        EXPECT_EQ(listed.rows.size(), c.rows) << c.what;
+        EXPECT_EQ(listed.entriesDone.size(), c.rows) << c.what;
+    }
 }
 
 TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
@@ -356,29 +343,6 @@ TEST_F(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     UnpackArchive(archivePath, base, sink);
     EXPECT_TRUE(SameRows(listed.rows, sink.rows));
     EXPECT_EQ(listed.rows.size(), 2u);
-}
-
-TEST_F(UnpackRunTest, CountsAroundTheByteOrderLimitAreListedWhole) {
-    const struct {
-        std::size_t count;
-        bool bigEndian;
-    } cases[] = {{65535, false}, {65535, true}, {65537, false}};
-    for (const auto& c : cases) {
-        std::vector<BuiltEntry> entries(c.count);
-        for (std::size_t i = 0; i < c.count; ++i) {
-            entries[i].NameHash = static_cast<PathHash>(0x01000000 + i);
-        }
-        archivePath = folder / "many.xpac";
-        WriteFile(archivePath, BuildArchive(entries, c.bigEndian));
-        RecordingSink listed;
-        ListArchive(archivePath, base, listed);
-        ASSERT_EQ(listed.rows.size(), c.count) << c.count << " " << c.bigEndian;
-        for (std::size_t i = 0; i < c.count; ++i) {
-            ASSERT_EQ(listed.rows[i].Entry.NameHash, 0x01000000 + i);
-            ASSERT_EQ(listed.rows[i].Count, c.count);
-        }
-        EXPECT_EQ(listed.rows.back().Name, "__Unknown/" + HexText8(0x01000000 + c.count - 1));
-    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
-#include "xpac/OutputPlacement.h"
+#include "xpac/OutputFiles.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -13,6 +13,7 @@ namespace {
 
 using testing::NamesIn;
 using testing::ReadFile;
+using testing::SaveEntryRange;
 using testing::TempFolder;
 using testing::WriteFile;
 using Names = std::vector<std::string>;
@@ -67,13 +68,8 @@ TEST(WindowsSharingTest, OldFileHeldOpenIsNotReplacedAndNothingStaysBehind) {
         const InputFile held(path, Sharing::Readers);
         NewFile file(path);
         file.Write("new", 3);
-        try {
-            file.Commit();
-            ADD_FAILURE() << "replaced a file held open";
-        } catch (const CannotCreateFile& error) {
-            const std::string message = error.what();
-            EXPECT_EQ(message.rfind("Cannot create file \"" + path + "\". ", 0), 0u) << message;
-        }
+        EXPECT_THROW_TEXT_START(file.Commit(), CannotCreateFile,
+                                "Cannot create file \"" + path + "\". ");
     }
     EXPECT_EQ(ReadFile(path), "old contents");
     EXPECT_EQ(NamesIn(folder.Path()), Names{"out.bin"});
@@ -84,7 +80,7 @@ TEST(WindowsNamesTest, FoldersAndFilesMatchWithoutRegardToCase) {
     FolderChain chain;
     ASSERT_TRUE(chain.Ensure(folder / "Out/Data/"));
     // Another spelling of the same folders creates nothing new.
-    EXPECT_TRUE(FolderExists(folder / "OUT/data"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "OUT/data"));
     EXPECT_TRUE(FolderChain().Ensure(folder / "out/DATA/Cars/"));
     EXPECT_EQ(NamesIn(folder.Path()), Names{"Out"});
     EXPECT_EQ(NamesIn(folder.Path() / "Out"), Names{"Data"});

@@ -1,5 +1,7 @@
 #include "xpac/XpacRecords.h"
 
+#include "support/RawArchive.h"
+
 #include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
@@ -201,14 +203,10 @@ TEST_P(RecordEvidenceTest, TakesTheOtherReadingOnlyWhenItsRecordsAllLieInside) {
     const EvidenceCase& c = GetParam();
     // Count 256 written big-endian reads 65536 little-endian, and the reverse: the count rule
     // picks big-endian 256 for bytes 00 00 01 00 and little-endian 256 for 00 01 00 00.
-    XpacHeader header;
-    header.EntryCount = static_cast<std::uint32_t>(c.records.size());
-    std::vector<unsigned char> bytes(kXpacHeaderSize + c.records.size() * kXpacEntrySize);
-    EncodeHeader(header, c.writtenBigEndian, bytes.data());
-    for (std::size_t i = 0; i < c.records.size(); ++i) {
-        EncodeEntry(c.records[i], c.writtenBigEndian, bytes.data() + kXpacHeaderSize + i * 20);
-    }
-    const XpacHeader stored = DecodeHeader(bytes.data());
+    const std::string archive = testing::RawArchive(static_cast<std::uint32_t>(c.records.size()),
+                                                    c.records, c.writtenBigEndian);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(archive.data());
+    const XpacHeader stored = DecodeHeader(bytes);
     const ByteOrderChoice choice = ChooseByteOrder(stored, c.archiveSize);
     ASSERT_TRUE(choice.RecordsDecide);
     for (const std::size_t block : {std::size_t{1}, std::size_t{7}, c.records.size()}) {
@@ -218,7 +216,7 @@ TEST_P(RecordEvidenceTest, TakesTheOtherReadingOnlyWhenItsRecordsAllLieInside) {
             ASSERT_LT(fed, c.records.size());
             const std::size_t count = std::min<std::size_t>(
                 {block, static_cast<std::size_t>(wanted), c.records.size() - fed});
-            evidence.Feed(bytes.data() + kXpacHeaderSize + fed * kXpacEntrySize, count);
+            evidence.Feed(bytes + kXpacHeaderSize + fed * kXpacEntrySize, count);
             fed += count;
         }
         EXPECT_EQ(evidence.BigEndian(), c.bigEndian) << "blocks of " << block;

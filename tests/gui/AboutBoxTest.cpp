@@ -10,7 +10,7 @@
 namespace gritwheel::test {
 namespace {
 
-class GuiAboutBox : public testing::Test {
+class GuiAboutBox : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.WriteList("a\n");

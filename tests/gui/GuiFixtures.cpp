@@ -3,12 +3,8 @@
 #include "app/StartUp.h"
 #include "app/TpBar.h"
 #include "namebase/NameBase.h"
-#include "tests/core/CoreFixture.h"
+#include "support/FileContents.h"
 
-#include <atomic>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 #include <wx/app.h>
 #include <wx/toplevel.h>
 
@@ -24,16 +20,12 @@ const HashLibrary& TestHashLibrary() {
 }
 
 ProgramFolderFixture::ProgramFolderFixture() {
-    static std::atomic<int> counter{0};
-    root_ = std::filesystem::temp_directory_path() /
-            ("gritwheel-gui-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::remove_all(root_);
-    std::filesystem::create_directories(root_ / "Projects");
+    std::filesystem::create_directory(Root() / "Projects");
 }
 
 namespace {
-std::vector<std::filesystem::path>& FoldersToRemove() {
-    static std::vector<std::filesystem::path> folders;
+std::vector<testing::TempFolder>& FoldersToRemove() {
+    static std::vector<testing::TempFolder> folders;
     return folders;
 }
 } // namespace
@@ -41,19 +33,15 @@ std::vector<std::filesystem::path>& FoldersToRemove() {
 // The GTK file chooser keeps reading the folder it was given after its window is gone and
 // stops on a box of its own if the folder has vanished; so the folders stay until wx is done.
 ProgramFolderFixture::~ProgramFolderFixture() {
-    FoldersToRemove().push_back(root_);
+    FoldersToRemove().push_back(std::move(folder_));
 }
 
 void RemoveTestFolders() {
-    for (const std::filesystem::path& folder : FoldersToRemove()) {
-        std::error_code ignored; // a leftover temp folder is no reason to fail a test
-        std::filesystem::remove_all(folder, ignored);
-    }
     FoldersToRemove().clear();
 }
 
 std::string ProgramFolderFixture::FolderText() const {
-    return root_.string() + "/";
+    return Root().string() + "/";
 }
 
 void ProgramFolderFixture::WriteList(const std::string& content) const {
@@ -74,18 +62,15 @@ ProgramFolderFixture::WriteArchive(const std::string& fileName,
 
 std::filesystem::path ProgramFolderFixture::WriteBytes(const std::string& fileName,
                                                        const std::string& bytes) const {
-    const std::filesystem::path path = root_ / fileName;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    out.close();
-    EXPECT_TRUE(out.good()) << path;
+    const std::filesystem::path path = Root() / fileName;
+    testing::WriteFile(path, bytes);
     return path;
 }
 
 void ProgramFolderFixture::WriteHugeList() const {
     // Not resize_file: mingw's refuses a size beyond the disk's free space, which a sparse file
     // does not need.
-    testing::WriteSparseFile((root_ / "Projects" / "FileNames.list").string(),
+    testing::WriteSparseFile((Root() / "Projects" / "FileNames.list").string(),
                              std::uint64_t{4} << 40, {});
 }
 
@@ -96,13 +81,6 @@ bool MainWindowShown() {
         }
     }
     return false;
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 TpMain* StartWindow(const ProgramFolderFixture& folder, std::vector<ShownBox>& boxes) {

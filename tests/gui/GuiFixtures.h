@@ -3,6 +3,9 @@
 #include "TestingHook.h"
 #include "app/uMain.h"
 #include "hashlib/HashLibrary.h"
+#include "support/FileContents.h"
+#include "support/Sanitizers.h"
+#include "support/TempFolder.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <filesystem>
@@ -45,17 +48,7 @@ long IconOf(const ShownBox& box);
 
 // Under the address sanitizer an operator new that fails ends the process instead of throwing,
 // so the tests that run out of memory on purpose cannot run there.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kFailedAllocationThrows = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kFailedAllocationThrows = false;
-#else
-constexpr bool kFailedAllocationThrows = true;
-#endif
-#else
-constexpr bool kFailedAllocationThrows = true;
-#endif
+constexpr bool kFailedAllocationThrows = !testing::kAddressSanitizer;
 #define SKIP_UNLESS_FAILED_ALLOCATION_THROWS()                                                     \
     if (!kFailedAllocationThrows) {                                                                \
         GTEST_SKIP() << "a failed allocation ends the process under the address sanitizer";        \
@@ -72,7 +65,7 @@ public:
     ProgramFolderFixture(const ProgramFolderFixture&) = delete;
     ProgramFolderFixture& operator=(const ProgramFolderFixture&) = delete;
 
-    const std::filesystem::path& Root() const { return root_; }
+    const std::filesystem::path& Root() const { return folder_.Path(); }
     // The folder with its closing separator, as the program passes it on.
     std::string FolderText() const;
     void WriteList(const std::string& content) const;
@@ -85,13 +78,13 @@ public:
     void WriteHugeList() const;
 
 private:
-    std::filesystem::path root_;
+    testing::TempFolder folder_;
 };
 
 // Removes the fixtures' folders; called once wx has shut down.
 void RemoveTestFolders();
 
-std::string ReadFile(const std::filesystem::path& path);
+using testing::ReadFile;
 
 // Starts the program as its main does, on the fixture's folder, answering the boxes shown.
 TpMain* StartWindow(const ProgramFolderFixture& folder, std::vector<ShownBox>& boxes);

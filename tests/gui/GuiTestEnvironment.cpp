@@ -32,7 +32,7 @@ protected:
     void Exit(wxDialog*) override {}
 };
 
-class WxEnvironment : public testing::Environment {
+class WxEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         wxApp::SetInstance(new wxApp);
@@ -53,7 +53,7 @@ private:
     RefuseUnexpectedDialogs refuse_;
 };
 
-const testing::Environment* const kEnvironment =
-    testing::AddGlobalTestEnvironment(new WxEnvironment);
+const ::testing::Environment* const kEnvironment =
+    ::testing::AddGlobalTestEnvironment(new WxEnvironment);
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "GuiFixtures.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
-#include "platform/MessageText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +21,7 @@ std::string TextWithSmallHash() {
     }
 }
 
-class GuiHashCalculator : public testing::Test {
+class GuiHashCalculator : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.WriteList("data/menu.xml\nlast\n");

@@ -2,11 +2,11 @@
 // virtual X server of the given size and runs the program on it in a driver process. Xvfb
 // stacks the monitors of one server on top of each other, so every case has one.
 #include "GuiFixtures.h"
+#include "support/ProcessRun.h"
 
 #include <algorithm>
 #include <array>
 #include <csignal>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sstream>
@@ -90,21 +90,13 @@ struct Placement {
 };
 
 Placement PlaceOnScreen(const VirtualScreen& screen, const ProgramFolderFixture& folder) {
-    const std::string command = "DISPLAY=" + screen.Display() + " '" + GRITWHEEL_PLACEMENT_DRIVER +
-                                "' '" + folder.FolderText() + "' '" + GRITWHEEL_HASH_LIBRARY +
-                                "' 2>&1";
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
-    }
-    std::string text;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
-        text += buffer.data();
-    }
-    const int status = pclose(output);
-    EXPECT_EQ(status, 0) << text;
+    const std::string display = screen.Display();
+    const testing::ProcessResult result =
+        testing::RunProcess(GRITWHEEL_PLACEMENT_DRIVER,
+                            {folder.FolderText(), GRITWHEEL_HASH_LIBRARY}, folder.Root().string(),
+                            [&display] { return ::setenv("DISPLAY", display.c_str(), 1) == 0; });
+    const std::string& text = result.Out;
+    EXPECT_EQ(result.Status, 0) << text << result.Err;
     Placement placement;
     std::istringstream lines(text);
     std::string word;
@@ -127,7 +119,7 @@ void PrintTo(const ScreenCase& screen, std::ostream* out) {
     *out << screen.Name;
 }
 
-class GuiPlacement : public testing::TestWithParam<ScreenCase> {};
+class GuiPlacement : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(GuiPlacement, CentredOnTheWholeDesktopNeverAboveOrLeftOfIt) {
     ProgramFolderFixture folder;
@@ -145,12 +137,12 @@ TEST_P(GuiPlacement, CentredOnTheWholeDesktopNeverAboveOrLeftOfIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GuiPlacement,
-                         testing::Values(ScreenCase{"SmallerThanTheWindow", {640, 420}},
-                                         ScreenCase{"RoomAllRound", {1280, 1024}},
-                                         ScreenCase{"WideButLow", {1280, 420}},
-                                         ScreenCase{"NarrowButHigh", {640, 1024}}),
-                         [](const testing::TestParamInfo<ScreenCase>& info) {
-                             return info.param.Name;
+                         ::testing::Values(ScreenCase{"SmallerThanTheWindow", {640, 420}},
+                                           ScreenCase{"RoomAllRound", {1280, 1024}},
+                                           ScreenCase{"WideButLow", {1280, 420}},
+                                           ScreenCase{"NarrowButHigh", {640, 1024}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& row) {
+                             return row.param.Name;
                          });
 
 } // namespace

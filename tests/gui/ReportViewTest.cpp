@@ -32,7 +32,7 @@ bool HoldsFocus(const wxWindow* window) {
     return false;
 }
 
-class GuiReportView : public testing::Test {
+class GuiReportView : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.WriteList("data/a.txt\ndata/b.txt\ndata/c.txt\nlast\n");

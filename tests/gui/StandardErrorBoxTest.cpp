@@ -24,7 +24,7 @@ void PrintTo(const GuardCase& guardCase, std::ostream* out) {
     *out << guardCase.Name;
 }
 
-class GuiGuardHandler : public testing::TestWithParam<GuardCase> {};
+class GuiGuardHandler : public ::testing::TestWithParam<GuardCase> {};
 
 TEST_P(GuiGuardHandler, EndsTheHandlerAndShowsTheErrorBox) {
     wxTheApp->SetAppDisplayName(kAppTitle);
@@ -45,7 +45,7 @@ TEST_P(GuiGuardHandler, EndsTheHandlerAndShowsTheErrorBox) {
 
 INSTANTIATE_TEST_SUITE_P(
     Errors, GuiGuardHandler,
-    testing::Values(
+    ::testing::Values(
         GuardCase{"FileError", [] { throw CannotOpenFile("/x/y.list", "gone"); },
                   "Cannot open file \"/x/y.list\". gone."},
         GuardCase{"StreamError", [] { throw StreamReadError(); }, "Stream read error."},
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"ArrayTooLarge", [] { throw std::bad_array_new_length(); }, "Out of memory."},
         GuardCase{"OtherException", [] { throw std::length_error("vector too long"); },
                   "vector too long."}),
-    [](const testing::TestParamInfo<GuardCase>& info) { return info.param.Name; });
+    [](const ::testing::TestParamInfo<GuardCase>& row) { return row.param.Name; });
 
 TEST(GuiGuardHandler, LetsAHandlerThatSucceedsRunToItsEnd) {
     bool ran = false;

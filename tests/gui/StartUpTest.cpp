@@ -7,11 +7,13 @@
 #include "app/uAbout.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "xpac/Version.h"
+#ifndef _WIN32
+#include "support/ChildProcess.h"
+#include "support/ProcessRun.h"
+#endif
 
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -145,42 +147,154 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
-// A program's path as the system's shell takes it as a command.
-std::string ShellQuoted(const std::string& path) {
-#ifdef _WIN32
-    return "\"" + path + "\"";
-#else
-    return "'" + path + "'";
-#endif
+// What a run leaves on the window.
+struct WindowState {
+    std::string Caption;
+    std::vector<std::string> Panels;
+    std::vector<std::vector<std::string>> Rows;
+    bool operator==(const WindowState&) const = default;
+};
+
+WindowState StateOf(const TpMain& window) {
+    WindowState state{window.GetTitle().utf8_string(), {}, {}};
+    for (int panel = 0; panel < 3; ++panel) {
+        state.Panels.push_back(PanelText(window, panel).utf8_string());
+    }
+    for (std::size_t row = 0; row < window.pReport->RowCount(); ++row) {
+        std::vector<std::string> cells;
+        for (long column = 0; column < 4; ++column) {
+            cells.push_back(window.pReport->CellText(static_cast<long>(row), column).utf8_string());
+        }
+        state.Rows.push_back(cells);
+    }
+    return state;
 }
 
-// What the start-up driver printed, run through the shell.
-std::string RunDriver(const std::string& command) {
-    FILE* output = popen(command.c_str(), "r");
-    if (output == nullptr) {
-        ADD_FAILURE() << "cannot run " << command;
-        return {};
+struct OpenWithCase {
+    const char* Label;
+    std::string Archive;    // below the program's folder; empty: no argument
+    bool GivenRelative;     // given relative to the current folder rather than in full
+    std::string Caption;    // shown after the run
+    std::string BoxCaption; // empty when no box is shown
+    std::string BoxMessageStart;
+};
+
+void PrintTo(const OpenWithCase& c, std::ostream* out) {
+    *out << c.Label;
+}
+
+class GuiOpenWith : public ::testing::TestWithParam<OpenWithCase> {};
+
+TEST_P(GuiOpenWith, UnpacksTheArchiveGivenAtStartUpAsFileOpenWould) {
+    const OpenWithCase& c = GetParam();
+    ProgramFolderFixture folder;
+    folder.WriteList("data/menu.xml\n");
+    std::filesystem::create_directory(folder.Root() / "sub");
+    folder.WriteArchive("menu.xpac", {"data/menu.xml", "other/unknown.bin"});
+    folder.WriteArchive("sub/menu.xpac", {"data/menu.xml", "other/unknown.bin"});
+    folder.WriteBytes("bad.xpac", std::string("\x01\0\0\0\x01\0\0\0", 8) + std::string(16, '\0'));
+    // A relative argument is taken from the folder the program starts in.
+    std::filesystem::current_path(folder.Root());
+    const std::filesystem::path archive = folder.Root() / c.Archive;
+    const std::string argument =
+        c.Archive.empty() ? "" : (c.GivenRelative ? c.Archive : archive.string());
+
+    TpMain* given = StartProgram(folder.FolderText(), GRITWHEEL_HASH_LIBRARY, argument);
+    ASSERT_NE(given, nullptr);
+    // Nothing is opened before the window is shown and the event loop runs.
+    EXPECT_EQ(given->pReport->RowCount(), 0U);
+    EXPECT_EQ(given->GetTitle(), kAppTitle);
+    std::vector<ShownBox> boxes;
+    if (c.BoxCaption.empty()) {
+        wxTheApp->ProcessPendingEvents();
+    } else {
+        wxTEST_DIALOG(wxTheApp->ProcessPendingEvents(), ExpectBox(boxes));
     }
-    std::string text;
-    std::array<char, 256> buffer{};
-    while (fgets(buffer.data(), buffer.size(), output) != nullptr) {
-        text += buffer.data();
+    const WindowState state = StateOf(*given);
+    EXPECT_EQ(state.Caption, c.Caption);
+    if (c.BoxCaption.empty()) {
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_TRUE(state.Rows.empty());
+        EXPECT_EQ(std::filesystem::current_path(), folder.Root());
+        CloseWindow(given);
+        return;
     }
-    EXPECT_EQ(pclose(output), 0) << text;
-    return text;
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Caption, c.BoxCaption);
+    EXPECT_EQ(boxes[0].Message.rfind(c.BoxMessageStart, 0), 0U) << boxes[0].Message;
+    EXPECT_TRUE(boxes[0].MainWindowShown);
+    if (c.BoxCaption == kAppTitle) {
+        EXPECT_EQ(boxes[0].Message.rfind("Cannot open file \"" + archive.string() + "\". ", 0), 0U)
+            << boxes[0].Message;
+    }
+    EXPECT_FALSE(given->Working());
+    // As a chosen file does, the archive's folder becomes the current one.
+    EXPECT_EQ(std::filesystem::current_path(), archive.parent_path());
+    const std::filesystem::path outRoot = archive.parent_path() / "menu";
+    const bool unpacked = c.BoxCaption == "Information";
+    EXPECT_EQ(std::filesystem::exists(outRoot), unpacked);
+    if (unpacked) {
+        EXPECT_EQ(ReadFile(outRoot / "data/menu.xml"), "data/menu.xml!");
+    }
+    CloseWindow(given);
+
+    // The same archive chosen with File > Open leaves the very same window and box.
+    std::filesystem::remove_all(outRoot);
+    std::vector<ShownBox> openBoxes;
+    TpMain* opened = StartWindow(folder, openBoxes);
+    ASSERT_NE(opened, nullptr);
+    OpenArchive(*opened, archive.string(), openBoxes);
+    EXPECT_EQ(StateOf(*opened), state);
+    ASSERT_EQ(openBoxes.size(), 1U);
+    EXPECT_EQ(openBoxes[0].Message, boxes[0].Message);
+    EXPECT_EQ(openBoxes[0].Caption, boxes[0].Caption);
+    EXPECT_EQ(openBoxes[0].Style, boxes[0].Style);
+    EXPECT_EQ(std::filesystem::exists(outRoot), unpacked);
+    CloseWindow(opened);
+}
+
+const std::string kMenuCaption = std::string(kAppTitle) + " - [menu.xpac] [2/2]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GuiOpenWith,
+    ::testing::Values(OpenWithCase{"NoArgument", "", false, kAppTitle, "", ""},
+                      OpenWithCase{"FullPath", "menu.xpac", false, kMenuCaption, "Information",
+                                   "XPAC Archive Successfully Unpacked."},
+                      OpenWithCase{"RelativePath", "sub/menu.xpac", true, kMenuCaption,
+                                   "Information", "XPAC Archive Successfully Unpacked."},
+                      OpenWithCase{"MissingArchive", "none.xpac", false,
+                                   std::string(kAppTitle) + " - [none.xpac]", kAppTitle,
+                                   "Cannot open file \""},
+                      OpenWithCase{"InvalidArchive", "bad.xpac", false, kAppTitle, "Error",
+                                   "Invalid XPAC archive!"}),
+    [](const ::testing::TestParamInfo<OpenWithCase>& row) { return row.param.Label; });
+
+// The real start-up in a process of its own, through the POSIX process runner.
+#ifndef _WIN32
+// What the start-up driver printed, run in `folder` with `args`.
+std::string RunDriver(const std::string& driver, const std::filesystem::path& folder,
+                      const std::vector<std::string>& args = {},
+                      const testing::ChildSetup& setup = {}) {
+    const testing::ProcessResult result = testing::RunProcess(driver, args, folder.string(), setup);
+    EXPECT_EQ(result.Status, 0) << result.Out << result.Err;
+    return result.Out;
 }
 
 TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     // A mount namespace of its own, whose /proc is empty: the running program cannot read where
     // it is. Making one needs a right that not every machine grants.
-#ifdef _WIN32
-    GTEST_SKIP() << "Linux only: Windows gives a program its own path without /proc";
-#endif
-    if (std::system("unshare -m true >/dev/null 2>&1") != 0) {
+    if (!testing::ChildCanMount()) {
         GTEST_SKIP() << "no mount namespace can be made here";
     }
-    const std::string text = RunDriver("unshare -m sh -c 'mount -t tmpfs none /proc && exec \"" +
-                                       std::string(GRITWHEEL_STARTUP_DRIVER) + "\"' 2>&1");
+    if (testing::kAddressSanitizer) {
+        GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
+    }
+    const testing::TempFolder folder;
+    const std::string text = RunDriver(GRITWHEEL_STARTUP_DRIVER, folder.Path(), {}, [] {
+        testing::EnterPrivateMountNamespace();
+        testing::MountSmallFileSystem("/proc", 4096);
+        return true;
+    });
     EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
                         ".\nwindow none\n");
 }
@@ -189,14 +303,38 @@ TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTh
     SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteHugeList();
-    const std::filesystem::path built = GRITWHEEL_STARTUP_DRIVER;
-    const std::filesystem::path driver = folder.Root() / built.filename();
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
     const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
-    std::filesystem::copy_file(built, driver);
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
     std::filesystem::copy_file(library, folder.Root() / library.filename());
-    EXPECT_EQ(RunDriver(ShellQuoted(driver.string()) + " 2>&1"),
-              "box Out of memory.\nwindow shown\n");
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root()), "box Out of memory.\nwindow shown\n");
 }
+
+TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
+    ProgramFolderFixture folder;
+    folder.WriteList("data/menu.xml\n");
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    // Latin-1, not UTF-8: the toolkit would drop such an argument.
+    const std::string name = "caf\xE9.xpac";
+    folder.WriteArchive(name, {"data/menu.xml", "other/unknown.bin"});
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / name).string()}),
+              "window shown\n"
+              "run box Information: XPAC Archive Successfully Unpacked.\n"
+              "caption " +
+                  std::string(kAppTitle) +
+                  " - [caf\xC3\xA9.xpac] [2/2]\n"
+                  "rows 2\n");
+    EXPECT_EQ(ReadFile(folder.Root() / "caf\xE9" / "data/menu.xml"), "data/menu.xml!");
+    EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / "none.xpac").string()}),
+              "window shown\nrun box " + std::string(kAppTitle) + ": Cannot open file \"" +
+                  (folder.Root() / "none.xpac").string() + "\". " + SystemReason(ENOENT) +
+                  ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
+}
+
+#endif // _WIN32
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
     ProgramFolderFixture folder;

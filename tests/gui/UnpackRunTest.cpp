@@ -1,8 +1,8 @@
 #include "GuiFixtures.h"
 #include "app/AppTexts.h"
 #include "app/TpReport.h"
+#include "namebase/HexText.h"
 #include "namebase/NameBase.h"
-#include "platform/MessageText.h"
 #include "xpac/XpacRecords.h"
 
 #include <filesystem>
@@ -36,7 +36,7 @@ std::string Cell(const TpMain& window, long row, long column) {
     return window.pReport->CellText(row, column).utf8_string();
 }
 
-class GuiUnpackRun : public testing::Test {
+class GuiUnpackRun : public ::testing::Test {
 protected:
     void SetUp() override {
         folder_.WriteList("data/menu.xml\ndata/cars/car01.dds\nlast\n");
@@ -51,7 +51,7 @@ protected:
                     std::size_t rowCount) {
         ASSERT_EQ(window_->pReport->RowCount(), rowCount);
         ASSERT_EQ(window_->pReport->GetItemCount(), static_cast<long>(rowCount));
-        std::uint32_t offset = kXpacHeaderSize + kXpacEntrySize * paths.size();
+        auto offset = static_cast<std::uint32_t>(kXpacHeaderSize + kXpacEntrySize * paths.size());
         for (std::size_t row = 0; row < rowCount; ++row) {
             const long r = static_cast<long>(row);
             const std::string size = std::to_string(paths[row].size() + 1);

@@ -23,10 +23,6 @@ template <typename Visit> void ForEachLine(const char* text, std::size_t size, V
 }
 } // namespace
 
-NameList SplitLines(std::string_view text) {
-    return SplitLinesInPlace(std::string(text));
-}
-
 NameList SplitLinesInPlace(std::string bytes) {
     const std::size_t size = std::min(bytes.size(), bytes.find('\0'));
     std::size_t lines = 0;

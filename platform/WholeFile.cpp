@@ -1,7 +1,6 @@
-#include "ListFile.h"
+#include "WholeFile.h"
 
 #include "InputFile.h"
-#include "LineSplitter.h"
 
 #include <limits>
 #include <new>
@@ -22,27 +21,27 @@ std::string ReadStreamToEnd(InputFile& file) {
             break;
         }
     }
-    // A stream's buffer grew by doubling; the list keeps only what it holds.
+    // A stream's buffer grew by doubling; the caller keeps only what it holds.
     bytes.shrink_to_fit();
     return bytes;
 }
 } // namespace
 
-NameList ReadListFile(const std::string& path) {
+std::string ReadWholeFile(const std::string& path) {
     InputFile file(path, Sharing::Readers, InputKind::RegularFileOrStream);
     if (file.IsStream()) {
-        return SplitLinesInPlace(ReadStreamToEnd(file));
+        return ReadStreamToEnd(file);
     }
-    // One allocation of the size the system reports: a list larger than memory fails here at
+    // One allocation of the size the system reports: a file larger than memory fails here at
     // once instead of after reading for hours. In a 32-bit program the size may not even fit
     // a size_t, where the cast would cut it to some small number.
     if (file.Size() > std::numeric_limits<std::size_t>::max()) {
         throw std::bad_alloc();
     }
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    // The list holds whatever the read returned.
+    // The caller gets whatever the read returned.
     bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return SplitLinesInPlace(std::move(bytes));
+    return bytes;
 }
 
 } // namespace gritwheel

@@ -1,8 +1,10 @@
 #pragma once
 
+// POSIX only: programs run as child processes, as a shell would start them.
 #include <functional>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 namespace gritwheel::testing {
@@ -15,11 +17,33 @@ struct ProcessResult {
 };
 
 // Runs in the child once its output is redirected, just before the program starts; returns
-// false when the child cannot be set up as the test needs (it then ends with status 126).
+// false or throws when the child cannot be set up as the test needs (it then ends with status
+// 126).
 using ChildSetup = std::function<bool()>;
 // Takes each piece of standard output as it comes; returns false to close the pipe, as a reader
 // such as `head` does.
 using OutputReader = std::function<bool(std::string_view piece)>;
+
+// A program started in `folder`, its standard error kept in a file there and its standard
+// output on `output` (a descriptor the child takes over; -1 for none). Unless waited for, it
+// is killed and reaped when the handle goes.
+class StartedProcess {
+public:
+    StartedProcess(const std::string& program, const std::vector<std::string>& args,
+                   const std::string& folder, const ChildSetup& setup, int output = -1);
+    ~StartedProcess();
+    StartedProcess(const StartedProcess&) = delete;
+    StartedProcess& operator=(const StartedProcess&) = delete;
+
+    pid_t Id() const { return child_; }
+    // Waits for the program's end: its status or signal and its standard error.
+    ProcessResult Wait();
+
+private:
+    pid_t child_ = -1;
+    std::string errPath_;
+    bool waited_ = false;
+};
 
 // Runs a program to its end in `folder` with standard output and error captured.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,

@@ -3,14 +3,12 @@
 #include "NameList.h"
 
 #include <string>
-#include <string_view>
 
 namespace gritwheel {
 
 // Splits raw list bytes into lines: CR LF, lone LF and lone CR each end a line (LF CR is two
 // breaks); a final line without a break is a line; a NUL ends the text. Nothing is trimmed.
-NameList SplitLines(std::string_view text);
-// The same, packing the lines inside the buffer given, so that no second copy is made.
+// The lines are packed inside the buffer given, so that no second copy is made.
 NameList SplitLinesInPlace(std::string bytes);
 
 } // namespace gritwheel

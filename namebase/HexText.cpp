@@ -1,13 +1,6 @@
-#include "MessageText.h"
+#include "HexText.h"
 
 namespace gritwheel {
-
-std::string WithClosingPeriod(const std::string& message) {
-    if (message.empty() || static_cast<unsigned char>(message.back()) <= 0x2E) {
-        return message;
-    }
-    return message + ".";
-}
 
 std::string HexText8(std::uint32_t value) {
     static constexpr char digits[] = "0123456789ABCDEF";

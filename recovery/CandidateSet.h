@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace gritwheel {
+
+// How a candidate name was made; the first is the only one found whole in the data.
+enum class Rule : std::uint8_t {
+    Seen,          // a harvested string, whole, in its forms
+    HarvestFolder, // a harvested file name under a folder of the list
+    NumberRun,     // a number run of a listed name, at its width
+    ExtensionSwap, // a listed name's stem with another extension of the list
+    ListFolder,    // a listed file name under another folder of the list
+};
+inline constexpr std::size_t kRuleCount = 5;
+
+// "seen", or "made/" and the rule.
+std::string_view HowText(Rule rule);
+inline bool IsSeen(Rule rule) {
+    return rule == Rule::Seen;
+}
+
+// Takes each candidate of a set in turn; the search makes one per worker.
+class CandidateTrial {
+public:
+    virtual ~CandidateTrial() = default;
+    // `hashedText` is ".\" + the candidate's name.
+    virtual void Try(std::uint64_t index, const std::string& hashedText) = 0;
+};
+
+// A numbered set of candidate names that all come from one rule, made on demand so that a rule
+// costs what it was made from, not what it makes.
+class CandidateSet {
+public:
+    explicit CandidateSet(Rule rule) : rule_(rule) {}
+    virtual ~CandidateSet() = default;
+    CandidateSet(const CandidateSet&) = delete;
+    CandidateSet& operator=(const CandidateSet&) = delete;
+
+    Rule MadeBy() const { return rule_; }
+    virtual std::uint64_t Count() const = 0;
+    // Appends candidate `index` to `text`; called from several threads at once.
+    virtual void AppendCandidate(std::uint64_t index, std::string& text) const = 0;
+    // Where candidate `index` came from: an entry, a file or a line of the list.
+    virtual std::string SourceOf(std::uint64_t index) const = 0;
+    // Hands candidates `begin` to `end` (not included) to `trial`, made in `text`, which holds
+    // ".\" and whatever the set left there last time. Sets whose neighbours share most of
+    // their text change only what differs.
+    virtual void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                          CandidateTrial& trial) const;
+
+private:
+    Rule rule_;
+};
+
+} // namespace gritwheel

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "Discovery.h"
+#include "platform/Error.h"
+#include "namebase/NameList.h"
+
+#include <string>
+#include <vector>
+
+namespace gritwheel {
+
+// The list cannot take new lines at its end as it stands; the message says why.
+class ListNotAppendable : public Error {
+public:
+    using Error::Error;
+};
+
+struct AppendChoice {
+    std::vector<std::string> Names; // to add, in the order found
+    std::size_t AlreadyThere = 0;   // names that are lines of the list already
+    std::size_t Conflicts = 0;      // hashes with more than one name: none of them is added
+    std::size_t MadeLeftOut = 0;    // made names, left out without acceptMade
+};
+
+// Which found names go into the list: a hash's only name, when it was seen or `acceptMade`;
+// never one of several names for a hash.
+AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const NameList& lines,
+                                 bool acceptMade);
+
+// Adds `names` as new lines at the end of the list file, every old byte kept, each new line
+// ending as the file's first line does (CR LF, LF or CR; LF when it has none), after a line
+// break for an old last line that lacks one. The new file takes the list's place by rename
+// once it is complete, so a failure leaves the old list as it was. Raises CannotOpenFile,
+// CannotCreateFile, the stream errors, and ListNotAppendable for a list that holds a NUL byte
+// (its lines end there for the programs, so added lines would never be read).
+void AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names);
+
+} // namespace gritwheel

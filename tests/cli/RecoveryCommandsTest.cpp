@@ -1,0 +1,232 @@
+// xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
+#include "core/CoreFixture.h"
+#include "support/ProcessRun.h"
+#include "xpac/ArchiveBuilder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using gritwheel::BuildArchive;
+using gritwheel::testing::PathHashOf;
+using gritwheel::testing::ProcessResult;
+using gritwheel::testing::ReadFile;
+using gritwheel::testing::WriteFile;
+namespace fs = std::filesystem;
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+class RecoveryCommands : public ::testing::Test {
+protected:
+    ProcessResult Run(const std::vector<std::string>& args) {
+        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.Path().string());
+    }
+    std::string At(const std::string& name) const { return folder_ / name; }
+
+    // One named entry and three unknown ones: a DDS, a PNG and an empty one.
+    void WriteTypedArchive() {
+        WriteFile(At("names.list"), "data/menu.xml\n");
+        WriteFile(At("a.xpac"), BuildArchive({{PathHashOf("data/menu.xml"), "<menu/>", 7, 0},
+                                              {0x0000ABCD, "DDS |xxxx", 9, 0},
+                                              {0x0000BEEF, "\x89PNG\r\n\x1A\n", 8, 0},
+                                              {0x00000001, "", 0, 0}},
+                                             false));
+    }
+
+    // A list with CR LF breaks and none after its last line; an archive whose menu names one
+    // unknown entry with a backslash, and one more that only the extension rule finds.
+    void WriteDiscoveryArchive() {
+        WriteFile(At("names.list"), kOldList);
+        WriteFile(At("g.xpac"),
+                  BuildArchive({{PathHashOf("data/menu.xml"), "open \"data\\Secret.TXT\"\n", 0, 0},
+                                {PathHashOf("data/cars/car.dds"), "DDS ", 0, 0},
+                                {PathHashOf("data\\Secret.TXT"), "secret", 0, 0},
+                                {PathHashOf("data/menu.dds"), "DDS ", 0, 0}},
+                               false));
+    }
+
+    static constexpr const char* kOldList = "data/menu.xml\r\ndata/cars/car.dds";
+
+    gritwheel::testing::TempFolder folder_;
+};
+
+struct FormatCase {
+    const char* Format;
+    std::string Expected;
+};
+
+TEST_F(RecoveryCommands, UnknownShowsCoverageAndEachUnknownEntrysTypeInEveryFormat) {
+    WriteTypedArchive();
+    const std::string coverage = "a.xpac: 4 entries, 1 named (25.0 %, 7 bytes, 29.2 %), 3 unknown "
+                                 "(75.0 %, 17 bytes, 70.8 %)";
+    const FormatCase cases[] = {
+        {"table", coverage + "\nHash      Offset    Size       Type\n"
+                             "0000ABCD  0000006F  9          DDS\n"
+                             "0000BEEF  00000078  8          PNG\n"
+                             "00000001  00000080  0          ?\n"},
+        {"tsv", "archive\thash\toffset\tsize\ttype\n# " + coverage +
+                    "\na.xpac\t0000ABCD\t0000006F\t9\tDDS\n"
+                    "a.xpac\t0000BEEF\t00000078\t8\tPNG\n"
+                    "a.xpac\t00000001\t00000080\t0\t?\n"},
+        {"json", "[\n  {\"archive\": \"a.xpac\", \"entries\": 4, \"named\": 1, \"named_bytes\": 7, "
+                 "\"unknown\": 3, \"unknown_bytes\": 17, \"unknown_entries\": [\n"
+                 "    {\"hash\": \"0000ABCD\", \"offset\": \"0000006F\", \"size\": 9, \"type\": "
+                 "\"DDS\"},\n"
+                 "    {\"hash\": \"0000BEEF\", \"offset\": \"00000078\", \"size\": 8, \"type\": "
+                 "\"PNG\"},\n"
+                 "    {\"hash\": \"00000001\", \"offset\": \"00000080\", \"size\": 0, \"type\": "
+                 "\"?\"}\n  ]}\n]\n"},
+    };
+    for (const FormatCase& format : cases) {
+        const ProcessResult result =
+            Run({"unknown", "--names", "names.list", "--format", format.Format, "a.xpac"});
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, format.Expected) << format.Format;
+    }
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path()),
+              (std::vector<std::string>{"a.xpac", "names.list"}))
+        << "unknown wrote something";
+}
+
+TEST_F(RecoveryCommands, UnknownGoesOnAfterARejectedArchive) {
+    WriteTypedArchive();
+    WriteFile(At("bad.xpac"), std::string(8, '\x01') + std::string(16, '\0'));
+    const ProcessResult result = Run({"unknown", "--names", "names.list", "bad.xpac", "a.xpac"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_EQ(result.Err, "bad.xpac: Invalid XPAC archive!\n");
+    EXPECT_NE(result.Out.find("a.xpac: 4 entries"), std::string::npos) << result.Out;
+}
+
+TEST_F(RecoveryCommands, TypedUnknownsGetTheirTypesExtensionOnlyWhenAsked) {
+    WriteTypedArchive();
+    ASSERT_EQ(Run({"unpack", "--names", "names.list", "a.xpac"}).Status, 0);
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path() / "a" / "__Unknown"),
+              (std::vector<std::string>{"00000001", "0000ABCD", "0000BEEF"}));
+    fs::remove_all(folder_.Path() / "a");
+    const ProcessResult typed =
+        Run({"unpack", "--names", "names.list", "--typed-unknowns", "a.xpac"});
+    ASSERT_EQ(typed.Status, 0) << typed.Err;
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path() / "a" / "__Unknown"),
+              (std::vector<std::string>{"00000001", "0000ABCD.dds", "0000BEEF.png"}));
+    EXPECT_EQ(ReadFile(At("a/__Unknown/0000ABCD.dds")), "DDS |xxxx");
+    EXPECT_EQ(ReadFile(At("a/data/menu.xml")), "<menu/>");
+}
+
+TEST_F(RecoveryCommands, DiscoverTsvHasItsFourColumnsEscapedAndWritesNothing) {
+    WriteDiscoveryArchive();
+    const ProcessResult result =
+        Run({"discover", "--names", "names.list", "--format", "tsv", "g.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::string seen =
+        Hex8(PathHashOf("data\\Secret.TXT")) + "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\n";
+    const std::string made =
+        Hex8(PathHashOf("data/menu.dds")) + "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\n";
+    const bool seenFirst = PathHashOf("data\\Secret.TXT") < PathHashOf("data/menu.dds");
+    EXPECT_EQ(result.Out, "hash\tname\thow\tsource\n" + (seenFirst ? seen + made : made + seen));
+    EXPECT_NE(result.Err.find("against 2 unknown hashes; chance alone would give "),
+              std::string::npos)
+        << result.Err;
+    EXPECT_NE(result.Err.find("Found 2 names (1 seen, 1 made) for 2 of 2 unknown hashes."),
+              std::string::npos)
+        << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), kOldList);
+}
+
+TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAccepted) {
+    WriteDiscoveryArchive();
+    const ProcessResult first = Run({"discover", "--names", "names.list", "--append", "g.xpac"});
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    EXPECT_NE(first.Out.find("Name list \"" + At("names.list") +
+                             "\": 1 added, 0 already there, 0 conflicts, 1 made names left out "
+                             "(--accept made adds them).\n"),
+              std::string::npos)
+        << first.Out;
+    EXPECT_EQ(ReadFile(At("names.list")), std::string(kOldList) + "\r\ndata\\Secret.TXT\r\n");
+
+    const ProcessResult second =
+        Run({"discover", "--names", "names.list", "--append", "--accept", "made", "g.xpac"});
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    EXPECT_NE(second.Out.find("1 added, 0 already there, 0 conflicts.\n"), std::string::npos)
+        << second.Out;
+    EXPECT_EQ(ReadFile(At("names.list")),
+              std::string(kOldList) + "\r\ndata\\Secret.TXT\r\ndata/menu.dds\r\n");
+
+    const ProcessResult third = Run({"discover", "--names", "names.list", "--append", "g.xpac"});
+    ASSERT_EQ(third.Status, 0) << third.Err;
+    EXPECT_EQ(third.Out, "No unknown hashes in the archives: nothing to find.\n"
+                         "Name list \"" +
+                             At("names.list") + "\": 0 added, 0 already there, 0 conflicts.\n");
+}
+
+TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
+    // These two paths share a hash under the stand-in routine.
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("t.xpac"), BuildArchive({{PathHashOf("data/menu.xml"),
+                                           "data/c529192.bin data/c332789.bin", 0, 0},
+                                          {PathHashOf("data/c332789.bin"), "x", 0, 0}},
+                                         false));
+    const ProcessResult result = Run({"discover", "--names", "names.list", "--append", "t.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    const std::string hash = Hex8(PathHashOf("data/c332789.bin"));
+    EXPECT_NE(
+        result.Out.find(hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml)\n" +
+                        hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml)\n"),
+        std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("Not decided, more than one name: " + hash + "\n"), std::string::npos)
+        << result.Out;
+    EXPECT_NE(result.Out.find("0 added, 0 already there, 1 conflicts."), std::string::npos)
+        << result.Out;
+    EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\n");
+}
+
+TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
+    WriteFile(At("game.exe"), std::string("MZ\0\0tools/cfg/game.ini\0", 24));
+    const ProcessResult found = Run({"discover", "--names", "names.list", "--from", "game.exe",
+                                     "--threads", "2", "--quiet", "f.xpac"});
+    ASSERT_EQ(found.Status, 0) << found.Err;
+    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe)\n"),
+              std::string::npos)
+        << found.Out;
+    const ProcessResult missing =
+        Run({"discover", "--names", "names.list", "--from", "none.exe", "f.xpac"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("none.exe"), std::string::npos) << missing.Err;
+    EXPECT_EQ(missing.Out, "");
+}
+
+struct UsageCase {
+    std::vector<std::string> Args;
+    std::string ErrorText;
+};
+
+TEST_F(RecoveryCommands, UsageErrorsOfTheNewOptions) {
+    const UsageCase cases[] = {
+        {{"discover", "--format", "json", "a.xpac"}, "lists as table or tsv"},
+        {{"discover", "--append", "--accept", "seen", "a.xpac"}, "--accept takes \"made\""},
+        {{"discover", "--accept", "made", "a.xpac"}, "--accept made goes with --append"},
+        {{"discover", "--threads", "0", "a.xpac"}, "--threads takes a number"},
+        {{"discover", "--threads", "2x", "a.xpac"}, "--threads takes a number"},
+        {{"discover", "--from"}, "--from needs a value"},
+        {{"discover"}, "wrong number of arguments"},
+        {{"unknown", "--from", "x", "a.xpac"}, "takes no option --from"},
+        {{"list", "--typed-unknowns", "a.xpac"}, "takes no option --typed-unknowns"},
+    };
+    for (const UsageCase& usage : cases) {
+        const ProcessResult result = Run(usage.Args);
+        EXPECT_EQ(result.Status, 2) << usage.Args[0] << " " << usage.ErrorText;
+        EXPECT_NE(result.Err.find(usage.ErrorText), std::string::npos) << result.Err;
+    }
+}
+
+} // namespace

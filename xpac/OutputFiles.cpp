@@ -1,0 +1,136 @@
+#include "OutputFiles.h"
+
+#include "platform/FileErrors.h"
+#include "platform/Folders.h"
+#include "platform/NewFile.h"
+#include "platform/PathParts.h"
+
+#include <cerrno>
+#include <vector>
+
+namespace gritwheel {
+
+bool FolderChain::Ensure(const std::string& folder) {
+    std::string dir = folder;
+    if (!dir.empty() && EndsFolderPart(dir.back())) {
+        dir.pop_back();
+    }
+#ifdef _WIN32
+    if (dir.size() < 3) { // a drive such as C:
+        return true;
+    }
+#else
+    if (dir.empty()) {
+        return true;
+    }
+#endif
+    if (known_.contains(dir)) {
+        return true;
+    }
+    const std::string parent = FolderPart(dir);
+    if (parent != dir && !parent.empty() && !Ensure(parent)) {
+        return false;
+    }
+    if (!MakeFolder(dir)) {
+        lastError_ = LastFolderError();
+        return false;
+    }
+    known_.insert(dir);
+    return true;
+}
+
+const OutputFolder& FolderChain::Root(const std::string& forFile) {
+    if (!root_) {
+        // The root and the folders above it are the user's: links there are followed.
+        if (!Ensure(outRoot_)) {
+            throw CannotCreateFile(forFile, lastError_);
+        }
+        root_.emplace(OutputFolder::AtPath(outRoot_, forFile));
+    }
+    return *root_;
+}
+
+const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std::string& forFile) {
+    // Entries come folder by folder: the last folder again costs one comparison.
+    if (lastFolder_ && entryFolder == lastEntryFolder_) {
+        return *lastFolder_;
+    }
+    lastFolder_ = &Open(entryFolder, forFile);
+    lastEntryFolder_ = entryFolder;
+    return *lastFolder_;
+}
+
+const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std::string& forFile) {
+    // Empty and "." parts name the folder they are in.
+    std::string key;
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start < entryFolder.size()) {
+        std::size_t end = start;
+        while (end < entryFolder.size() && !EndsFolderPart(entryFolder[end])) {
+            ++end;
+        }
+        std::string part = entryFolder.substr(start, end - start);
+        if (part == "..") { // the names that reach here stay inside; this one would not
+            throw CannotCreateFile(forFile, EACCES);
+        }
+        if (!part.empty() && part != ".") {
+            key += part;
+            key += kPathSeparator;
+            parts.push_back(std::move(part));
+        }
+        start = end + 1;
+    }
+    if (parts.empty()) {
+        return Root(forFile);
+    }
+    if (const auto found = openByName_.find(key); found != openByName_.end()) {
+        open_.splice(open_.begin(), open_, found->second);
+        return open_.front().second;
+    }
+    // From the deepest folder still open down to this one.
+    std::size_t depth = parts.size();
+    std::string parentKey = key;
+    const OutputFolder* parent = nullptr;
+    while (depth > 0 && parent == nullptr) {
+        parentKey.resize(parentKey.size() - parts[depth - 1].size() - 1);
+        --depth;
+        if (depth == 0) {
+            parent = &Root(forFile);
+        } else if (const auto found = openByName_.find(parentKey); found != openByName_.end()) {
+            parent = &found->second->second;
+        }
+    }
+    std::optional<OutputFolder> held;
+    for (; depth < parts.size(); ++depth) {
+        held.emplace(parent->Child(parts[depth], forFile));
+        parent = &*held;
+        if (depth + 1 < parts.size()) {
+            // Kept too: the next entry is likely to be a sibling.
+            parentKey += parts[depth];
+            parentKey += kPathSeparator;
+            open_.emplace_front(parentKey, std::move(*held));
+            openByName_[parentKey] = open_.begin();
+            parent = &open_.front().second;
+        }
+    }
+    open_.emplace_front(key, std::move(*held));
+    openByName_[key] = open_.begin();
+    while (open_.size() > kFoldersKeptOpen) {
+        openByName_.erase(open_.back().first);
+        open_.pop_back();
+    }
+    return open_.front().second;
+}
+
+void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,
+                    const InputFile& archive, std::uint64_t offset, std::uint64_t size,
+                    ReadWindow& window, const CopyProgress& progress) {
+    NewFile file(folder, name, outPath);
+    if (size != 0) {
+        CopyRange(archive, offset, size, file, window, progress);
+    }
+    file.Commit();
+}
+
+} // namespace gritwheel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/OutputFolder.h"
+#include "platform/RangeCopy.h"
+
+#include <cstdint>
+#include <list>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+// The output tree's file calls: its folders and each entry's file.
+namespace gritwheel {
+
+class InputFile;
+
+// Makes sure folders exist, creating missing ones from the top down; remembers what exists so
+// that each folder costs one system call per run.
+//
+// Made with an output root, it also opens the folders below that root, each inside its parent
+// and never through a link, and keeps the most recent of them open, so that a folder swapped
+// for a link during the run is not followed either.
+class FolderChain {
+public:
+    FolderChain() = default;
+    explicit FolderChain(std::string outRoot) : outRoot_(std::move(outRoot)) {}
+
+    // Makes the folder and any missing above it; false when one of them could not be made.
+    bool Ensure(const std::string& folder);
+
+    // The folder `entryFolder` (relative to the output root, ending in the separator or empty)
+    // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.
+    const OutputFolder& Below(const std::string& entryFolder, const std::string& forFile);
+
+    // How many folders below the root stay open at most.
+    static constexpr std::size_t kFoldersKeptOpen = 64;
+
+private:
+    const OutputFolder& Root(const std::string& forFile);
+    const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
+
+    std::unordered_set<std::string> known_;
+    int lastError_ = 0;
+
+    std::string outRoot_;
+    std::optional<OutputFolder> root_;
+    // Most recently used first, each under its path relative to the root.
+    std::list<std::pair<std::string, OutputFolder>> open_;
+    std::unordered_map<std::string, std::list<std::pair<std::string, OutputFolder>>::iterator>
+        openByName_;
+    // The folder of the previous call, open at the front of the list.
+    std::string lastEntryFolder_;
+    const OutputFolder* lastFolder_ = nullptr;
+};
+
+// Writes `size` bytes of the archive from absolute `offset` into a new file `name` of an open
+// folder, reading through a window that the run keeps over its archive, and replacing any old
+// file only once the new one is complete; `outPath` is the name the errors give. The archive's
+// read position is not moved. `progress` hears of a long copy's bytes. Raises
+// CannotCreateFile, StreamReadError and StreamWriteError.
+void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,
+                    const InputFile& archive, std::uint64_t offset, std::uint64_t size,
+                    ReadWindow& window, const CopyProgress& progress = {});
+
+} // namespace gritwheel

@@ -1,0 +1,160 @@
+#include "OutputNames.h"
+
+#include "platform/PathParts.h"
+
+#include <algorithm>
+
+namespace gritwheel {
+
+namespace {
+bool IsEitherSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+template <typename Visit> void ForEachPart(std::string_view name, Visit visit) {
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsEitherSeparator(name[end])) {
+            ++end;
+        }
+        visit(name.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// Windows opens these as devices whatever folder and extension they come with.
+bool IsWindowsDeviceName(std::string_view part) {
+    std::string stem(part.substr(0, part.find('.')));
+    while (!stem.empty() && stem.back() == ' ') {
+        stem.pop_back();
+    }
+    std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
+        stem == "CONOUT$") {
+        return true;
+    }
+    return stem.size() == 4 && (stem.starts_with("COM") || stem.starts_with("LPT")) &&
+           stem[3] >= '1' && stem[3] <= '9';
+}
+
+// Windows drops a trailing dot or space (so two names would meet in one file) and refuses
+// the reserved characters; "." itself is harmless.
+bool IsWindowsPartWritable(std::string_view part) {
+    if (part.empty() || part == ".") {
+        return true;
+    }
+    if (part.back() == '.' || part.back() == ' ' || IsWindowsDeviceName(part)) {
+        return false;
+    }
+    return std::none_of(part.begin(), part.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 32 ||
+               std::string_view("<>:\"|?*").find(c) != std::string_view::npos;
+    });
+}
+
+bool IsReservedFolderName(std::string_view part, PathForm form) {
+    constexpr std::string_view reserved = "__Unknown";
+    if (part.size() != reserved.size()) {
+        return false;
+    }
+    if (form == PathForm::Posix) {
+        return part == reserved;
+    }
+    // The Windows file system folds case, so any spelling is the same folder.
+    return std::equal(part.begin(), part.end(), reserved.begin(), [](char a, char b) {
+        const auto lower = [](char c) {
+            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        };
+        return lower(a) == lower(b);
+    });
+}
+
+// Whether the name's first real part (empty and "." parts lead nowhere) is the folder that
+// unknown entries are written to.
+bool IsInReservedFolder(std::string_view resolvedName, PathForm form) {
+    bool first = true;
+    bool reserved = false;
+    ForEachPart(resolvedName, [&](std::string_view part) {
+        if (first && !part.empty() && part != ".") {
+            first = false;
+            reserved = IsReservedFolderName(part, form);
+        }
+    });
+    return reserved;
+}
+
+// The output root's own name: the archive's file name cut before its first dot.
+std::string OutRootName(const std::string& archivePath) {
+    const std::string name = FilePart(archivePath);
+    const std::size_t dot = name.find('.');
+    return dot == std::string::npos || dot == 0 ? name + "_unpacked" : name.substr(0, dot);
+}
+
+} // namespace
+
+std::string OutRoot(const std::string& archivePath) {
+    return FolderPart(archivePath) + OutRootName(archivePath) + kPathSeparator;
+}
+
+std::string OutRootIn(const std::string& outputFolder, const std::string& archivePath) {
+    std::string folder = outputFolder;
+    if (!folder.empty() && !EndsFolderPart(folder.back())) {
+        folder += kPathSeparator;
+    }
+    return folder + OutRootName(archivePath) + kPathSeparator;
+}
+
+std::string EntryPath(const std::string& resolvedName) {
+    std::string path = resolvedName;
+    std::replace_if(path.begin(), path.end(), IsEitherSeparator, kPathSeparator);
+    return path;
+}
+
+std::string EntryFolder(const std::string& entryPath) {
+    return FolderPart(entryPath);
+}
+
+std::size_t LongestPathOf(PathForm form) {
+    // PATH_MAX (4096) and MAX_PATH (260) both count the terminating NUL.
+    return form == PathForm::Windows ? 259 : 4095;
+}
+
+bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
+    if (form == PathForm::Windows &&
+        (resolvedName.find(':') != std::string_view::npos ||
+         (resolvedName.size() >= 2 && IsEitherSeparator(resolvedName[0]) &&
+          IsEitherSeparator(resolvedName[1])))) {
+        return false;
+    }
+    bool inside = true;
+    ForEachPart(resolvedName, [&](std::string_view part) { inside = inside && part != ".."; });
+    return inside;
+}
+
+bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
+    if (!StaysInsideOutRoot(resolvedName, form) || IsInReservedFolder(resolvedName, form) ||
+        outRootLength + resolvedName.size() > LongestPathOf(form)) {
+        return false;
+    }
+    bool writable = true;
+    ForEachPart(resolvedName, [&](std::string_view part) {
+        writable = writable && part.size() <= kLongestNamePart &&
+                   (form != PathForm::Windows || IsWindowsPartWritable(part));
+    });
+    return writable;
+}
+
+ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
+                                    const std::string& outRoot) {
+    if (const auto line = base.Keys.FirstLine(hash)) {
+        if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
+            return {std::string(base.Lines[*line]), true};
+        }
+    }
+    return {UnknownEntryName(hash), false};
+}
+
+} // namespace gritwheel
