@@ -2,7 +2,6 @@
 
 #include "InputFile.h"
 
-#include <limits>
 #include <new>
 
 namespace gritwheel {
@@ -32,10 +31,14 @@ std::string ReadWholeFile(const std::string& path) {
     if (file.IsStream()) {
         return ReadStreamToEnd(file);
     }
+    return ReadWholeRegularFile(file);
+}
+
+std::string ReadWholeRegularFile(const InputFile& file) {
     // One allocation of the size the system reports: a file larger than memory fails here at
-    // once instead of after reading for hours. In a 32-bit program the size may not even fit
-    // a size_t, where the cast would cut it to some small number.
-    if (file.Size() > std::numeric_limits<std::size_t>::max()) {
+    // once instead of after reading for hours. On a 32-bit build the size is checked before it
+    // is narrowed, so that a file past 4 GiB fails too instead of being read in part.
+    if (file.Size() > std::string().max_size()) {
         throw std::bad_alloc();
     }
     std::string bytes(static_cast<std::size_t>(file.Size()), '\0');

@@ -40,6 +40,11 @@ std::size_t ExtensionStart(std::string_view path) {
     return plain ? dot : std::string_view::npos;
 }
 
+// A remainder by a size_t is below it, so it fits one.
+std::size_t Remainder(std::uint64_t index, std::size_t size) {
+    return static_cast<std::size_t>(index % size);
+}
+
 std::string ListSource(std::string_view line) {
     return "list:" + std::string(line);
 }
@@ -60,7 +65,8 @@ public:
 
     std::uint64_t Count() const override { return templates_.size() * kPowersOfTen[width_]; }
     void AppendCandidate(std::uint64_t index, std::string& text) const override {
-        const NumberTemplate& shape = templates_[index / kPowersOfTen[width_]];
+        const NumberTemplate& shape =
+            templates_[PositionIn(index / kPowersOfTen[width_], templates_.size())];
         std::uint64_t number = index % kPowersOfTen[width_];
         text += shape.Prefix;
         const std::size_t digits = text.size();
@@ -71,14 +77,14 @@ public:
         text += shape.Suffix;
     }
     std::string SourceOf(std::uint64_t index) const override {
-        return templates_[index / kPowersOfTen[width_]].Source;
+        return templates_[PositionIn(index / kPowersOfTen[width_], templates_.size())].Source;
     }
     // Counts up in the text itself, so that a run of numbers costs no division.
     void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
                   CandidateTrial& trial) const override {
         const std::uint64_t span = kPowersOfTen[width_];
         for (std::uint64_t index = begin; index < end;) {
-            const NumberTemplate& shape = templates_[index / span];
+            const NumberTemplate& shape = templates_[PositionIn(index / span, templates_.size())];
             text.resize(2);
             AppendCandidate(index, text);
             const std::size_t last = 2 + shape.Prefix.size() + width_ - 1;
@@ -112,23 +118,27 @@ public:
         : CandidateSet(Rule::ExtensionSwap), stems_(std::move(stems)),
           extensions_(std::move(extensions)) {}
 
-    std::uint64_t Count() const override { return stems_.size() * extensions_.size(); }
+    // Multiplied in 64 bits: two sizes that each fit a 32-bit size_t need not fit it together.
+    std::uint64_t Count() const override {
+        return std::uint64_t{stems_.size()} * extensions_.size();
+    }
     void AppendCandidate(std::uint64_t index, std::string& text) const override {
-        text += stems_[index / extensions_.size()].Text;
-        text += extensions_[index % extensions_.size()];
+        text += stems_[PositionIn(index / extensions_.size(), stems_.size())].Text;
+        text += extensions_[Remainder(index, extensions_.size())];
     }
     std::string SourceOf(std::uint64_t index) const override {
-        return stems_[index / extensions_.size()].Source;
+        return stems_[PositionIn(index / extensions_.size(), stems_.size())].Source;
     }
     void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
                   CandidateTrial& trial) const override {
         for (std::uint64_t index = begin; index < end;) {
-            const std::string& stem = stems_[index / extensions_.size()].Text;
+            const std::string& stem =
+                stems_[PositionIn(index / extensions_.size(), stems_.size())].Text;
             text.resize(2);
             text += stem;
             const std::uint64_t stop =
                 std::min(end, (index / extensions_.size() + 1) * extensions_.size());
-            for (std::size_t extension = index % extensions_.size(); index < stop;
+            for (std::size_t extension = Remainder(index, extensions_.size()); index < stop;
                  ++index, ++extension) {
                 text.resize(2 + stem.size());
                 text += extensions_[extension];
@@ -272,11 +282,11 @@ void TextSet::Add(std::string text, const std::string& source) {
 }
 
 void TextSet::AppendCandidate(std::uint64_t index, std::string& text) const {
-    text += texts_[index];
+    text += texts_[PositionIn(index, texts_.size())];
 }
 
 std::string TextSet::SourceOf(std::uint64_t index) const {
-    return sources_[sourceOf_[index]];
+    return sources_[sourceOf_[PositionIn(index, sourceOf_.size())]];
 }
 
 void UnderFoldersSet::Add(std::string fileName, const std::string& source) {
@@ -284,7 +294,7 @@ void UnderFoldersSet::Add(std::string fileName, const std::string& source) {
 }
 
 void UnderFoldersSet::AppendCandidate(std::uint64_t index, std::string& text) const {
-    text += (*folders_)[index % folders_->size()];
+    text += (*folders_)[Remainder(index, folders_->size())];
     files_.AppendCandidate(index / folders_->size(), text);
 }
 
@@ -292,9 +302,11 @@ void UnderFoldersSet::TryRange(std::uint64_t begin, std::uint64_t end, std::stri
                                CandidateTrial& trial) const {
     const std::vector<std::string>& folders = *folders_;
     for (std::uint64_t index = begin; index < end;) {
-        const std::string& file = files_.texts_[index / folders.size()];
+        const std::string& file =
+            files_.texts_[PositionIn(index / folders.size(), files_.texts_.size())];
         const std::uint64_t stop = std::min(end, (index / folders.size() + 1) * folders.size());
-        for (std::size_t folder = index % folders.size(); index < stop; ++index, ++folder) {
+        for (std::size_t folder = Remainder(index, folders.size()); index < stop;
+             ++index, ++folder) {
             text.resize(2);
             text += folders[folder];
             text += file;

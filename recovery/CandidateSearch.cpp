@@ -89,8 +89,8 @@ bool CandidateSearch::Wanted(PathHash hash) const {
         return false;
     }
     const std::size_t bucket = mixed >> bucketShift_;
-    const auto begin = mixedWanted_.begin() + bucketStarts_[bucket];
-    const auto end = mixedWanted_.begin() + bucketStarts_[bucket + 1];
+    const std::uint32_t* const begin = mixedWanted_.data() + bucketStarts_[bucket];
+    const std::uint32_t* const end = mixedWanted_.data() + bucketStarts_[bucket + 1];
     return std::find(begin, end, mixed) != end;
 }
 

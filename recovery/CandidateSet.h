@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,16 @@ inline constexpr std::size_t kRuleCount = 5;
 std::string_view HowText(Rule rule);
 inline bool IsSeen(Rule rule) {
     return rule == Rule::Seen;
+}
+
+// A candidate index, or its quotient by an inner vector's size, as a position in a vector the
+// set is made from, checked while it is 64 bits wide: a 32-bit build's size_t holds each
+// vector's size but not always a set's count, which is their product.
+inline std::size_t PositionIn(std::uint64_t position, std::size_t size) {
+    if (position >= size) {
+        throw std::out_of_range("Candidate index past the end of its set");
+    }
+    return static_cast<std::size_t>(position);
 }
 
 // Takes each candidate of a set in turn; the search makes one per worker.

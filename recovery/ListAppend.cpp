@@ -2,6 +2,7 @@
 
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/WholeFile.h"
 
 #include <unordered_set>
 
@@ -20,11 +21,6 @@ std::string LineBreakOf(const std::string& bytes) {
     return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
 }
 
-std::string ReadWhole(const InputFile& file) {
-    std::string bytes(static_cast<std::size_t>(file.Size()), '\0');
-    bytes.resize(file.ReadAt(0, bytes.data(), bytes.size()));
-    return bytes;
-}
 } // namespace
 
 AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const NameList& lines,
@@ -62,7 +58,7 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
     {
         // Closed before the new list takes its place: Windows renames nothing over an open file.
         const InputFile old(listPath, Sharing::Readers);
-        bytes = ReadWhole(old);
+        bytes = ReadWholeRegularFile(old);
 #ifndef _WIN32
         statusKnown = ::fstat(old.Descriptor(), &status) == 0;
 #endif

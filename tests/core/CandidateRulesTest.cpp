@@ -1,8 +1,10 @@
 // The candidate names the rules make from the list and from harvested strings.
 #include "recovery/CandidateRules.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <set>
+#include <stdexcept>
 
 namespace gritwheel {
 namespace {
@@ -24,6 +26,15 @@ const CandidateSet* SetOf(const std::vector<std::shared_ptr<const CandidateSet>>
         }
     }
     return nullptr;
+}
+
+// Four letters for `number`, in the order of the numbers: "aaaa", "aaab", ...
+std::string LettersOf(std::size_t number) {
+    std::string letters(4, 'a');
+    for (std::size_t i = letters.size(); i-- > 0; number /= 26) {
+        letters[i] = static_cast<char>('a' + number % 26);
+    }
+    return letters;
 }
 
 TEST(CandidateRulesTest, FoldersAreEveryFolderPartAndItsParentsOnce) {
@@ -108,6 +119,105 @@ TEST(CandidateRulesTest, UnderFoldersSetNamesItsSourcePerFileName) {
     EXPECT_EQ(text, "b/y.dds");
     EXPECT_EQ(set.SourceOf(3), "one.xpac:e2");
     EXPECT_EQ(set.SourceOf(0), "one.xpac:e1");
+}
+
+// 65537 of each: 65537^2 candidates, past what a 32-bit index holds; candidate 2^32 is
+// 65535 * 65537 + 1.
+constexpr std::size_t kPastFourBillionSide = 65537;
+constexpr std::uint64_t kFourBillionth = std::uint64_t{1} << 32;
+
+struct FarIndexCase {
+    const char* name;
+    std::function<std::shared_ptr<const CandidateSet>()> make;
+    std::string atFourBillionth;
+    std::string last;
+    std::string lastSource;
+};
+
+void PrintTo(const FarIndexCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class FarIndexTest : public ::testing::TestWithParam<FarIndexCase> {};
+
+TEST_P(FarIndexTest, CountsAndMakesCandidatesPastFourBillion) {
+    const auto set = GetParam().make();
+    ASSERT_EQ(set->Count(), std::uint64_t{kPastFourBillionSide} * kPastFourBillionSide);
+    std::string text;
+    set->AppendCandidate(kFourBillionth, text);
+    EXPECT_EQ(text, GetParam().atFourBillionth);
+    text.clear();
+    set->AppendCandidate(set->Count() - 1, text);
+    EXPECT_EQ(text, GetParam().last);
+    EXPECT_EQ(set->SourceOf(set->Count() - 1), GetParam().lastSource);
+
+    struct Collected : CandidateTrial {
+        void Try(std::uint64_t index, const std::string& hashedText) override {
+            made.emplace_back(index, hashedText);
+        }
+        std::vector<std::pair<std::uint64_t, std::string>> made;
+    } trial;
+    std::string range = ".\\";
+    set->TryRange(kFourBillionth, kFourBillionth + 1, range, trial);
+    ASSERT_EQ(trial.made.size(), 1u);
+    EXPECT_EQ(trial.made[0].first, kFourBillionth);
+    EXPECT_EQ(trial.made[0].second, ".\\" + GetParam().atFourBillionth);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CandidateRulesTest, FarIndexTest,
+    ::testing::Values(FarIndexCase{"ExtensionSwap",
+                                   [] {
+                                       std::vector<std::string> names;
+                                       for (std::size_t i = 0; i < kPastFourBillionSide; ++i) {
+                                           names.push_back("s" + LettersOf(i) + ".e" +
+                                                           LettersOf(i));
+                                       }
+                                       const NameList lines(names);
+                                       const auto sets = ListRuleSets(lines, FoldersOf(lines));
+                                       for (const auto& set : sets) {
+                                           if (set->MadeBy() == Rule::ExtensionSwap) {
+                                               return set;
+                                           }
+                                       }
+                                       throw std::logic_error("no extension set");
+                                   },
+                                   "s" + LettersOf(65535) + ".e" + LettersOf(1),
+                                   "s" + LettersOf(65536) + ".e" + LettersOf(65536),
+                                   "list:s" + LettersOf(65536) + ".e" + LettersOf(65536)},
+                      FarIndexCase{"UnderFolders",
+                                   [] {
+                                       std::vector<std::string> folders;
+                                       for (std::size_t i = 0; i < kPastFourBillionSide; ++i) {
+                                           folders.push_back("d" + LettersOf(i) + "/");
+                                       }
+                                       auto set = std::make_shared<UnderFoldersSet>(
+                                           Rule::HarvestFolder,
+                                           std::make_shared<const std::vector<std::string>>(
+                                               std::move(folders)));
+                                       for (std::size_t i = 0; i < kPastFourBillionSide; ++i) {
+                                           set->Add("f" + LettersOf(i), "e" + std::to_string(i));
+                                       }
+                                       return std::shared_ptr<const CandidateSet>(std::move(set));
+                                   },
+                                   "d" + LettersOf(1) + "/f" + LettersOf(65535),
+                                   "d" + LettersOf(65536) + "/f" + LettersOf(65536), "e65536"}),
+    [](const ::testing::TestParamInfo<FarIndexCase>& row) { return std::string(row.param.name); });
+
+TEST(CandidateRulesTest, AnIndexPastTheEndOfEverySetIsRefused) {
+    const NameList lines{"a/track_01.dds", "b/sky.tga"};
+    auto sets = ListRuleSets(lines, FoldersOf(lines));
+    auto seen = std::make_shared<TextSet>(Rule::Seen);
+    seen->Add("x.dds", "one.xpac:e1");
+    sets.push_back(seen);
+    ASSERT_EQ(sets.size(), 4u); // numbers, extensions, list folders and the seen texts
+    for (const auto& set : sets) {
+        SCOPED_TRACE(std::string(HowText(set->MadeBy())));
+        std::string text;
+        EXPECT_NO_THROW(set->AppendCandidate(set->Count() - 1, text));
+        EXPECT_THROW(set->AppendCandidate(set->Count(), text), std::out_of_range);
+        EXPECT_THROW(set->SourceOf(set->Count()), std::out_of_range);
+    }
 }
 
 } // namespace

@@ -22,7 +22,7 @@ struct HeaderCase {
     // padded with zeros to `FileSize` (0 keeps the whole archive).
     std::size_t Entries;
     bool WrittenBigEndian;
-    std::uint64_t FileSize;
+    std::size_t FileSize;
     // When set, these bytes replace the stored count (offset 12).
     std::optional<std::uint32_t> StoredCountLittleEndian;
     Outcome Expected;

@@ -67,8 +67,8 @@ protected:
 TEST_F(SaveEntryRangeTest, CopiesExactlyTheRangeAndKeepsTheReadPosition) {
     InputFile archive(sourcePath);
     const struct {
-        std::uint64_t offset;
-        std::uint64_t size;
+        std::size_t offset;
+        std::size_t size;
     } cases[] = {{0, 1},
                  {0, source.size()},
                  {24, 20},
@@ -96,11 +96,11 @@ TEST_F(SaveEntryRangeTest, OneWindowOverARunGivesEveryRangeItsOwnBytes) {
     WriteFile(otherPath, other);
     const InputFile archive(sourcePath);
     const InputFile otherArchive(otherPath);
-    const std::uint64_t window = ReadWindow::kSize;
+    const std::size_t window = ReadWindow::kSize;
     const struct {
         bool fromOther;
-        std::uint64_t offset;
-        std::uint64_t size;
+        std::size_t offset;
+        std::size_t size;
     } cases[] = {{false, 24, 20},
                  {false, 44, 1000}, // follows: the window reads ahead
                  {false, 1044, 5000},

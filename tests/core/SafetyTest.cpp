@@ -142,7 +142,7 @@ struct WrittenRange {
 
 struct RangeCase {
     const char* Label;
-    std::uint64_t ArchiveSize; // the file is cut or padded to this size
+    std::size_t ArchiveSize; // the file is cut or padded to this size
     std::uint32_t Count;
     bool BigEndian;
     std::vector<XpacEntry> Records;
