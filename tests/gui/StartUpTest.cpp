@@ -195,7 +195,8 @@ TEST_P(GuiOpenWith, UnpacksTheArchiveGivenAtStartUpAsFileOpenWould) {
     folder.WriteBytes("bad.xpac", std::string("\x01\0\0\0\x01\0\0\0", 8) + std::string(16, '\0'));
     // A relative argument is taken from the folder the program starts in.
     std::filesystem::current_path(folder.Root());
-    const std::filesystem::path archive = folder.Root() / c.Archive;
+    // In the system's own form, as the open dialog gives it: "\" between folders on Windows.
+    const std::filesystem::path archive = (folder.Root() / c.Archive).make_preferred();
     const std::string argument =
         c.Archive.empty() ? "" : (c.GivenRelative ? c.Archive : archive.string());
 
