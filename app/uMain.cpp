@@ -3,7 +3,9 @@
 #include "AppFont.h"
 #include "AppTexts.h"
 #include "DisplayText.h"
+#include "FormFace.h"
 #include "MainIcon.h"
+#include "ReadOnlyEdit.h"
 #include "StandardErrorBox.h"
 #include "TpBar.h"
 #include "TpReport.h"
@@ -34,11 +36,12 @@ std::string CaptionWithFile(const std::string& fileName) {
 } // namespace
 
 TpMain::TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder)
-    : wxFrame(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain"),
-      hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
+    : hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
+    Create(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain");
     SetIcon(gritwheel::MainIcon());
     // Controls created from here on take the window's font; the status bar is given its own.
     SetFont(gritwheel::AppFont(8));
+    gritwheel::UseFormFace(*this);
     CreateMenu();
     CreateControls();
     Bind(wxEVT_CLOSE_WINDOW, &TpMain::OnClose, this);
@@ -73,8 +76,9 @@ void TpMain::CreateControls() {
     // Created in focus order: pHashString, pStrHash, pReport.
     pHashString = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(8, 8)),
                                  FromDIP(wxSize(561, 21)), 0, wxDefaultValidator, "pHashString");
-    pStrHash = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(576, 8)), FromDIP(wxSize(89, 21)),
-                              wxTE_READONLY, wxDefaultValidator, "pStrHash");
+    pStrHash = new gritwheel::ReadOnlyEdit(this, wxID_ANY, "", FromDIP(wxPoint(576, 8)),
+                                           FromDIP(wxSize(89, 21)), wxTE_READONLY,
+                                           wxDefaultValidator, "pStrHash");
     pReport = new TpReport(this);
     pReport->SetSize(wxRect(FromDIP(wxPoint(8, 38)), FromDIP(wxSize(657, 400))));
     pHashString->Bind(wxEVT_TEXT, &TpMain::pHashStringChange, this);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <wx/containr.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
@@ -18,8 +19,16 @@ class TpAbout;
 class TpBar;
 class TpReport;
 
+#ifdef __WXMSW__
+// wxMSW walks the Tab order only inside a window that keeps a control container, and a frame
+// does not; the controls sit on the frame itself, as on a form.
+using TpMainFrame = wxNavigationEnabled<wxFrame>;
+#else
+using TpMainFrame = wxFrame;
+#endif
+
 // The main window. It is also the unpack run's sink: the run reports its entries to it.
-class TpMain : public wxFrame, private gritwheel::UnpackSink {
+class TpMain : public TpMainFrame, private gritwheel::UnpackSink {
 public:
     // Creates the window hidden and runs FormCreate. The name list is looked for below
     // programFolder, which ends in the path separator.

@@ -16,7 +16,6 @@
 
 #include <filesystem>
 #include <optional>
-#include <unistd.h>
 
 namespace gritwheel::cli {
 
@@ -128,7 +127,7 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
     if (!base) {
         return 1;
     }
-    const bool showProgress = !line.Quiet && ::isatty(STDERR_FILENO);
+    const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
     int status = 0;
     const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
     for (const std::string& archive : line.Operands) {

@@ -39,5 +39,7 @@ private:
 void WriteToStandardOutput(std::string_view bytes);
 // The system's code for a standard output that is not there.
 int ClosedOutputError();
+// Whether standard error is a terminal (a console on Windows), where a progress bar can be drawn.
+bool StandardErrorIsTerminal();
 
 } // namespace gritwheel::cli

@@ -49,4 +49,8 @@ int ClosedOutputError() {
     return EBADF;
 }
 
+bool StandardErrorIsTerminal() {
+    return ::isatty(STDERR_FILENO) != 0;
+}
+
 } // namespace gritwheel::cli

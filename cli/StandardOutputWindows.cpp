@@ -30,4 +30,10 @@ int ClosedOutputError() {
     return ERROR_INVALID_HANDLE;
 }
 
+bool StandardErrorIsTerminal() {
+    // Only a console has a mode; a pipe or a file does not.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
 } // namespace gritwheel::cli

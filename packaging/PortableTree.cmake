@@ -1,6 +1,7 @@
-# The tarball holds the portable tree alone, at its top: the programs, the hash library, the
-# name list and the README, without the links, menu entry, icon and man page.
-if(NOT CPACK_GENERATOR STREQUAL "TGZ")
+# The tarball and the ZIP hold the portable tree alone, at their top: the programs, the hash
+# library, the name list and the README, without the links, menu entry, icon and man page (and
+# on Windows without the stand-in's import library).
+if(NOT CPACK_GENERATOR STREQUAL "TGZ" AND NOT CPACK_GENERATOR STREQUAL "ZIP")
     return()
 endif()
 set(top ${CPACK_TEMPORARY_INSTALL_DIRECTORY})

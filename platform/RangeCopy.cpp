@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cerrno>
 #include <new>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace gritwheel {
 

@@ -1,120 +1,92 @@
 #!/usr/bin/env bash
-# Cross-builds the core and the companion for Windows (x86_64 and i686) with mingw-w64, runs
-# the x86_64 core tests and a companion unpack under Wine, and compiles the desktop program's
-# Windows resources. The i686 build is only compiled: Debian's wine64 runs 64-bit programs only.
+# Cross-builds everything for Windows, x86_64 and i686, with mingw-w64 and a wxWidgets of its own
+# (scripts/build-wx-mingw.sh, cached outside the clone), then in each width: checks what the
+# programs import and export and the desktop program's resources, runs the core and window
+# tests and a companion unpack under Wine in a virtual display, and packs the portable ZIP and
+# starts both programs from where it was unpacked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
 install_missing_packages
-# Wine's recommended companions (codecs, graphics drivers) are not needed for console programs.
-GRITWHEEL_APT_OPTIONS=--no-install-recommends install_missing_packages \
-    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix wine64 googletest
 
-jobs=${GRITWHEEL_JOBS:-4}
-for preset in windows-x86_64 windows-i686; do
-    cmake --preset "$preset"
-    cmake --build --preset "$preset" --parallel "$jobs"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    sudo=(sudo)
+fi
+# The i686 programs run under Wine's 32-bit half, an i386 package.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo[@]}" dpkg --add-architecture i386
+    "${sudo[@]}" apt-get update -qq
+fi
+# Wine's recommended companions (codecs, graphics drivers) are not needed here; its own fonts
+# (Tahoma, the title-bar symbols) are.
+GRITWHEEL_APT_OPTIONS=--no-install-recommends install_missing_packages \
+    g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev dpkg-dev \
+    wine64 wine32:i386 fonts-wine googletest unzip x11-utils
+
+jobs=${GRITWHEEL_JOBS:-$(nproc)}
+export GRITWHEEL_JOBS=$jobs
+started=$SECONDS
+stage() {
+    echo "== $1 ($((SECONDS - started)) s so far)"
+}
+
+stage "wxWidgets for mingw-w64"
+bash scripts/build-wx-mingw.sh x86_64 i686
+for arch in x86_64 i686; do
+    stage "build windows-$arch"
+    # Configured afresh: a wx build of other flags lives in another folder of the cache, and
+    # what an earlier configure found would point at the old one.
+    cmake --preset "windows-$arch" --fresh >/dev/null
+    cmake --build --preset "windows-$arch" --parallel "$jobs"
 done
 
-# The hash library exports the game's decorated name, and only that, in both widths.
-for arch in x86_64 i686; do
-    exports=$("$arch-w64-mingw32-objdump" -p "build-windows-$arch/bin/GritwheelLib.dll" |
+# DLLs that come with Windows itself; the programs must need nothing else beside them.
+system_dlls='^(advapi32|comctl32|comdlg32|gdi32|imm32|kernel32|msimg32|msvcrt|ole32|oleacc|oleaut32|rpcrt4|shell32|shlwapi|user32|uxtheme|version|winmm|winspool\.drv|ws2_32)(\.dll)?$'
+
+check_binaries() {
+    local arch=$1
+    local bin=build-windows-$arch/bin objdump=$arch-w64-mingw32-objdump
+    # The hash library exports the game's decorated name, and only that.
+    local exports
+    exports=$("$objdump" -p "$bin/GritwheelLib.dll" |
         sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' | sed -n 's/^\s*\[ *[0-9]*\] //p')
     if [ "$exports" != "_zurvhash@4" ]; then
         echo "GritwheelLib.dll ($arch) exports: $exports" >&2
-        exit 1
+        return 1
     fi
-done
-
-build=$PWD/build-windows-x86_64
-wine=/usr/lib/wine/wine64
-export WINEPREFIX=$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# A fresh prefix, started once; its server stays up for every run below.
-rm -rf "$WINEPREFIX"
-"$wine" wineboot -i >/dev/null 2>&1
-trap '/usr/lib/wine/wineserver -k || true' EXIT
-
-# Wine makes no links for a program; the link test takes one made here, which Wine shows as a
-# reparse point.
-prepared=$build/prepared-link
-rm -rf "$prepared"
-mkdir -p "$prepared/outside" "$prepared/game"
-ln -s ../outside "$prepared/game/data"
-export GRITWHEEL_PREPARED_FOLDER_LINK="Z:${prepared//\//\\}"
-ctest --preset windows-x86_64 --parallel 2
-
-# The companion unpacks generated archives (both byte orders) into the same tree as xpacgen's.
-scratch=$build/smoke
-rm -rf "$scratch"
-mkdir -p "$scratch"
-(
-    cd "$scratch"
-    for order in little big; do
-        flags=()
-        if [ "$order" = big ]; then
-            flags=(--big-endian)
-        fi
-        "$wine" "$build/bin/xpacgen.exe" synth --entries 400 --size 0-70000 --folders 9 \
-            "${flags[@]}" --names "$order.list" --tree "$order-expected" "$order.xpac"
-        "$wine" "$build/bin/xpac.exe" unpack --quiet --names "$order.list" "$order.xpac" |
-            tr -d '\r' | tee "$order.out"
-        grep -qx "XPAC Archive Successfully Unpacked." "$order.out"
-        diff -r "$order-expected" "$order"
+    local program dll
+    for program in GritwheelXPACUnpacker.exe xpac.exe; do
+        for dll in $("$objdump" -p "$bin/$program" | sed -n 's/^\s*DLL Name: //p'); do
+            if ! grep -qiE "$system_dlls" <<<"$dll"; then
+                echo "$program ($arch) needs $dll, which Windows does not have" >&2
+                return 1
+            fi
+        done
     done
-)
-echo "Companion under Wine: unpacked trees match"
-
-# Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
-# temporary file goes, the older file stays, and the status is the interrupted program's
-# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
-(
-    cd "$scratch"
-    # One entry behind its table, its data a hole: header, one record, then 3 GiB of nothing.
-    le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) \
-        $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
-    hash=$(("0x$("$wine" "$build/bin/xpac.exe" hash dir0/file0.bin | tr -d '\r')"))
-    size=3221225472
-    {
-        le32 0; le32 0; le32 0; le32 1; le32 0; le32 0
-        le32 "$hash"; le32 44; le32 "$size"; le32 "$size"; le32 0
-    } >int.xpac
-    truncate -s $((44 + size)) int.xpac
-    printf 'dir0/file0.bin\n\n' >int.list
-    mkdir -p int/dir0
-    echo "older" >int/dir0/file0.bin
-    "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
-    program=$!
-    for _ in $(seq 300); do
-        if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
-            break
+    # The desktop program carries its icon, version block and manifest.
+    local dump=build-windows-$arch/resources.rc
+    "$arch-w64-mingw32-windres" -i "$bin/GritwheelXPACUnpacker.exe" -O rc -o "$dump"
+    local expected
+    for expected in '"MAINICON" 14' 'FILEVERSION 0, 0, 0, 1' 'PRODUCTVERSION 0, 0, 0, 1' \
+        'VALUE "FileDescription", "Gritwheel XPAC Unpacker"' 'VALUE "FileVersion", "0.0.0.1"' \
+        'VALUE "ProductVersion", "1.0.0.0"' 'VALUE "InternalName", ""' 'VALUE "LegalCopyright", ""' \
+        'VALUE "LegalTrademarks", ""' 'VALUE "OriginalFilename", ""' 'VALUE "ProductName", ""' \
+        'VALUE "Comments", ""' 'VALUE "Translation", 0x419, 1251' '1 24 /\* RT_MANIFEST \*/'; do
+        if ! grep -q "$expected" "$dump"; then
+            echo "GritwheelXPACUnpacker.exe ($arch) lacks the resource: $expected" >&2
+            return 1
         fi
-        sleep 0.1
     done
-    kill -INT "$program"
-    status=0
-    wait "$program" || status=$?
-    left=$(cd int/dir0 && ls -A)
-    if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
-        echo "Ctrl+C under Wine: status $status, left: $left" >&2
-        exit 1
+    if [ "$(grep -c '^1 24 ' "$dump")" != 1 ]; then
+        echo "GritwheelXPACUnpacker.exe ($arch) carries more than one manifest" >&2
+        return 1
     fi
-)
-echo "Companion under Wine: Ctrl+C removes the file in flight and keeps the older one"
-
-# The desktop program's resources: icon, version block and manifest.
-resources=$build/resources
-mkdir -p "$resources"
-x86_64-w64-mingw32-windres app/GritwheelXPACUnpacker.rc -O coff -o "$resources/GritwheelXPACUnpacker.res.o"
-x86_64-w64-mingw32-windres -i "$resources/GritwheelXPACUnpacker.res.o" -O rc -o "$resources/dump.rc"
-for expected in '"MAINICON" 14' 'FILEVERSION 0, 0, 0, 1' 'PRODUCTVERSION 0, 0, 0, 1' \
-    'VALUE "FileDescription", "Gritwheel XPAC Unpacker"' 'VALUE "FileVersion", "0.0.0.1"' \
-    'VALUE "ProductVersion", "1.0.0.0"' 'VALUE "InternalName", ""' 'VALUE "LegalCopyright", ""' \
-    'VALUE "LegalTrademarks", ""' 'VALUE "OriginalFilename", ""' 'VALUE "ProductName", ""' \
-    'VALUE "Comments", ""' 'VALUE "Translation", 0x419, 1251' '1 24 /\* RT_MANIFEST \*/'; do
-    if ! grep -q "$expected" "$resources/dump.rc"; then
-        echo "Windows resources lack: $expected" >&2
-        exit 1
-    fi
+    echo "$arch: imports only system DLLs, exports _zurvhash@4, carries icon, version and manifest"
+}
+stage "imports, exports, resources"
+for arch in x86_64 i686; do
+    check_binaries "$arch"
 done
 if [ "$(grep -c '<dependentAssembly>' app/GritwheelXPACUnpacker.manifest)" != 1 ] ||
     ! grep -q 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"' \
@@ -122,4 +94,175 @@ if [ "$(grep -c '<dependentAssembly>' app/GritwheelXPACUnpacker.manifest)" != 1 
     echo "The manifest must name common controls 6 and nothing else" >&2
     exit 1
 fi
-echo "Windows resources compile with the icon, the version block and the manifest"
+
+# Wine draws into a virtual display of our own; without a display it cannot create windows.
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+prefixes=()
+cleanup() {
+    local prefix
+    for prefix in "${prefixes[@]}"; do
+        WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -f "$display_file"
+}
+trap cleanup EXIT
+for _ in $(seq 100); do
+    if [ -s "$display_file" ]; then
+        break
+    fi
+    sleep 0.1
+done
+if [ ! -s "$display_file" ]; then
+    echo "Xvfb did not start" >&2
+    exit 1
+fi
+export DISPLAY=:$(head -1 "$display_file")
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# The companion unpacks generated archives (both byte orders) into the same tree as xpacgen's.
+companion_smoke_test() {
+    local wine=$1 build=$2
+    local scratch=$build/smoke
+    rm -rf "$scratch"
+    mkdir -p "$scratch"
+    (
+        cd "$scratch"
+        for order in little big; do
+            flags=()
+            if [ "$order" = big ]; then
+                flags=(--big-endian)
+            fi
+            "$wine" "$build/bin/xpacgen.exe" synth --entries 400 --size 0-70000 --folders 9 \
+                "${flags[@]}" --names "$order.list" --tree "$order-expected" "$order.xpac"
+            "$wine" "$build/bin/xpac.exe" unpack --quiet --names "$order.list" "$order.xpac" |
+                tr -d '\r' | tee "$order.out"
+            grep -qx "XPAC Archive Successfully Unpacked." "$order.out"
+            diff -r "$order-expected" "$order"
+        done
+    )
+}
+
+# Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
+# temporary file goes, the older file stays, and the status is the interrupted program's
+# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
+interruption_test() {
+    local wine=$1 build=$2
+    (
+        cd "$build/smoke"
+        # One entry behind its table, its data a hole: header, one record, then 3 GiB of nothing.
+        le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) \
+            $((($1 >> 8) & 255)) $((($1 >> 16) & 255)) $((($1 >> 24) & 255)))"; }
+        hash=$(("0x$("$wine" "$build/bin/xpac.exe" hash dir0/file0.bin | tr -d '\r')"))
+        size=3221225472
+        {
+            le32 0; le32 0; le32 0; le32 1; le32 0; le32 0
+            le32 "$hash"; le32 44; le32 "$size"; le32 "$size"; le32 0
+        } >int.xpac
+        truncate -s $((44 + size)) int.xpac
+        printf 'dir0/file0.bin\n\n' >int.list
+        mkdir -p int/dir0
+        echo "older" >int/dir0/file0.bin
+        "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
+        program=$!
+        for _ in $(seq 300); do
+            if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
+                break
+            fi
+            sleep 0.1
+        done
+        kill -INT "$program"
+        status=0
+        wait "$program" || status=$?
+        left=$(cd int/dir0 && ls -A)
+        if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
+            echo "Ctrl+C under Wine: status $status, left: $left" >&2
+            exit 1
+        fi
+    )
+}
+
+# The portable ZIP holds exactly the programs, the hash library, the list and the README, and
+# both programs start where it is unpacked.
+portable_zip_test() {
+    local wine=$1 build=$2 arch=$3
+    rm -rf "$build/package"
+    cpack --config "$build/CPackConfig.cmake" -B "$build/package" >/dev/null
+    local zip
+    zip=$(find "$build/package" -maxdepth 1 -name '*.zip')
+    local top
+    top=$(basename "$zip" .zip)
+    unzip -Z1 "$zip" | grep -v '/$' | sort >"$build/package/contents"
+    printf '%s\n' "$top/GritwheelLib.dll" "$top/GritwheelXPACUnpacker.exe" \
+        "$top/Projects/FileNames.list" "$top/README.md" "$top/xpac.exe" |
+        sort | diff -u - "$build/package/contents"
+    unzip -l "$zip"
+    local scratch=$build/package/unpacked
+    mkdir -p "$scratch"
+    unzip -q "$zip" -d "$scratch"
+    (
+        cd "$scratch/$top"
+        "$wine" xpac.exe --version | tr -d '\r' | grep -qx 'xpac v0.0.1a \[r3\]'
+        # The main window: its title and at least its client width, not a box of the same title.
+        "$wine" GritwheelXPACUnpacker.exe &
+        local program=$!
+        local shown=
+        for _ in $(seq 240); do
+            shown=$(xwininfo -root -tree 2>/dev/null |
+                sed -n 's/.*"Gritwheel XPAC Unpacker": ("gritwheelxpacunpacker.exe" [^)]*) *\([0-9]*\)x[0-9]*+.*/\1/p' |
+                awk '$1 >= 673' | head -1)
+            if [ -n "$shown" ]; then
+                break
+            fi
+            sleep 0.25
+        done
+        if [ -z "$shown" ]; then
+            echo "GritwheelXPACUnpacker.exe ($arch) showed no main window" >&2
+            kill "$program" 2>/dev/null || true
+            return 1
+        fi
+        # Closed as a user closes it; the program then ends by itself.
+        "$wine" taskkill /im GritwheelXPACUnpacker.exe >/dev/null
+        wait "$program"
+    )
+    echo "$arch: $(basename "$zip") unpacked; xpac --version and the main window ran from it"
+}
+
+for arch in x86_64 i686; do
+    build=$PWD/build-windows-$arch
+    if [ "$arch" = x86_64 ]; then
+        wine=/usr/lib/wine/wine64
+        export WINEARCH=win64
+    else
+        wine=/usr/lib/wine/wine
+        export WINEARCH=win32
+    fi
+    # A fresh prefix, started once inside the display; its server stays up for the runs below.
+    export WINEPREFIX=$build/wineprefix
+    prefixes+=("$WINEPREFIX")
+    rm -rf "$WINEPREFIX"
+    stage "wineboot $arch"
+    "$wine" wineboot -i >/dev/null 2>&1
+    stage "tests under Wine, $arch"
+    # Wine makes no links for a program; the link test takes one made here, which Wine shows as
+    # a reparse point.
+    prepared=$build/prepared-link
+    rm -rf "$prepared"
+    mkdir -p "$prepared/outside" "$prepared/game"
+    ln -s ../outside "$prepared/game/data"
+    export GRITWHEEL_PREPARED_FOLDER_LINK="Z:${prepared//\//\\}"
+    ctest --preset "windows-$arch" --parallel 2
+    stage "companion under Wine, $arch"
+    companion_smoke_test "$wine" "$build"
+    echo "$arch: the companion's unpacked trees match"
+    if [ "$arch" = x86_64 ]; then
+        interruption_test "$wine" "$build"
+        echo "$arch: Ctrl+C removes the file in flight and keeps the older one"
+    fi
+    stage "portable ZIP, $arch"
+    portable_zip_test "$wine" "$build" "$arch"
+    WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w
+done
+stage "done"

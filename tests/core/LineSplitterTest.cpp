@@ -4,7 +4,9 @@
 #include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <new>
 
 namespace gritwheel {
 namespace {
@@ -74,6 +76,18 @@ TEST(ReadListFileTest, MissingFileNamesItsPath) {
     const std::string path = folder / "missing.list";
     EXPECT_THROW_TEXT(ReadListFile(path), CannotOpenFile,
                       "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
+}
+
+TEST(ReadListFileTest, ListLargerThanTheAddressSpaceIsOutOfMemoryNotCutShort) {
+    if constexpr (sizeof(std::size_t) > 4) {
+        GTEST_SKIP() << "a 64-bit size_t holds the size of any file";
+    } else {
+        // 4 GiB and four bytes: cut to 32 bits the size would be the four bytes alone.
+        const testing::TempFolder folder;
+        const std::string path = folder / "FileNames.list";
+        testing::WriteSparseFile(path, (std::uint64_t{1} << 32) + 4, {{0, "a\nb\n"}});
+        EXPECT_THROW(ReadListFile(path), std::bad_alloc);
+    }
 }
 
 TEST(ReadListFileTest, FolderIsNotAList) {

@@ -25,7 +25,11 @@ inline TpMain* StartAndUnpack(int argc, char** argv, int expectedArguments, cons
         return nullptr;
     }
     const std::string folder = argv[1];
+#ifdef _WIN32
+    TpMain* window = StartProgram(folder, folder + "GritwheelLib.dll");
+#else
     TpMain* window = StartProgram(folder, folder + "libGritwheelLib.so");
+#endif
     if (window == nullptr) {
         return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "app/StartUp.h"
 #include "app/TpBar.h"
 #include "namebase/NameBase.h"
+#include "support/FileContents.h"
 
 #include <wx/app.h>
 #include <wx/toplevel.h>
@@ -67,8 +68,10 @@ std::filesystem::path ProgramFolderFixture::WriteBytes(const std::string& fileNa
 }
 
 void ProgramFolderFixture::WriteHugeList() const {
-    const std::filesystem::path path = WriteBytes("Projects/FileNames.list", "");
-    std::filesystem::resize_file(path, std::uintmax_t{4} << 40);
+    // Not resize_file: mingw's refuses a size beyond the disk's free space, which a sparse file
+    // does not need.
+    testing::WriteSparseFile((Root() / "Projects" / "FileNames.list").string(),
+                             std::uint64_t{4} << 40, {});
 }
 
 bool MainWindowShown() {

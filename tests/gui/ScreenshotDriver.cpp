@@ -2,6 +2,7 @@
 // and saves the main window and the About box as PNG files, for the pictures in docs/.
 // Usage: screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG
 #include "DriverWindow.h"
+#include "ScreenPicture.h"
 #include "app/TpReport.h"
 #include "app/uAbout.h"
 #include "app/uMain.h"
@@ -27,10 +28,20 @@ void Settle() {
 bool SaveWindow(wxWindow* window, const wxString& path) {
     Settle();
     const wxRect rect = window->GetScreenRect();
+#ifdef __WXMSW__
+    // Under Wine the controls paint a while after the frame; everything is drawn anew first.
+    window->Refresh();
+    window->Update();
+    for (int turn = 0; turn < 4; ++turn) {
+        Settle();
+    }
+    return gritwheel::test::SaveScreenPicture(rect, path);
+#else
     const wxString command =
         wxString::Format("import -window root -crop %dx%d+%d+%d +repage \"%s\"", rect.width,
                          rect.height, rect.x, rect.y, path);
     return std::system(command.utf8_str()) == 0;
+#endif
 }
 
 } // namespace

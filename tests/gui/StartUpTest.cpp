@@ -8,8 +8,10 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "xpac/Version.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
 #include "support/ProcessRun.h"
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -193,7 +195,8 @@ TEST_P(GuiOpenWith, UnpacksTheArchiveGivenAtStartUpAsFileOpenWould) {
     folder.WriteBytes("bad.xpac", std::string("\x01\0\0\0\x01\0\0\0", 8) + std::string(16, '\0'));
     // A relative argument is taken from the folder the program starts in.
     std::filesystem::current_path(folder.Root());
-    const std::filesystem::path archive = folder.Root() / c.Archive;
+    // In the system's own form, as the open dialog gives it: "\" between folders on Windows.
+    const std::filesystem::path archive = (folder.Root() / c.Archive).make_preferred();
     const std::string argument =
         c.Archive.empty() ? "" : (c.GivenRelative ? c.Archive : archive.string());
 
@@ -267,6 +270,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    "Invalid XPAC archive!"}),
     [](const ::testing::TestParamInfo<OpenWithCase>& row) { return row.param.Label; });
 
+// The real start-up in a process of its own, through the POSIX process runner.
+#ifndef _WIN32
 // What the start-up driver printed, run in `folder` with `args`.
 std::string RunDriver(const std::string& driver, const std::filesystem::path& folder,
                       const std::vector<std::string>& args = {},
@@ -329,6 +334,8 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
                   (folder.Root() / "none.xpac").string() + "\". " + SystemReason(ENOENT) +
                   ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
 }
+
+#endif // _WIN32
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
     ProgramFolderFixture folder;
