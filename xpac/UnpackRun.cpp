@@ -19,19 +19,22 @@
 namespace gritwheel {
 
 namespace {
-// The folder the output root is made in when one is given (it must exist); "" otherwise.
-std::string OutputParent(const std::string* outputFolder) {
-    if (outputFolder == nullptr) {
-        return {};
+// Opens the archive of a run into `archive`; the output root it goes to (below `outputFolder`,
+// which must exist, when one is given), or nothing when the archive was rejected.
+std::optional<std::string> OpenForRun(const std::string& archivePath,
+                                      const std::string* outputFolder,
+                                      std::optional<ArchiveReader>& archive) {
+    std::string outputParent;
+    if (outputFolder != nullptr) {
+        outputParent = AbsolutePath(*outputFolder);
+        RequireFolder(outputParent);
     }
-    std::string parent = AbsolutePath(*outputFolder);
-    RequireFolder(parent);
-    return parent;
-}
-
-std::string RunOutRoot(const std::string* outputFolder, const std::string& outputParent,
-                       const std::string& archivePath) {
-    return outputFolder != nullptr ? OutRootIn(outputParent, archivePath) : OutRoot(archivePath);
+    const std::string path = AbsolutePath(archivePath);
+    archive.emplace(path);
+    if (!archive->Accepted()) {
+        return std::nullopt;
+    }
+    return outputFolder != nullptr ? OutRootIn(outputParent, path) : OutRoot(path);
 }
 
 ResolvedEntryName ResolvedName(const NameBase& base, const XpacEntry& entry,
@@ -49,13 +52,12 @@ ResolvedEntryName ResolvedName(const NameBase& base, const XpacEntry& entry,
 RunOutcome VisitArchive(const std::string& archivePath, const std::string* outputFolder,
                         const NameBase& base, UnpackSink& sink, bool writeFiles,
                         const UnpackOptions& options) {
-    const std::string outputParent = OutputParent(outputFolder);
-    const std::string path = AbsolutePath(archivePath);
-    std::optional<ArchiveReader> archive(std::in_place, path);
-    if (!archive->Accepted()) {
+    std::optional<ArchiveReader> archive;
+    const std::optional<std::string> openedRoot = OpenForRun(archivePath, outputFolder, archive);
+    if (!openedRoot) {
         return RunOutcome::Rejected;
     }
-    const std::string outRoot = RunOutRoot(outputFolder, outputParent, path);
+    const std::string& outRoot = *openedRoot;
     FolderChain folders(outRoot);
     std::optional<ReadWindow> window;
     if (writeFiles) {
@@ -96,13 +98,12 @@ struct ResolvedEntry {
 // the sink of each entry in order once its file is made, exactly as the plain run would.
 RunOutcome UnpackOnWriters(const std::string& archivePath, const std::string* outputFolder,
                            const NameBase& base, UnpackSink& sink, const UnpackOptions& options) {
-    const std::string outputParent = OutputParent(outputFolder);
-    const std::string path = AbsolutePath(archivePath);
-    std::optional<ArchiveReader> archive(std::in_place, path);
-    if (!archive->Accepted()) {
+    std::optional<ArchiveReader> archive;
+    const std::optional<std::string> openedRoot = OpenForRun(archivePath, outputFolder, archive);
+    if (!openedRoot) {
         return RunOutcome::Rejected;
     }
-    const std::string outRoot = RunOutRoot(outputFolder, outputParent, path);
+    const std::string& outRoot = *openedRoot;
     const std::uint32_t count = archive->EntryCount();
     if (count == 0) {
         return RunOutcome::Completed;

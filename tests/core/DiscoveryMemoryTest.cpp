@@ -2,26 +2,13 @@
 // path-like strings are searched within 6 MiB, measured by the allocator in a child.
 #include "CoreFixture.h"
 #include "recovery/Discovery.h"
+#include "support/HeapInUse.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace gritwheel {
 namespace {
-
-std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
 
 // The archive's data is eight times the bound, so that holding it, or the strings found in it,
 // cannot pass.
@@ -46,7 +33,7 @@ TEST(DiscoveryMemoryTest, HoldsNeitherTheArchiveNorWhatWasHarvested) {
     const testing::ChildReport report = testing::RunInChild([&] {
         std::atomic<std::size_t> peak{0};
         std::atomic<std::size_t> calls{0};
-        const std::size_t before = HeapInUse();
+        const std::size_t before = testing::HeapInUse();
         DiscoveryRequest request;
         request.Archives = {folder / "big.xpac"};
         request.Threads = 4;
@@ -54,7 +41,7 @@ TEST(DiscoveryMemoryTest, HoldsNeitherTheArchiveNorWhatWasHarvested) {
             base,
             [&](const std::string& text) {
                 if (calls.fetch_add(1, std::memory_order_relaxed) % 4096 == 0) {
-                    const std::size_t now = HeapInUse();
+                    const std::size_t now = testing::HeapInUse();
                     std::size_t seen = peak.load();
                     while (now > seen && !peak.compare_exchange_weak(seen, now)) {
                     }

@@ -2,14 +2,9 @@
 // measured by the allocator in a child of its own, for short lines and for many empty ones.
 #include "CoreFixture.h"
 #include "namebase/NameBase.h"
+#include "support/HeapInUse.h"
 
 #include <gtest/gtest.h>
-#include <malloc.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator takes over malloc, so glibc's count stays empty; it counts itself.
-extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 
 namespace gritwheel {
 namespace {
@@ -27,16 +22,6 @@ void PrintTo(const MemoryCase& c, std::ostream* out) {
     *out << c.Label;
 }
 
-// The bytes handed out and not yet freed; under the address sanitizer its allocator counts.
-std::size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
-    return __sanitizer_get_current_allocated_bytes();
-#else
-    const struct mallinfo2 info = ::mallinfo2();
-    return info.uordblks + info.hblkhd;
-#endif
-}
-
 class NameBaseMemoryTest : public ::testing::TestWithParam<MemoryCase> {};
 
 TEST_P(NameBaseMemoryTest, HoldsAtMostTheListAndSixteenBytesARecord) {
@@ -52,10 +37,10 @@ TEST_P(NameBaseMemoryTest, HoldsAtMostTheListAndSixteenBytesARecord) {
     text = std::string();
 
     const testing::ChildReport report = testing::RunInChild([&] {
-        const std::size_t before = HeapInUse();
+        const std::size_t before = testing::HeapInUse();
         NameBase base;
         const std::size_t records = LoadNameBase(base, path, testing::LibraryHash(), [] {});
-        const std::size_t held = HeapInUse() - before;
+        const std::size_t held = testing::HeapInUse() - before;
         const std::size_t bound = listSize + kBytesPerRecord * records;
         // What the base counts as its own must agree with what the allocator handed out.
         const std::size_t counted = BytesHeld(base);
