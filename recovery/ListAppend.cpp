@@ -4,6 +4,8 @@
 #include "platform/NewFile.h"
 #include "platform/WholeFile.h"
 
+#include <cstdlib>
+#include <memory>
 #include <unordered_set>
 
 #ifndef _WIN32
@@ -19,6 +21,19 @@ std::string LineBreakOf(const std::string& bytes) {
         return "\n";
     }
     return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+// A list reached through a link is replaced where it lies, so that the link still leads to the
+// grown list instead of being replaced by a copy of it.
+std::string ListFileItself(const std::string& listPath) {
+#ifndef _WIN32
+    const std::unique_ptr<char, decltype(&std::free)> resolved(
+        ::realpath(listPath.c_str(), nullptr), &std::free);
+    if (resolved) {
+        return resolved.get();
+    }
+#endif
+    return listPath;
 }
 
 } // namespace
@@ -75,7 +90,7 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
         bytes += name;
         bytes += lineBreak;
     }
-    NewFile list(listPath);
+    NewFile list(ListFileItself(listPath));
 #ifndef _WIN32
     // The list keeps who may read and write it.
     if (statusKnown) {

@@ -82,6 +82,19 @@ TEST(AppendLinesTest, TheNewListKeepsTheOldOnesPermissions) {
                                                                std::filesystem::perms::group_read);
     EXPECT_EQ(ReadFile(list), "a.txt\nnew/a.dds\n");
 }
+
+TEST(AppendLinesTest, AListReachedThroughALinkGrowsWhereItLies) {
+    TempFolder folder;
+    std::filesystem::create_directory(folder / "real");
+    const std::string list = folder / "real/names.list";
+    WriteFile(list, "a.txt\n");
+    const std::string link = folder / "names.list";
+    std::filesystem::create_symlink("real/names.list", link);
+    AppendLinesToList(link, {"new/a.dds"});
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(ReadFile(list), "a.txt\nnew/a.dds\n");
+    EXPECT_EQ(testing::NamesIn(folder / "real"), (std::vector<std::string>{"names.list"}));
+}
 #endif
 
 TEST(ChooseNamesTest, OnlyAHashsOneNameAndMadeOnesOnlyWhenAccepted) {
