@@ -12,8 +12,9 @@ class NewFile;
 
 // Told `done` of `total` bytes during a long copy, once per kBytesDoneStep copied.
 using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
-// Rare enough to cost nothing beside the copy, often enough for a window to stay live.
-inline constexpr std::uint64_t kBytesDoneStep = std::uint64_t{8} << 20;
+// Rare enough to cost nothing beside the copy; often enough for a window to stay live within
+// 100 ms on a disk that writes 10 MB/s.
+inline constexpr std::uint64_t kBytesDoneStep = std::uint64_t{1} << 20;
 
 // A read-ahead buffer over one source. A run of small ranges that follow each other in the
 // source costs one large read per window instead of one copy call per range; large ranges go

@@ -75,11 +75,15 @@ TEST(TerminalProgressTest, TheBarCountsTheBytesOfALongEntry) {
     terminal.CloseFarEnd();
     ASSERT_EQ(result.Status, 0);
     const std::string shown = terminal.Drain();
+    const auto mebibytes = [](std::uint64_t bytes) {
+        return std::to_string(bytes >> 20) + ".0 MiB";
+    };
     // The first step of the first entry draws at once, before any entry is done.
-    EXPECT_NE(shown.find("\r[#########---------------------]  33% 8.0 MiB, 0/2 entries\033[K"),
+    EXPECT_NE(shown.find("\r[#########---------------------]  33% " + mebibytes(step) +
+                         ", 0/2 entries\033[K"),
               std::string::npos)
         << shown;
-    EXPECT_NE(shown.find("] 100% 24.0 MiB"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("] 100% " + mebibytes(3 * step)), std::string::npos) << shown;
     EXPECT_NE(shown.find(", 2/2 entries\033[K"), std::string::npos) << shown;
     // Cleared at the end, so that the summary stands alone.
     EXPECT_TRUE(shown.ends_with("\r\033[K")) << shown;
