@@ -4,15 +4,15 @@
 #include "ErrorReport.h"
 #include "JsonText.h"
 #include "NameText.h"
-#include "platform/FileErrors.h"
+#include "StandardOutput.h"
 #include "namebase/HexText.h"
+#include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
 #include "recovery/ListAppend.h"
 #include "recovery/UnknownSurvey.h"
 
 #include <cstdio>
 #include <thread>
-#include <unistd.h>
 
 namespace gritwheel::cli {
 
@@ -229,7 +229,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     if (!base) {
         return 1;
     }
-    SearchProgressLine progress(!line.Quiet && ::isatty(STDERR_FILENO) != 0);
+    SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
     DiscoveryRequest request;
     request.Archives = line.Operands;
     request.FromPaths = line.FromPaths;
