@@ -163,7 +163,8 @@ std::string SummaryText(const DiscoveryResult& result) {
         for (std::size_t i = 1; i < result.Found.size(); ++i) {
             if (result.Found[i].Hash == result.Found[i - 1].Hash &&
                 (i < 2 || result.Found[i - 2].Hash != result.Found[i].Hash)) {
-                text += " " + HexText8(result.Found[i].Hash);
+                text += ' ';
+                text += HexText8(result.Found[i].Hash);
             }
         }
         text += "\n";
