@@ -14,4 +14,12 @@ void ShowStandardErrorBox(wxWindow* owner, const std::string& message) {
     box.ShowModal();
 }
 
+void ShowErrorThatLeftAHandler(wxWindow* owner) {
+    try {
+        throw;
+    } catch (const std::exception&) {
+        GuardHandler(owner, [] { throw; });
+    }
+}
+
 } // namespace gritwheel

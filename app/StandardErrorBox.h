@@ -30,4 +30,9 @@ template <typename Body> bool GuardHandler(wxWindow* owner, Body&& body) {
     return false;
 }
 
+// The program's last net, called while it handles an exception that left a handler without a
+// guard of its own: shows it as GuardHandler would. An exception that is no std::exception goes
+// on to the caller.
+void ShowErrorThatLeftAHandler(wxWindow* owner);
+
 } // namespace gritwheel

@@ -1,4 +1,5 @@
 // Gritwheel XPAC Unpacker: the desktop program.
+#include "app/StandardErrorBox.h"
 #include "app/StartUp.h"
 #include "platform/Interruption.h"
 
@@ -23,6 +24,13 @@ public:
         }
 #endif
         return gritwheel::StartProgramBesideItself(givenArchive) != nullptr;
+    }
+
+    // An error that leaves a handler without a guard of its own ends in the same box, and the
+    // program goes on instead of ending with the toolkit's text.
+    bool OnExceptionInMainLoop() override {
+        gritwheel::ShowErrorThatLeftAHandler(GetTopWindow());
+        return true;
     }
 };
 

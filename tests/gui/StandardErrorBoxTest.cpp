@@ -43,6 +43,33 @@ TEST_P(GuiGuardHandler, EndsTheHandlerAndShowsTheErrorBox) {
     EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
 }
 
+TEST_P(GuiGuardHandler, AnErrorThatLeftAnUnguardedHandlerEndsInTheSameBox) {
+    wxTheApp->SetAppDisplayName(kAppTitle);
+    std::vector<ShownBox> boxes;
+    try {
+        GetParam().Throw();
+    } catch (...) {
+        wxTEST_DIALOG(ShowErrorThatLeftAHandler(nullptr), ExpectBox(boxes));
+    }
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Message, GetParam().Shown);
+    EXPECT_EQ(boxes[0].Caption, kAppTitle);
+}
+
+TEST(GuiGuardHandler, AnExceptionThatIsNoStdExceptionGoesOnToTheCaller) {
+    bool passedOn = false;
+    try {
+        throw 7;
+    } catch (...) {
+        try {
+            ShowErrorThatLeftAHandler(nullptr);
+        } catch (int) {
+            passedOn = true;
+        }
+    }
+    EXPECT_TRUE(passedOn);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Errors, GuiGuardHandler,
     ::testing::Values(
