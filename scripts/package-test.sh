@@ -24,6 +24,30 @@ fail() {
     exit 1
 }
 
+# Starts a program under a virtual display and waits for a window whose xwininfo line matches
+# the pattern (an extended regular expression), polling every 0.2 s at most the given times.
+window_test() {
+    local tries=$1 pattern=$2
+    shift 2
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
+        tries=$1 pattern=$2
+        shift 2
+        "$@" &
+        program=$!
+        shown=no
+        for _ in $(seq 1 "$tries"); do
+            if xwininfo -root -tree | grep -Eq "$pattern"; then
+                shown=yes
+                break
+            fi
+            sleep 0.2
+        done
+        kill "$program" 2>/dev/null || true
+        wait "$program" || true
+        [ "$shown" = yes ]
+    ' window-test "$tries" "$pattern" "$@"
+}
+
 echo "== $(basename "$deb")"
 dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' || fail "the .deb does not depend on the wx runtime"
 root=$scratch/root
@@ -93,22 +117,8 @@ tar xzf "$tarball" -C "$scratch"
 echo "portable tree: layout and list as expected"
 
 # The installed desktop program shows its window.
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$1" &
-    program=$!
-    shown=no
-    for _ in $(seq 1 100); do
-        # The main window (673 wide), which shows only once the list is loaded without error.
-        if xwininfo -root -tree | grep -Eq "\"Gritwheel XPAC Unpacker\": \(.*\) +673x"; then
-            shown=yes
-            break
-        fi
-        sleep 0.2
-    done
-    kill "$program" 2>/dev/null || true
-    wait "$program" || true
-    [ "$shown" = yes ]
-' window-test "$root/usr/bin/GritwheelXPACUnpacker" || fail "the installed desktop program shows no window"
+window_test 100 '"Gritwheel XPAC Unpacker": \(.*\) +673x' "$root/usr/bin/GritwheelXPACUnpacker" ||
+    fail "the installed desktop program shows no window"
 echo "installed desktop program: window shown"
 
 # Started with an archive, as "Open with" does: it unpacks it as File > Open does, and as the
@@ -117,21 +127,7 @@ mkdir -p "$scratch/opened" "$scratch/by-xpac"
 cp "$scratch/game.xpac" "$scratch/opened/"
 cp "$scratch/game.xpac" "$scratch/by-xpac/"
 "$xpac" unpack --quiet "$scratch/by-xpac/game.xpac" >/dev/null
-xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-    "$1" "$2" &
-    program=$!
-    done=no
-    for _ in $(seq 1 150); do
-        if xwininfo -root -tree | grep -q "\"Information\": "; then
-            done=yes
-            break
-        fi
-        sleep 0.2
-    done
-    kill "$program" 2>/dev/null || true
-    wait "$program" || true
-    [ "$done" = yes ]
-' open-test "$root/usr/bin/GritwheelXPACUnpacker" "$scratch/opened/game.xpac" ||
+window_test 150 '"Information": ' "$root/usr/bin/GritwheelXPACUnpacker" "$scratch/opened/game.xpac" ||
     fail "the installed desktop program did not complete the archive it was started with"
 diff -r "$scratch/by-xpac/game" "$scratch/opened/game" ||
     fail "the archive given to the desktop program unpacked differently"

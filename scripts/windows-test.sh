@@ -226,8 +226,31 @@ portable_zip_test() {
         # Closed as a user closes it; the program then ends by itself.
         "$wine" taskkill /im GritwheelXPACUnpacker.exe >/dev/null
         wait "$program"
+        # "Open with": started with an archive, it unpacks it as File > Open does, into the
+        # same tree as the companion makes with the same list.
+        mkdir -p opened by-xpac
+        cp "$build/smoke/little.xpac" opened/
+        cp "$build/smoke/little.xpac" by-xpac/
+        "$wine" xpac.exe unpack --quiet by-xpac/little.xpac >/dev/null
+        "$wine" GritwheelXPACUnpacker.exe "$("$wine" winepath -w opened/little.xpac | tr -d '\r')" &
+        program=$!
+        local done=no
+        for _ in $(seq 240); do
+            if xwininfo -root -tree 2>/dev/null | grep -q '"Information": '; then
+                done=yes
+                break
+            fi
+            sleep 0.25
+        done
+        "$wine" taskkill /f /im GritwheelXPACUnpacker.exe >/dev/null 2>&1 || true
+        wait "$program" || true
+        if [ "$done" != yes ]; then
+            echo "GritwheelXPACUnpacker.exe ($arch) did not complete the archive it was started with" >&2
+            return 1
+        fi
+        diff -r by-xpac/little opened/little
     )
-    echo "$arch: $(basename "$zip") unpacked; xpac --version and the main window ran from it"
+    echo "$arch: $(basename "$zip") unpacked; xpac --version, the main window and an archive given at start-up ran from it"
 }
 
 for arch in x86_64 i686; do
@@ -257,10 +280,8 @@ for arch in x86_64 i686; do
     stage "companion under Wine, $arch"
     companion_smoke_test "$wine" "$build"
     echo "$arch: the companion's unpacked trees match"
-    if [ "$arch" = x86_64 ]; then
-        interruption_test "$wine" "$build"
-        echo "$arch: Ctrl+C removes the file in flight and keeps the older one"
-    fi
+    interruption_test "$wine" "$build"
+    echo "$arch: Ctrl+C removes the file in flight and keeps the older one"
     stage "portable ZIP, $arch"
     portable_zip_test "$wine" "$build" "$arch"
     WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w
