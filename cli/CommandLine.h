@@ -1,15 +1,17 @@
 #pragma once
 
+#include "platform/Error.h"
+
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace gritwheel::cli {
 
-class UsageError : public std::runtime_error {
+// A command line the companion does not take; it ends the program with status 2.
+class UsageError : public Error {
 public:
-    using std::runtime_error::runtime_error;
+    using Error::Error;
 };
 
 enum class ListFormat { Table, Tsv, Json };
