@@ -33,12 +33,14 @@ configure_and_build() {
     cmake --build --preset "$preset" --parallel
 }
 
-# Runs the preset's tests; the window tests get a virtual display when there is none.
+# Runs the preset's tests; the window tests get a virtual display when there is none. Without
+# -noreset the server resets whenever its last client leaves, and a test that connects just then
+# finds no display.
 run_tests() {
     local preset=$1
     local display=()
     if [ -z "${DISPLAY:-}" ]; then
-        display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+        display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
     fi
     "${display[@]}" ctest --preset "$preset" --parallel "$(nproc)"
 }

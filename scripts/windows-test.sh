@@ -97,7 +97,7 @@ fi
 
 # Wine draws into a virtual display of our own; without a display it cannot create windows.
 display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!
 prefixes=()
 cleanup() {
