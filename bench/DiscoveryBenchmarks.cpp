@@ -19,7 +19,7 @@ int Cores() {
 }
 
 // A list shaped like a game's: numbered parts in numbered levels, a few extensions; its rules
-// make about 18 million candidates.
+// make about 15.5 million candidates.
 const NameList& Lines() {
     static const NameList lines = [] {
         const char* const extensions[] = {".mdl", ".dds", ".tga", ".xml", ".wav", ".ogg"};
