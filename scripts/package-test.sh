@@ -91,7 +91,10 @@ echo "type: *.xpac is $mime_type, opened by the menu entry"
 
 # Through the link in bin/: the program finds the library and the list in its own real folder.
 xpac=$root/usr/bin/xpac
-[ "$("$xpac" --version)" = "xpac v0.0.1a [r3]" ] || fail "xpac --version"
+# The version text as the build made it from the project's version.
+version_text=$(sed -n 's/.*kVersionText = "\(.*\)";/\1/p' "$build/generated/xpac/Version.h")
+[ -n "$version_text" ] || fail "no version text in the build's generated header"
+[ "$("$xpac" --version)" = "xpac $version_text" ] || fail "xpac --version"
 [ "$("$xpac" names)" = "Base Records: $(wc -l < "$tree/Projects/FileNames.list")" ] ||
     fail "xpac does not read the installed list"
 "$build/bin/xpacgen" synth --entries 300 --size 0-40000 --folders 6 --names "$scratch/own.list" \

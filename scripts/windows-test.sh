@@ -202,9 +202,13 @@ portable_zip_test() {
     local scratch=$build/package/unpacked
     mkdir -p "$scratch"
     unzip -q "$zip" -d "$scratch"
+    # The version text as the build made it from the project's version.
+    local version_text
+    version_text=$(sed -n 's/.*kVersionText = "\(.*\)";/\1/p' "$build/generated/xpac/Version.h")
+    [ -n "$version_text" ]
     (
         cd "$scratch/$top"
-        "$wine" xpac.exe --version | tr -d '\r' | grep -qx 'xpac v0.0.1a \[r3\]'
+        "$wine" xpac.exe --version | tr -d '\r' | grep -qxF "xpac $version_text"
         # The main window: its title and at least its client width, not a box of the same title.
         "$wine" GritwheelXPACUnpacker.exe &
         local program=$!
