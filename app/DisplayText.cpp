@@ -1,6 +1,9 @@
 #include "DisplayText.h"
 
 #include <wx/strconv.h>
+#ifdef _WIN32
+#include <wx/msw/wrapwin.h>
+#endif
 
 namespace gritwheel {
 
@@ -13,9 +16,19 @@ wxString FromSystemBytes(const std::string& bytes) {
     return wxString(bytes.data(), wxConvLocal, bytes.size());
 }
 
+// As an A program's controls give a text: a character the code page lacks becomes its default
+// character ("?") instead of the whole text coming out empty.
 std::string ToSystemBytes(const wxString& text) {
-    const wxCharBuffer buffer = text.mb_str(wxConvLocal);
-    return std::string(buffer.data(), buffer.length());
+    const std::wstring wide = text.ToStdWstring();
+    if (wide.empty()) {
+        return {};
+    }
+    const int length = static_cast<int>(wide.size());
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, 0, wide.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, wide.data(), length, bytes.data(), size, nullptr, nullptr);
+    return bytes;
 }
 #endif
 

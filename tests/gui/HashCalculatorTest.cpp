@@ -55,6 +55,16 @@ TEST_F(GuiHashCalculator, ShowsEightUpperCaseDigitsOfTheTypedText) {
     }
 }
 
+// On Windows the typed text goes to the routine in the ANSI code page, which may lack a typed
+// character; the text still has a hash, as an A program's edit gives it.
+TEST_F(GuiHashCalculator, ATextWithACharacterTheCodePageLacksStillHasAHash) {
+    window_->pHashString->SetValue(wxString::FromUTF8("a\xE4\xB8\xAD"
+                                                      "b"));
+    const std::string shown = window_->pStrHash->GetValue().utf8_string();
+    EXPECT_EQ(shown.size(), 8U) << shown;
+    EXPECT_EQ(shown.find_first_not_of("0123456789ABCDEF"), std::string::npos) << shown;
+}
+
 TEST_F(GuiHashCalculator, MatchesTheNameBaseAndTheArchive) {
     Type("data/menu.xml");
     NameBase base;
