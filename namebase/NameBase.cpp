@@ -37,11 +37,12 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
     NameBase loaded;
     try {
         loaded.Lines = ReadListFile(listPath);
+        loaded.Keys = BuildHashKeys(loaded.Lines, hash, stepDone);
     } catch (...) {
+        // A load that fails, in the read or in the build, leaves an empty base either way.
         base = NameBase{};
         throw;
     }
-    loaded.Keys = BuildHashKeys(loaded.Lines, hash, stepDone);
     base = std::move(loaded);
     stepDone();
     return base.Keys.RecordCount();

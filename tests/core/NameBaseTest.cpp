@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <new>
 #include <optional>
 #include <random>
 #include <unordered_map>
@@ -210,6 +211,22 @@ TEST_F(LoadNameBaseTest, MissingListEmptiesTheBaseAndNamesThePath) {
     EXPECT_TRUE(base.Keys.Empty());
     EXPECT_EQ(ResolveEntryName(base, PathHashOf("data/menu.xml")),
               UnknownEntryName(PathHashOf("data/menu.xml")));
+}
+
+TEST_F(LoadNameBaseTest, ABuildThatFailsEmptiesTheBaseAsAFailedReadDoes) {
+    std::filesystem::create_directory(folder.Path() / "Projects");
+    WriteFile(listPath, "new/a\nnew/b\n");
+    NameBase base = NameBaseOf({"data/menu.xml"});
+    int hashed = 0;
+    const HashRoutine failsOnTheSecondLine = [&](const std::string&) -> PathHash {
+        if (++hashed == 2) {
+            throw std::bad_alloc();
+        }
+        return 1;
+    };
+    EXPECT_THROW(LoadNameBase(base, listPath, failsOnTheSecondLine, [] {}), std::bad_alloc);
+    EXPECT_TRUE(base.Lines.empty());
+    EXPECT_TRUE(base.Keys.Empty());
 }
 
 TEST_F(LoadNameBaseTest, ReloadReplacesListAndKeysTogether) {
