@@ -74,7 +74,7 @@ void RoutineAloneOverCores(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(combined);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * texts.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));
 }
 BENCHMARK(RoutineAloneOverCores)
     ->Threads(1)
