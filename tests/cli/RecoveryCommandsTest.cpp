@@ -1,27 +1,22 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
 #include "core/CoreFixture.h"
+#include "namebase/HexText.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace {
 
 using gritwheel::BuildArchive;
+using gritwheel::HexText8;
 using gritwheel::testing::PathHashOf;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
 using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
-
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 class RecoveryCommands : public ::testing::Test {
 protected:
@@ -124,10 +119,10 @@ TEST_F(RecoveryCommands, DiscoverTsvHasItsFourColumnsEscapedAndWritesNothing) {
     const ProcessResult result =
         Run({"discover", "--names", "names.list", "--format", "tsv", "g.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
-    const std::string seen =
-        Hex8(PathHashOf("data\\Secret.TXT")) + "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\n";
-    const std::string made =
-        Hex8(PathHashOf("data/menu.dds")) + "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\n";
+    const std::string seen = HexText8(PathHashOf("data\\Secret.TXT")) +
+                             "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\n";
+    const std::string made = HexText8(PathHashOf("data/menu.dds")) +
+                             "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\n";
     const bool seenFirst = PathHashOf("data\\Secret.TXT") < PathHashOf("data/menu.dds");
     EXPECT_EQ(result.Out, "hash\tname\thow\tsource\n" + (seenFirst ? seen + made : made + seen));
     EXPECT_NE(result.Err.find("against 2 unknown hashes; chance alone would give "),
@@ -175,7 +170,7 @@ TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
                                          false));
     const ProcessResult result = Run({"discover", "--names", "names.list", "--append", "t.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
-    const std::string hash = Hex8(PathHashOf("data/c332789.bin"));
+    const std::string hash = HexText8(PathHashOf("data/c332789.bin"));
     EXPECT_NE(
         result.Out.find(hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml)\n" +
                         hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml)\n"),

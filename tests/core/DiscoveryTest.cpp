@@ -4,6 +4,7 @@
 #include "core/CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "recovery/CandidateRules.h"
+#include "support/FileContents.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -14,15 +15,7 @@ namespace {
 
 using testing::PathHashOf;
 using testing::TempFolder;
-
-std::string Utf16(const std::string& text) {
-    std::string wide;
-    for (const char c : text) {
-        wide += c;
-        wide += '\0';
-    }
-    return wide;
-}
+using testing::Utf16;
 
 std::string TwinName(std::uint32_t i) {
     return "twin/n" + std::to_string(i) + ".dds";

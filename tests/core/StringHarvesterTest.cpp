@@ -1,19 +1,14 @@
 // Path-like strings found in bytes, as 8-bit text and as UTF-16LE.
 #include "recovery/StringHarvester.h"
 
+#include "support/FileContents.h"
+
 #include <gtest/gtest.h>
 
 namespace gritwheel {
 namespace {
 
-std::string Utf16(const std::string& text) {
-    std::string wide;
-    for (const char c : text) {
-        wide += c;
-        wide += '\0';
-    }
-    return wide;
-}
+using testing::Utf16;
 
 std::vector<std::string> Harvest(const std::string& bytes, std::size_t piece = 0) {
     std::vector<std::string> found;

@@ -15,6 +15,15 @@
 
 namespace gritwheel::testing {
 
+std::string Utf16(const std::string& text) {
+    std::string wide;
+    for (const char c : text) {
+        wide += c;
+        wide += '\0';
+    }
+    return wide;
+}
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -19,6 +19,9 @@ std::string ReadFile(const std::filesystem::path& path);
 void WriteSparseFile(const std::string& path, std::uint64_t size,
                      const std::vector<std::pair<std::uint64_t, std::string>>& pieces);
 
+// An ASCII text as UTF-16LE bytes, as a program's wide strings hold it.
+std::string Utf16(const std::string& text);
+
 // Every entry (files and folders) directly in `folder`, by name, sorted.
 std::vector<std::string> NamesIn(const std::filesystem::path& folder);
 
