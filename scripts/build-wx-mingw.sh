@@ -107,6 +107,23 @@ wx_flags=(--with-msw --disable-shared --enable-unicode --with-libpng=sys --with-
     --disable-busyinfo --disable-richmsgdlg --enable-precomp-headers)
 png_flags=(--disable-shared --enable-static)
 
+# Configures in `folder` with the given command, then builds and installs, quietly into `log`;
+# on a failure shows the log's end and stops. Each step chained: set -e does not reach into a
+# subshell whose status is tested.
+build_step() {
+    local folder=$1 log=$2
+    shift 2
+    (
+        cd "$folder" &&
+            "$@" &&
+            make -s -j"$jobs" &&
+            make -s install
+    ) >"$log" 2>&1 || {
+        tail -40 "$log" >&2
+        exit 1
+    }
+}
+
 for arch in "${arches[@]}"; do
     triple=$arch-w64-mingw32
     compiler=$triple-g++-posix
@@ -131,31 +148,14 @@ for arch in "${arches[@]}"; do
         rm -rf "$work"
         mkdir -p "$work"
         cp -a "$png_source" "$work/png"
-        # Each step chained: set -e does not reach into a subshell whose status is tested.
-        (
-            cd "$work/png" &&
-                ./configure -q --host="$triple" --prefix="$prefix" "${png_flags[@]}" \
-                    CC="$triple-gcc-posix" CPPFLAGS="-I/usr/$triple/include" \
-                    LDFLAGS="-L/usr/$triple/lib" &&
-                make -s -j"$jobs" &&
-                make -s install
-        ) >"$work/png.log" 2>&1 || {
-            tail -40 "$work/png.log" >&2
-            exit 1
-        }
         mkdir -p "$work/wx"
-        (
-            cd "$work/wx" &&
-                "$wx_source/configure" -q --host="$triple" --build="$(gcc -dumpmachine)" \
-                    --prefix="$prefix" "${wx_flags[@]}" CC="$triple-gcc-posix" CXX="$compiler" \
-                    CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
-                    PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" &&
-                make -s -j"$jobs" &&
-                make -s install
-        ) >"$work/wx.log" 2>&1 || {
-            tail -40 "$work/wx.log" >&2
-            exit 1
-        }
+        build_step "$work/png" "$work/png.log" ./configure -q --host="$triple" --prefix="$prefix" \
+            "${png_flags[@]}" CC="$triple-gcc-posix" CPPFLAGS="-I/usr/$triple/include" \
+            LDFLAGS="-L/usr/$triple/lib"
+        build_step "$work/wx" "$work/wx.log" "$wx_source/configure" -q --host="$triple" \
+            --build="$(gcc -dumpmachine)" --prefix="$prefix" "${wx_flags[@]}" CC="$triple-gcc-posix" \
+            CXX="$compiler" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" \
+            PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig"
         rm -rf "$work"
         date -u +%FT%TZ >"$stamp"
     fi
