@@ -15,11 +15,7 @@ void ShowStandardErrorBox(wxWindow* owner, const std::string& message) {
 }
 
 void ShowErrorThatLeftAHandler(wxWindow* owner) {
-    try {
-        throw;
-    } catch (const std::exception&) {
-        GuardHandler(owner, [] { throw; });
-    }
+    GuardHandler(owner, [] { throw; });
 }
 
 } // namespace gritwheel

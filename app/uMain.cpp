@@ -76,9 +76,9 @@ void TpMain::CreateControls() {
     // Created in focus order: pHashString, pStrHash, pReport.
     pHashString = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(8, 8)),
                                  FromDIP(wxSize(561, 21)), 0, wxDefaultValidator, "pHashString");
-    pStrHash = new gritwheel::ReadOnlyEdit(this, wxID_ANY, "", FromDIP(wxPoint(576, 8)),
-                                           FromDIP(wxSize(89, 21)), wxTE_READONLY,
-                                           wxDefaultValidator, "pStrHash");
+    pStrHash =
+        new gritwheel::ReadOnlyEdit(this, wxID_ANY, "", FromDIP(wxPoint(576, 8)),
+                                    FromDIP(wxSize(89, 21)), 0, wxDefaultValidator, "pStrHash");
     pReport = new TpReport(this);
     pReport->SetSize(wxRect(FromDIP(wxPoint(8, 38)), FromDIP(wxSize(657, 400))));
     pHashString->Bind(wxEVT_TEXT, &TpMain::pHashStringChange, this);

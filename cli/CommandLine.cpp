@@ -81,7 +81,7 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"hash", {false, false, false, false, false, 1, many}},
         {"names", {true, false, false, false, true, 0, 0}},
         {"unknown", {true, false, false, true, false, 1, many}},
-        {"discover", {true, false, false, true, false, 1, many}},
+        {"discover", {true, false, true, true, false, 1, many}},
     };
     return shapes;
 }

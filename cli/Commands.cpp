@@ -23,10 +23,11 @@ std::string ListPath(const CommandLine& line) {
     return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
 }
 
-namespace {
 HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
+
+namespace {
 
 // Reports a list that cannot be read and gives nothing then.
 std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& library) {

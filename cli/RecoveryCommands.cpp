@@ -10,6 +10,7 @@
 #include "recovery/Discovery.h"
 #include "recovery/ListAppend.h"
 #include "recovery/UnknownSurvey.h"
+#include "xpac/RunTexts.h"
 
 #include <cstdio>
 #include <thread>
@@ -208,7 +209,7 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
         try {
             const ArchiveCoverage coverage = SurveyArchive(archive, *base);
             if (!coverage.Accepted) {
-                PrintErrorAfterOutput(out, archive + ": Invalid XPAC archive!");
+                PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
                 status = 1;
                 continue;
             }
@@ -241,8 +242,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     try {
         // The library's routine depends on the text alone and keeps no state between calls:
         // the stand-in does not, and --threads 1 serves a library that might.
-        result = Discover(
-            *base, [&library](const std::string& text) { return library.Hash(text); }, request);
+        result = Discover(*base, RoutineOf(library), request);
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());

@@ -29,9 +29,7 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
     if (line.Command != "discover") {
         return false;
     }
-    if (arg == "--quiet") {
-        line.Quiet = true;
-    } else if (arg == "--from") {
+    if (arg == "--from") {
         line.FromPaths.push_back(value());
     } else if (arg == "--append") {
         line.Append = true;

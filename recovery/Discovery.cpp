@@ -7,6 +7,7 @@
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
 #include "xpac/ArchiveReader.h"
+#include "xpac/RunTexts.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -169,7 +170,7 @@ std::vector<FoundName> Decided(std::vector<CandidateMatch> matches, std::size_t&
 } // namespace
 
 ArchiveRejected::ArchiveRejected(const std::string& archive)
-    : Error(archive + ": Invalid XPAC archive!") {}
+    : Error(archive + ": " + kInvalidArchiveText) {}
 
 double ChanceMatches(std::uint64_t candidates, std::size_t hashes) {
     return static_cast<double>(candidates) * static_cast<double>(hashes) / 4294967296.0;

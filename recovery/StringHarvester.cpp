@@ -24,17 +24,14 @@ constexpr std::array<bool, 256> kPathBytes = PathBytes();
 bool IsLetter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-} // namespace
 
-bool IsPathByte(unsigned char byte) {
-    return kPathBytes[byte];
-}
-
+// Whether a run of path bytes is worth trying as a name.
 bool LooksLikePath(std::string_view run) {
     return run.size() >= StringHarvester::kShortest && run.size() <= StringHarvester::kLongest &&
            std::any_of(run.begin(), run.end(), IsLetter) &&
            run.find_first_of("./\\") != std::string_view::npos;
 }
+} // namespace
 
 void StringHarvester::Extend(Run& run, char c) {
     if (run.TooLong) {

@@ -48,9 +48,4 @@ private:
     std::uint64_t position_ = 0;
 };
 
-// Whether a byte may be part of a harvested path.
-bool IsPathByte(unsigned char byte);
-// Whether a run of path bytes is worth trying as a name.
-bool LooksLikePath(std::string_view run);
-
 } // namespace gritwheel
