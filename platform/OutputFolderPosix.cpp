@@ -12,13 +12,6 @@ namespace gritwheel {
 
 namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-
-std::string WithSeparator(std::string path) {
-    if (path.empty() || !EndsFolderPart(path.back())) {
-        path += kPathSeparator;
-    }
-    return path;
-}
 } // namespace
 
 OutputFolder::OutputFolder(int descriptor, std::string path)

@@ -7,15 +7,6 @@
 
 namespace gritwheel {
 
-namespace {
-std::string WithSeparator(std::string path) {
-    if (path.empty() || !EndsFolderPart(path.back())) {
-        path += kPathSeparator;
-    }
-    return path;
-}
-} // namespace
-
 OutputFolder::OutputFolder(int descriptor, std::string path)
     : descriptor_(descriptor), path_(std::move(path)) {}
 

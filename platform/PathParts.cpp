@@ -20,6 +20,13 @@ std::size_t AfterLastFolderEnd(std::string_view path) {
 }
 } // namespace
 
+std::string WithSeparator(std::string path) {
+    if (path.empty() || !EndsFolderPart(path.back())) {
+        path += kPathSeparator;
+    }
+    return path;
+}
+
 std::string FolderPart(std::string_view path) {
     return std::string(path.substr(0, AfterLastFolderEnd(path)));
 }

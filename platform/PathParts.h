@@ -22,6 +22,8 @@ inline bool EndsFolderPart(char c) {
 std::string FolderPart(std::string_view path);
 // Everything after the last folder end; the whole text when there is none.
 std::string FilePart(std::string_view path);
+// The path with a folder end after it, unless it has one.
+std::string WithSeparator(std::string path);
 // The path made absolute against the current folder, without resolving links.
 std::string AbsolutePath(const std::string& path);
 

@@ -100,11 +100,7 @@ std::string OutRoot(const std::string& archivePath) {
 }
 
 std::string OutRootIn(const std::string& outputFolder, const std::string& archivePath) {
-    std::string folder = outputFolder;
-    if (!folder.empty() && !EndsFolderPart(folder.back())) {
-        folder += kPathSeparator;
-    }
-    return folder + OutRootName(archivePath) + kPathSeparator;
+    return WithSeparator(outputFolder) + OutRootName(archivePath) + kPathSeparator;
 }
 
 std::string EntryPath(const std::string& resolvedName) {

@@ -3,7 +3,6 @@
 #include "platform/PathParts.h"
 
 #include <algorithm>
-#include <string_view>
 
 namespace gritwheel {
 
@@ -16,12 +15,10 @@ char Folded(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-std::uint64_t KeyHash(std::string_view key) {
-    std::uint64_t hash = 14695981039346656037u;
-    for (const char c : key) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-    }
-    return hash;
+// FNV-1a, a character at a time, so that a key and the keys it starts with hash in one pass.
+constexpr std::uint64_t kHashStart = 14695981039346656037u;
+std::uint64_t HashOn(std::uint64_t hash, char c) {
+    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
 }
 
 // A file's own cost beside its bytes: its creation.
@@ -60,9 +57,12 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
         // A new folder goes to the writer with the least work so far.
         const auto least = std::min_element(load_.begin(), load_.end());
         found = writerOfFolder_.emplace(folder, static_cast<unsigned>(least - load_.begin())).first;
-        for (std::size_t end = folder.find('/'); end != std::string::npos;
-             end = folder.find('/', end + 1)) {
-            const std::uint64_t above = KeyHash(std::string_view(folder).substr(0, end + 1));
+        std::uint64_t above = kHashStart;
+        for (const char c : folder) {
+            above = HashOn(above, c);
+            if (c != '/') {
+                continue;
+            }
             if (files_.contains(above)) {
                 choice.AfterAllBefore = true;
             }
@@ -72,12 +72,14 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
     choice.Writer = found->second;
     load_[choice.Writer] += kCostOfAFile + size;
 
-    std::string file = folder;
-    for (const char c : fileName) {
-        file += Folded(c);
+    std::uint64_t fileHash = kHashStart;
+    for (const char c : folder) {
+        fileHash = HashOn(fileHash, c);
     }
-    file += '/';
-    const std::uint64_t fileHash = KeyHash(file);
+    for (const char c : fileName) {
+        fileHash = HashOn(fileHash, Folded(c));
+    }
+    fileHash = HashOn(fileHash, '/');
     if (folders_.contains(fileHash)) {
         choice.AfterAllBefore = true;
     }
