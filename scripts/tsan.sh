@@ -11,4 +11,4 @@ export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # shadow memory and allocator, and one hides /proc, which its runtime reads; the other suites
 # run them.
 ctest --preset tsan --parallel "$(nproc)" \
-    -E "NameBaseMemoryTest|HostileRangeTest|WithoutProc|AllocationFailure|StreamInBoundedMemory"
+    -E "NameBaseMemoryTest|DiscoveryMemoryTest|HostileRangeTest|WithoutProc|AllocationFailure|StreamInBoundedMemory"

@@ -137,13 +137,10 @@ TEST_P(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
 TEST_P(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
     WriteFile(folder / "game.xpac", BuildArchive({EntryFor("top.txt", "t")}, false));
     const std::string missing = folder / "missing";
-    try {
-        UnpackArchiveInto(folder / "game.xpac", missing, base, sink, UnpackOptions{{}, GetParam()});
-        FAIL() << "no error";
-    } catch (const CannotOpenFolder& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  "Cannot open folder \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
-    }
+    EXPECT_THROW_TEXT(
+        UnpackArchiveInto(folder / "game.xpac", missing, base, sink, UnpackOptions{{}, GetParam()}),
+        CannotOpenFolder,
+        "Cannot open folder \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
     EXPECT_TRUE(sink.rows.empty());
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
