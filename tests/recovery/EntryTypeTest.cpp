@@ -1,8 +1,8 @@
 // What an unknown entry's first and last bytes show it to be.
 #include "recovery/EntryType.h"
 
-#include "core/CoreFixture.h"
 #include "platform/InputFile.h"
+#include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // New names at the end of the list, every old byte kept.
 #include "recovery/ListAppend.h"
 
-#include "core/CoreFixture.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "namebase/NameBase.h"
 
-#include "CoreFixture.h"
 #include "namebase/HashKeys.h"
 #include "namebase/HexText.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
+#include "support/CoreFixture.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

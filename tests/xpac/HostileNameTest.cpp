@@ -1,9 +1,9 @@
 // Names a shared list may hold, each unpacked for real: where it lands, or the error, and that
 // nothing outside the output folder changes. The Windows column is checked through the pure
 // rule on every host and by the real run on Windows.
-#include "CoreFixture.h"
 #include "namebase/HexText.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/OutputNames.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a loaded name base keeps on the heap: at most the list's size plus 16 bytes a record,
 // measured by the allocator in a child of its own, for short lines and for many empty ones.
-#include "CoreFixture.h"
 #include "namebase/NameBase.h"
+#include "support/CoreFixture.h"
 #include "support/HeapInUse.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What discovery keeps on the heap does not grow with the archive: 48 MiB of distinct
 // path-like strings are searched within 6 MiB, measured by the allocator in a child.
-#include "CoreFixture.h"
 #include "recovery/Discovery.h"
+#include "support/CoreFixture.h"
 #include "support/HeapInUse.h"
 
 #include <atomic>

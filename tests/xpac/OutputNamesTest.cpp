@@ -1,7 +1,7 @@
 #include "xpac/OutputNames.h"
 
-#include "CoreFixture.h"
 #include "platform/PathParts.h"
+#include "support/CoreFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "namebase/LineSplitter.h"
 
-#include "CoreFixture.h"
 #include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>

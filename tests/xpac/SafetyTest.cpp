@@ -1,7 +1,7 @@
 // The promises of the README's "Safety" section under hostile archives and failing disks.
-#include "CoreFixture.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"

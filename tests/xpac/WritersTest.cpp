@@ -1,6 +1,6 @@
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
+#include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // What a run may write where the output tree holds links, and how many folders it keeps open.
-#include "CoreFixture.h"
 #include "namebase/HexText.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/OutputFiles.h"
 #include "xpac/UnpackRun.h"
 

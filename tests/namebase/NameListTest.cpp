@@ -1,8 +1,8 @@
 // The packed list reads back line by line, by index and by iteration, as it was given.
 #include "namebase/NameList.h"
 
-#include "CoreFixture.h"
 #include "namebase/LineSplitter.h"
+#include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "hashlib/HashLibrary.h"
 
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
 

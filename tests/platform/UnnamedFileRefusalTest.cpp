@@ -1,8 +1,8 @@
 // New files where the file system refuses unnamed files: the system call is made to fail as such
 // a file system fails it, in a child of its own, so that the product's own detection is tested.
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
+#include "support/CoreFixture.h"
 
 #include <cerrno>
 #include <cstddef>

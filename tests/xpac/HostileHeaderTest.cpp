@@ -1,7 +1,7 @@
 // Headers whose count lies about the table, or whose byte order the count alone cannot tell:
 // each either reads the records it was written with, ends as a truncated table, or is refused.
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"

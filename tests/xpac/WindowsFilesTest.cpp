@@ -1,8 +1,8 @@
 // How the files behave under the Windows file system's own rules: sharing and case.
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "support/CoreFixture.h"
 #include "xpac/OutputFiles.h"
 
 #include <gtest/gtest.h>

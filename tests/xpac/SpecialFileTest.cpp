@@ -1,9 +1,9 @@
 // Archives and lists that are not regular files: an archive is refused at once, without
 // waiting on a FIFO that nobody writes; a list from a pipe or a FIFO is read to its end.
 // Each case runs in a child that an alarm ends, so that a hang fails instead of stalling.
-#include "CoreFixture.h"
 #include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/ArchiveReader.h"
 
 #include <cerrno>

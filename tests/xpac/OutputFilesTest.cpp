@@ -1,10 +1,10 @@
 #include "xpac/OutputFiles.h"
 
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
+#include "support/CoreFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "xpac/ArchiveReader.h"
 
-#include "CoreFixture.h"
+#include "support/CoreFixture.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "platform/NewFile.h"
 
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
+#include "support/CoreFixture.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #include "xpac/UnpackRun.h"
 
-#include "CoreFixture.h"
 #include "namebase/HexText.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
+#include "support/CoreFixture.h"
 #include "xpac/ArchiveReader.h"
 
 #include <algorithm>

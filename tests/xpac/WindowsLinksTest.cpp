@@ -1,8 +1,8 @@
 // A folder link or junction below the output root is refused on Windows as a link is on Linux.
 // Where the system makes no links for a program (Wine), the link may come ready-made:
 // GRITWHEEL_PREPARED_FOLDER_LINK names a folder holding "game/data", a link to "outside".
-#include "CoreFixture.h"
 #include "platform/FileErrors.h"
+#include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 
 #include <cstdlib>

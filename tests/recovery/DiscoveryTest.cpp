@@ -1,9 +1,9 @@
 // Finding names for unknown hashes in archives made here, with the stand-in routine.
 #include "recovery/Discovery.h"
 
-#include "core/CoreFixture.h"
 #include "platform/FileErrors.h"
 #include "recovery/CandidateRules.h"
+#include "support/CoreFixture.h"
 #include "support/FileContents.h"
 
 #include <gtest/gtest.h>
