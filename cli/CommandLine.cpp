@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "RecoveryOptions.h"
+#include "platform/WriterLimit.h"
 
 #include <algorithm>
 #include <map>
@@ -87,16 +88,16 @@ const std::map<std::string, CommandShape>& Shapes() {
 }
 
 unsigned ParseJobs(const std::string& text) {
-    constexpr unsigned kMostJobs = 64;
     unsigned jobs = 0;
     const bool digits =
-        !text.empty() && text.size() <= 2 &&
+        !text.empty() && text.size() <= std::to_string(kMostWriters).size() &&
         std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
         jobs = static_cast<unsigned>(std::stoul(text));
     }
-    if (jobs < 1 || jobs > kMostJobs) {
-        throw UsageError("--jobs takes a number from 1 to 64, not \"" + text + "\"");
+    if (jobs < 1 || jobs > kMostWriters) {
+        throw UsageError("--jobs takes a number from 1 to " + std::to_string(kMostWriters) +
+                         ", not \"" + text + "\"");
     }
     return jobs;
 }

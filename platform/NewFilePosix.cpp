@@ -120,6 +120,7 @@ void NewFile::OpenUnderTemporaryName() {
         // Registered before it exists, so that no moment is left in which a signal misses it.
         registered_.Register(folder_, temporaryName_);
         descriptor_ = ::openat(folder_, temporaryName_.c_str(), kCreateFlags, kCreateMode);
+        registered_.Created();
     } while (descriptor_ < 0 && errno == EEXIST);
     if (descriptor_ < 0) {
         const int error = errno;
@@ -163,6 +164,7 @@ void NewFile::Commit() {
                 temporaryName_ = folderPart + TemporaryName();
                 registered_.Register(folder_, temporaryName_);
                 linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
+                registered_.Created();
             } while (linked != 0 && errno == EEXIST);
             if (linked != 0 ||
                 ::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {

@@ -2,6 +2,7 @@
 // paused while another run completes a file in the same folder.
 #include "core/CoreFixture.h"
 #include "support/ProcessRun.h"
+#include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
 #include <csignal>
@@ -43,7 +44,8 @@ struct ChildSetting {
 // Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
 // is tested on at their default action, as an ordinary shell leaves them.
 StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
-                           const std::string& archive = "big.xpac") {
+                           const std::string& archive = "big.xpac",
+                           const std::vector<std::string>& options = {}) {
     const auto setup = [setting] {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
             std::signal(signalNumber, SIG_DFL);
@@ -67,10 +69,10 @@ StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
         }
         return true;
     };
-    return StartedProcess(
-        XPAC_PROGRAM,
-        std::vector<std::string>{"unpack", "--quiet", "--names", "names.list", archive},
-        folder.string(), setup);
+    std::vector<std::string> args{"unpack", "--quiet", "--names", "names.list"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(archive);
+    return StartedProcess(XPAC_PROGRAM, args, folder.string(), setup);
 }
 
 // The size of the largest file the child holds open below `folder`, named or not.
@@ -173,6 +175,105 @@ TEST_P(Interruption, LeavesNoIncompleteFileAndEndsAsTheSignalSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption, ::testing::ValuesIn(InterruptCases()));
+
+// Many small files in many folders on many writers: a signal comes while several writers are
+// creating files at once, and none of them may leave a temporary name or an incomplete file.
+struct ManyWritersCase {
+    int signalNumber;
+    unsigned jobs;
+    bool namedTemporaryFiles;
+};
+
+void PrintTo(const ManyWritersCase& c, std::ostream* out) {
+    *out << strsignal(c.signalNumber) << " on " << c.jobs << " writers"
+         << (c.namedTemporaryFiles ? " under temporary names" : " unnamed");
+}
+
+class ManyWritersInterrupted : public ::testing::TestWithParam<ManyWritersCase> {
+protected:
+    static constexpr int kFolders = 64;
+    static constexpr int kFilesPerFolder = 48;
+    // Signals that come at different moments of the run, enough to meet the writers in every
+    // step of making a file.
+    static constexpr int kRuns = 12;
+
+    void SetUp() override {
+        std::vector<gritwheel::BuiltEntry> built;
+        std::string names;
+        for (int f = 0; f < kFolders; ++f) {
+            for (int e = 0; e < kFilesPerFolder; ++e) {
+                const std::string name =
+                    "f" + std::to_string(f) + "/e" + std::to_string(e) + ".bin";
+                std::string data(static_cast<std::size_t>(1024 + 16 * e),
+                                 static_cast<char>('a' + f % 26));
+                data += name;
+                built.push_back({gritwheel::testing::PathHashOf(name), data,
+                                 static_cast<std::uint32_t>(data.size()), 0});
+                names += name + "\n";
+                complete[name] = data;
+            }
+        }
+        WriteFile(folder / "names.list", names);
+        WriteFile(folder / "many.xpac", gritwheel::BuildArchive(built, false));
+    }
+
+    gritwheel::testing::TempFolder folder;
+    fs::path root = folder.Path() / "many";
+    Tree complete; // every entry's file as the run makes it
+};
+
+TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
+    const ManyWritersCase& c = GetParam();
+    const std::vector<std::string> options{"--jobs", std::to_string(c.jobs)};
+    int interrupted = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        fs::remove_all(root);
+        StartedProcess unpack =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
+        // From the first folder on, then a little later each run.
+        while (StillRunning(unpack.Id()) && !fs::exists(root / "f0")) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * run));
+        ASSERT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
+        const ProcessResult result = unpack.Wait();
+        if (result.Signal == 0) {
+            // The run was over before the signal came; it must have made everything.
+            EXPECT_EQ(result.Status, 0) << result.Err;
+        } else {
+            EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+            ++interrupted;
+        }
+        for (const auto& [name, contents] : TreeSnapshot(root)) {
+            if (name.ends_with('/')) {
+                continue; // a folder the run made stays, as when it fails
+            }
+            const auto expected = complete.find(name);
+            if (expected == complete.end()) {
+                ADD_FAILURE() << "left behind: " << name;
+            } else {
+                EXPECT_EQ(contents, expected->second) << name;
+            }
+        }
+    }
+    // Otherwise the runs are too short to show anything.
+    EXPECT_GT(interrupted, kRuns / 2);
+}
+
+std::vector<ManyWritersCase> ManyWritersCases() {
+    std::vector<ManyWritersCase> cases;
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        for (const unsigned jobs : {8u, 64u}) {
+            for (const bool named : {false, true}) {
+                cases.push_back({signalNumber, jobs, named});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ManyWritersInterrupted, ::testing::ValuesIn(ManyWritersCases()));
 
 // Under `ulimit -f` the limit must end the run as a write error, not kill the program.
 TEST(FileSizeLimit, IsAWriteErrorThatLeavesNoFileAndKeepsTheOldOne) {
