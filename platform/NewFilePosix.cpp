@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -243,6 +246,46 @@ void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
         FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                      static_cast<std::uint64_t>(status.st_ino)} == identity) {
         ::unlinkat(folder.Descriptor(), name.c_str(), 0);
+    }
+}
+
+namespace {
+// Whether the process `maker` runs, as far as this process can tell; a process of another user
+// runs too (the system refuses to signal it).
+bool Runs(std::uint64_t maker) {
+    const auto process = static_cast<pid_t>(maker);
+    if (process <= 0 || static_cast<std::uint64_t>(process) != maker) {
+        return true; // no process of this system: not this program's name, so left alone
+    }
+    return process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH;
+}
+
+struct CloseFolderListing {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+};
+} // namespace
+
+void RemoveStaleTemporaryNames(const OutputFolder& folder) noexcept {
+    // A descriptor of its own: reading a folder moves the position its descriptor shares.
+    const int descriptor = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, CloseFolderListing> listing(::fdopendir(descriptor));
+    if (!listing) {
+        ::close(descriptor);
+        return;
+    }
+    while (const dirent* item = ::readdir(listing.get())) {
+        const std::optional<std::uint64_t> maker = MakerOfTemporaryName(item->d_name);
+        if (!maker || Runs(*maker)) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(folder.Descriptor(), item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(folder.Descriptor(), item->d_name, 0);
+        }
     }
 }
 

@@ -58,6 +58,8 @@ private:
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
     bool recordMade_ = false;
     std::vector<MadeFolder> made_;
+    // The folders, by path, cleared of what killed runs left, or made by this chain.
+    std::unordered_set<std::string> swept_;
 
     std::string outRoot_;
     std::optional<OutputFolder> root_;

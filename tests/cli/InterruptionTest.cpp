@@ -222,13 +222,29 @@ protected:
     Tree complete; // every entry's file as the run makes it
 };
 
+// The files below the output root, without the folders.
+Tree FilesBelow(const fs::path& root) {
+    Tree files = TreeSnapshot(root);
+    std::erase_if(files, [](const auto& item) { return item.first.ends_with('/'); });
+    return files;
+}
+
+bool IsTemporaryName(const std::string& path) {
+    return fs::path(path).filename().string().starts_with(".xpac-");
+}
+
 TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
     const ManyWritersCase& c = GetParam();
     const std::vector<std::string> options{"--jobs", std::to_string(c.jobs)};
+    // A kill cannot be caught: each killed run goes into what the ones before left, over their
+    // files, and one run to the end must then leave the whole tree and nothing else.
+    const bool killed = c.signalNumber == SIGKILL;
     int interrupted = 0;
     for (int run = 0; run < kRuns; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        fs::remove_all(root);
+        if (!killed) {
+            fs::remove_all(root);
+        }
         StartedProcess unpack =
             StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
         // From the first folder on, then a little later each run.
@@ -245,25 +261,28 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
             EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
             ++interrupted;
         }
-        for (const auto& [name, contents] : TreeSnapshot(root)) {
-            if (name.ends_with('/')) {
-                continue; // a folder the run made stays, as when it fails
-            }
+        for (const auto& [name, contents] : FilesBelow(root)) {
             const auto expected = complete.find(name);
-            if (expected == complete.end()) {
-                ADD_FAILURE() << "left behind: " << name;
-            } else {
+            if (expected != complete.end()) {
                 EXPECT_EQ(contents, expected->second) << name;
+            } else if (!killed || !IsTemporaryName(name)) {
+                ADD_FAILURE() << "left behind: " << name;
             }
         }
     }
     // Otherwise the runs are too short to show anything.
     EXPECT_GT(interrupted, kRuns / 2);
+    if (killed) {
+        const ProcessResult result =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options).Wait();
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(FilesBelow(root), complete);
+    }
 }
 
 std::vector<ManyWritersCase> ManyWritersCases() {
     std::vector<ManyWritersCase> cases;
-    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
         for (const unsigned jobs : {8u, 64u}) {
             for (const bool named : {false, true}) {
                 cases.push_back({signalNumber, jobs, named});
