@@ -181,12 +181,7 @@ void NewFile::Commit() {
             registered_.Release();
             temporaryName_.clear();
         }
-        committed_ = true;
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        if (::close(descriptor) != 0) {
-            throw StreamWriteError(errno);
-        }
+        CloseCommitted();
         return;
     }
     const int descriptor = descriptor_;
@@ -222,11 +217,7 @@ bool NewFile::CommitUnderNewName() {
             Discard();
             throw CannotCreateFile(path_, error);
         }
-        committed_ = true;
-        const int descriptor = std::exchange(descriptor_, -1);
-        if (::close(descriptor) != 0) {
-            throw StreamWriteError(errno);
-        }
+        CloseCommitted();
         return true;
     }
     // Only this run's writer of the folder makes names in it, so the look and the rename
@@ -236,6 +227,13 @@ bool NewFile::CommitUnderNewName() {
     }
     Commit();
     return true;
+}
+
+void NewFile::CloseCommitted() {
+    committed_ = true;
+    if (::close(std::exchange(descriptor_, -1)) != 0) {
+        throw StreamWriteError(errno);
+    }
 }
 
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
@@ -265,7 +263,7 @@ struct CloseFolderListing {
 };
 } // namespace
 
-void RemoveStaleTemporaryNames(const OutputFolder& folder) noexcept {
+void RemoveStaleTemporaryNames(const OutputFolder& folder) {
     // A descriptor of its own: reading a folder moves the position its descriptor shares.
     const int descriptor = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (descriptor < 0) {

@@ -91,6 +91,18 @@ std::uint64_t LargestFileOpenBelow(pid_t child, const fs::path& folder) {
     return largest;
 }
 
+// Whether the child holds anything open below `folder`: a folder or file of the run's output.
+bool HoldsSomethingBelow(pid_t child, const fs::path& folder) {
+    std::error_code error;
+    const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+    for (const auto& item : fs::directory_iterator(descriptors, error)) {
+        if (fs::read_symlink(item.path(), error).string().starts_with(folder.string() + "/")) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Whether the child is still running (not yet a zombie) without reaping it.
 bool StillRunning(pid_t child) {
     siginfo_t info{};
@@ -247,8 +259,8 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
         }
         StartedProcess unpack =
             StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
-        // From the first folder on, then a little later each run.
-        while (StillRunning(unpack.Id()) && !fs::exists(root / "f0")) {
+        // From the first folder it enters on, then a little later each run.
+        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         }
         std::this_thread::sleep_for(std::chrono::microseconds(500 * run));
