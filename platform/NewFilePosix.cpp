@@ -86,7 +86,7 @@ NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name
     struct stat status {};
     if (FilePart(path).empty() ||
         (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
-        throw CannotCreateFile(path, EISDIR);
+        throw CannotCreateFile(path, std::make_error_code(std::errc::is_a_directory));
     }
     Open();
 }
@@ -94,7 +94,7 @@ NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name
 NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
     : path_(path), folder_(folder.Descriptor()), name_(name) {
     if (name.empty()) {
-        throw CannotCreateFile(path, EISDIR);
+        throw CannotCreateFile(path, std::make_error_code(std::errc::is_a_directory));
     }
     Open();
 }
@@ -109,7 +109,7 @@ void NewFile::Open() {
             return;
         }
         if (!RefusesUnnamedFiles(errno)) {
-            throw CannotCreateFile(path_, errno);
+            throw CannotCreateFile(path_, LastErrnoError());
         }
     }
 #endif
@@ -126,7 +126,7 @@ void NewFile::OpenUnderTemporaryName() {
         registered_.Created();
     } while (descriptor_ < 0 && errno == EEXIST);
     if (descriptor_ < 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         registered_.Release();
         temporaryName_.clear();
         throw CannotCreateFile(path_, error);
@@ -141,10 +141,10 @@ void NewFile::Write(const void* data, std::size_t count) {
             continue;
         }
         if (written < 0) {
-            throw StreamWriteError(errno);
+            throw StreamWriteError(LastErrnoError());
         }
         if (written == 0) {
-            throw StreamWriteError(ENOSPC);
+            throw StreamWriteError(std::make_error_code(std::errc::no_space_on_device));
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
@@ -157,7 +157,7 @@ void NewFile::Commit() {
         // (or a link in its place) is replaced by a rename, never opened or followed.
         if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
             if (errno != EEXIST) {
-                const int error = errno;
+                const std::error_code error = LastErrnoError();
                 Discard();
                 throw CannotCreateFile(path_, error);
             }
@@ -171,7 +171,7 @@ void NewFile::Commit() {
             } while (linked != 0 && errno == EEXIST);
             if (linked != 0 ||
                 ::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-                const int error = errno;
+                const std::error_code error = LastErrnoError();
                 if (linked != 0) {
                     temporaryName_.clear();
                 }
@@ -187,12 +187,12 @@ void NewFile::Commit() {
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         Discard();
         throw StreamWriteError(error);
     }
     if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         Discard();
         throw CannotCreateFile(path_, error);
     }
@@ -204,7 +204,7 @@ void NewFile::Commit() {
 bool NewFile::CommitUnderNewName() {
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) {
-        throw StreamWriteError(errno);
+        throw StreamWriteError(LastErrnoError());
     }
     identity_ = {static_cast<std::uint64_t>(status.st_dev),
                  static_cast<std::uint64_t>(status.st_ino)};
@@ -213,7 +213,7 @@ bool NewFile::CommitUnderNewName() {
             if (errno == EEXIST) {
                 return false;
             }
-            const int error = errno;
+            const std::error_code error = LastErrnoError();
             Discard();
             throw CannotCreateFile(path_, error);
         }
@@ -232,7 +232,7 @@ bool NewFile::CommitUnderNewName() {
 void NewFile::CloseCommitted() {
     committed_ = true;
     if (::close(std::exchange(descriptor_, -1)) != 0) {
-        throw StreamWriteError(errno);
+        throw StreamWriteError(LastErrnoError());
     }
 }
 

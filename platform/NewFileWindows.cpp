@@ -98,7 +98,7 @@ int DescriptorOwning(HANDLE handle, const std::string& path) {
         ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDWR | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
-        throw CannotCreateFile(path, ERROR_TOO_MANY_OPEN_FILES);
+        throw CannotCreateFile(path, WindowsError(ERROR_TOO_MANY_OPEN_FILES));
     }
     return descriptor;
 }
@@ -122,7 +122,7 @@ void NewFile::Open() {
     const DWORD attributes = GetFileAttributesA(name_.c_str());
     if (FilePart(name_).empty() ||
         (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)) {
-        throw CannotCreateFile(path_, ERROR_ACCESS_DENIED);
+        throw CannotCreateFile(path_, WindowsError(ERROR_ACCESS_DENIED));
     }
     OpenUnderTemporaryName();
 }
@@ -139,7 +139,7 @@ void NewFile::OpenUnderTemporaryName() {
         const DWORD error = GetLastError();
         registered_.Release();
         temporaryName_.clear();
-        throw CannotCreateFile(path_, static_cast<int>(error));
+        throw CannotCreateFile(path_, WindowsError(error));
     }
     // Where the file system cannot mark it, the file is still removed by the ordinary clean-up
     // and by the interruption handler; only a kill would leave it.
@@ -150,7 +150,7 @@ void NewFile::OpenUnderTemporaryName() {
 void NewFile::CloseCommitted() {
     committed_ = true;
     if (::_close(std::exchange(descriptor_, -1)) != 0) {
-        throw StreamWriteError(errno);
+        throw StreamWriteError(LastErrnoError());
     }
 }
 
@@ -161,10 +161,10 @@ void NewFile::Write(const void* data, std::size_t count) {
         DWORD written = 0;
         const DWORD want = static_cast<DWORD>(std::min(count, kLargestWrite));
         if (!WriteFile(handle, bytes, want, &written, nullptr)) {
-            throw StreamWriteError(static_cast<int>(GetLastError()));
+            throw StreamWriteError(LastWindowsError());
         }
         if (written == 0) {
-            throw StreamWriteError(ERROR_DISK_FULL);
+            throw StreamWriteError(WindowsError(ERROR_DISK_FULL));
         }
         bytes += written;
         count -= written;
@@ -176,7 +176,7 @@ void NewFile::Commit() {
     // refuses truncation.
     if (const DWORD error = RenameUnmarked(HandleOf(descriptor_), name_, true); error != 0) {
         Discard();
-        throw CannotCreateFile(path_, static_cast<int>(error));
+        throw CannotCreateFile(path_, WindowsError(error));
     }
     registered_.Release();
     temporaryName_.clear();
@@ -187,7 +187,7 @@ bool NewFile::CommitUnderNewName() {
     const HANDLE handle = HandleOf(descriptor_);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(handle, &information)) {
-        throw StreamWriteError(static_cast<int>(GetLastError()));
+        throw StreamWriteError(LastWindowsError());
     }
     identity_ = IdentityOf(information);
     if (const DWORD error = RenameUnmarked(handle, name_, false); error != 0) {
@@ -196,7 +196,7 @@ bool NewFile::CommitUnderNewName() {
             return false;
         }
         Discard();
-        throw CannotCreateFile(path_, static_cast<int>(error));
+        throw CannotCreateFile(path_, WindowsError(error));
     }
     registered_.Release();
     temporaryName_.clear();

@@ -134,7 +134,7 @@ std::vector<std::string> FilesBelow(const std::string& folder) {
         }
     }
     if (error) {
-        throw CannotOpenFile(folder, error.value());
+        throw CannotOpenFile(folder, error);
     }
     std::sort(files.begin(), files.end());
     return files;

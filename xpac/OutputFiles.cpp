@@ -76,7 +76,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
         }
         std::string part = entryFolder.substr(start, end - start);
         if (part == "..") { // the names that reach here stay inside; this one would not
-            throw CannotCreateFile(forFile, EACCES);
+            throw CannotCreateFile(forFile, std::make_error_code(std::errc::permission_denied));
         }
         if (!part.empty() && part != ".") {
             key += part;

@@ -7,6 +7,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -54,7 +55,7 @@ private:
     const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
 
     std::unordered_set<std::string> known_;
-    int lastError_ = 0;
+    std::error_code lastError_;
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
     bool recordMade_ = false;
     std::vector<MadeFolder> made_;
