@@ -241,6 +241,25 @@ Tree FilesBelow(const fs::path& root) {
     return files;
 }
 
+// How `files` differ from `expected`, one line a name, so that a failure stays readable.
+std::vector<std::string> Differences(const Tree& files, const Tree& expected) {
+    std::vector<std::string> differences;
+    for (const auto& [name, contents] : files) {
+        const auto found = expected.find(name);
+        if (found == expected.end()) {
+            differences.push_back("left behind: " + name);
+        } else if (found->second != contents) {
+            differences.push_back("not its entry's bytes: " + name);
+        }
+    }
+    for (const auto& item : expected) {
+        if (!files.contains(item.first)) {
+            differences.push_back("missing: " + item.first);
+        }
+    }
+    return differences;
+}
+
 bool IsTemporaryName(const std::string& path) {
     return fs::path(path).filename().string().starts_with(".xpac-");
 }
@@ -273,14 +292,17 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
             EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
             ++interrupted;
         }
-        for (const auto& [name, contents] : FilesBelow(root)) {
-            const auto expected = complete.find(name);
-            if (expected != complete.end()) {
-                EXPECT_EQ(contents, expected->second) << name;
-            } else if (!killed || !IsTemporaryName(name)) {
-                ADD_FAILURE() << "left behind: " << name;
+        Tree files = FilesBelow(root);
+        if (killed) {
+            std::erase_if(files, [](const auto& item) { return IsTemporaryName(item.first); });
+        }
+        Tree reached; // the entries whose files the run got to, as they must be
+        for (const auto& item : files) {
+            if (const auto found = complete.find(item.first); found != complete.end()) {
+                reached.insert(*found);
             }
         }
+        EXPECT_EQ(Differences(files, reached), std::vector<std::string>{});
     }
     // Otherwise the runs are too short to show anything.
     EXPECT_GT(interrupted, kRuns / 2);
@@ -288,7 +310,7 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
         const ProcessResult result =
             StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options).Wait();
         EXPECT_EQ(result.Status, 0) << result.Err;
-        EXPECT_EQ(FilesBelow(root), complete);
+        EXPECT_EQ(Differences(FilesBelow(root), complete), std::vector<std::string>{});
     }
 }
 
