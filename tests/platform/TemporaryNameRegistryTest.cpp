@@ -2,8 +2,8 @@
 // of its own: once stopped, a process registers no name again.
 #include "platform/TemporaryNameRegistry.h"
 
-#include "CoreFixture.h"
 #include "platform/Interruption.h"
+#include "support/CoreFixture.h"
 
 #include <atomic>
 #include <fcntl.h>
