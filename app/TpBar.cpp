@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 
 namespace {
 constexpr int kPanelCount = 3;
-}
+// Room between a panel's border and its text.
+constexpr int kTextMargin = 3;
+constexpr int kBarHeight = 19;
+} // namespace
 
 TpBar::TpBar(wxWindow* parent)
     : wxStatusBar(parent, wxID_ANY, wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE, "pBar") {
@@ -15,6 +20,13 @@ TpBar::TpBar(wxWindow* parent)
     const int styles[kPanelCount] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     SetFieldsCount(kPanelCount, widths);
     SetStatusStyles(kPanelCount, styles);
+    SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+#ifndef __WXMSW__
+    // The generic bar takes its height from the font it was created with; the system's font
+    // may be taller than that, and a panel then cuts off the bottom of its text.
+    const int fitting = GetCharHeight() * 11 / 10 + 2 * GetBorderY();
+    SetSize(wxDefaultCoord, wxDefaultCoord, wxDefaultCoord, std::max(FromDIP(kBarHeight), fitting));
+#endif
 }
 
 void TpBar::SetPanelText(int panel, const wxString& text) {
@@ -34,14 +46,30 @@ wxString TpBar::PanelText(int panel) const {
     return text;
 }
 
+wxString TpBar::ShownText(int panel) const {
+    wxRect field;
+    if (!GetFieldRect(panel, field)) {
+        return {};
+    }
+    wxClientDC dc(const_cast<TpBar*>(this));
+    dc.SetFont(GetFont());
+    return wxControl::Ellipsize(PanelText(panel), dc, wxELLIPSIZE_END,
+                                std::max(0, field.width - 2 * FromDIP(kTextMargin)));
+}
+
+wxRect TpBar::TextRect(int panel) const {
+    wxRect field;
+    if (!GetFieldRect(panel, field)) {
+        return {};
+    }
+    const wxSize size(GetTextExtent(ShownText(panel)).x, GetCharHeight());
+    return {field.x + std::max(FromDIP(kTextMargin), (field.width - size.x) / 2),
+            field.y + (field.height - size.y) / 2, size.x, size.y};
+}
+
 #ifndef __WXMSW__
-void TpBar::DrawFieldText(wxDC& dc, const wxRect& rect, int panel, int textHeight) {
-    const int margin = FromDIP(3);
-    const wxString text = wxControl::Ellipsize(GetStatusText(panel), dc, wxELLIPSIZE_END,
-                                               std::max(0, rect.width - 2 * margin));
-    const int x = rect.x + std::max(margin, (rect.width - dc.GetTextExtent(text).x) / 2);
-    const int y = rect.y + (rect.height - textHeight) / 2;
+void TpBar::DrawFieldText(wxDC& dc, const wxRect& rect, int panel, int) {
     wxDCClipper clip(dc, rect);
-    dc.DrawText(text, x, y);
+    dc.DrawText(ShownText(panel), TextRect(panel).GetPosition());
 }
 #endif

@@ -70,7 +70,6 @@ void TpMain::CreateMenu() {
 
 void TpMain::CreateControls() {
     pBar = new TpBar(this);
-    pBar->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     SetStatusBar(pBar);
 
     // Created in focus order: pHashString, pStrHash, pReport.
