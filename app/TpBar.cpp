@@ -11,12 +11,14 @@ constexpr int kPanelCount = 3;
 // Room between a panel's border and its text.
 constexpr int kTextMargin = 3;
 constexpr int kBarHeight = 19;
+// The last panel takes what the first two leave.
+constexpr int kPanelWidths[] = {150, 400};
 } // namespace
 
 TpBar::TpBar(wxWindow* parent)
     : wxStatusBar(parent, wxID_ANY, wxSTB_ELLIPSIZE_END | wxFULL_REPAINT_ON_RESIZE, "pBar") {
     // The last panel takes the rest of the bar, so the version text shows whole.
-    const int widths[kPanelCount] = {FromDIP(150), FromDIP(400), -1};
+    const int widths[kPanelCount] = {FromDIP(kPanelWidths[0]), FromDIP(kPanelWidths[1]), -1};
     const int styles[kPanelCount] = {wxSB_SUNKEN, wxSB_SUNKEN, wxSB_SUNKEN};
     SetFieldsCount(kPanelCount, widths);
     SetStatusStyles(kPanelCount, styles);
@@ -36,6 +38,23 @@ void TpBar::SetPanelText(int panel, const wxString& text) {
 #else
     SetStatusText(text, panel);
 #endif
+    if (panel == 0) {
+        FitFirstPanel();
+    }
+}
+
+void TpBar::FitFirstPanel() {
+    // The record count must never read as a smaller number: the first panel grows to hold it
+    // and the path panel beside it gives the room.
+    const int designed = FromDIP(kPanelWidths[0]);
+    const int needed =
+        GetTextExtent(PanelText(0)).x + 2 * (FromDIP(kTextMargin) + GetBorderX()) + 1;
+    const int first = std::max(designed, needed);
+    const int widths[kPanelCount] = {
+        first, std::max(0, FromDIP(kPanelWidths[1]) - (first - designed)), -1};
+    if (widths[0] != GetStatusWidth(0)) {
+        SetStatusWidths(kPanelCount, widths);
+    }
 }
 
 wxString TpBar::PanelText(int panel) const {

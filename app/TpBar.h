@@ -15,6 +15,9 @@ public:
     // Where the panel's shown text goes: centred in the panel, a line of the bar's font high.
     wxRect TextRect(int panel) const;
 
+private:
+    void FitFirstPanel();
+
 #ifndef __WXMSW__
 protected:
     // The generic bar writes from the left; these panels centre their text.

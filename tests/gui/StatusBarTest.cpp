@@ -40,5 +40,32 @@ TEST_F(GuiStatusBar, EveryPanelHoldsItsTextFromTopToBottom) {
     }
 }
 
+TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
+    struct Row {
+        int Records;
+        bool DesignedWidth;
+    };
+    for (const Row row : {Row{3, true}, Row{150000, false}}) {
+        std::string list;
+        for (int record = 0; record < row.Records; ++record) {
+            list += "data/" + std::to_string(record) + "\n";
+        }
+        Start(list);
+        TpBar& bar = *window_->pBar;
+        ASSERT_EQ(PanelText(*window_, 0), "Base Records: " + std::to_string(row.Records));
+        EXPECT_EQ(bar.ShownText(0), PanelText(*window_, 0));
+        wxRect field;
+        ASSERT_TRUE(bar.GetFieldRect(0, field));
+        EXPECT_TRUE(field.Contains(bar.TextRect(0)));
+        EXPECT_EQ(bar.GetStatusWidth(0) == window_->FromDIP(150), row.DesignedWidth)
+            << bar.GetStatusWidth(0);
+        EXPECT_GE(bar.GetStatusWidth(0), window_->FromDIP(150));
+        // The version still shows whole.
+        EXPECT_EQ(bar.ShownText(2), PanelText(*window_, 2));
+        CloseWindow(window_);
+        window_ = nullptr;
+    }
+}
+
 } // namespace
 } // namespace gritwheel::test
