@@ -71,6 +71,8 @@ void TpMain::CreateMenu() {
 void TpMain::CreateControls() {
     pBar = new TpBar(this);
     SetStatusBar(pBar);
+    // The menus carry no help texts; the toolkit's help would blank the record count instead.
+    SetStatusBarPane(-1);
 
     // Created in focus order: pHashString, pStrHash, pReport.
     pHashString = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(8, 8)),

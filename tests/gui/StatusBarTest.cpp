@@ -67,5 +67,28 @@ TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
     }
 }
 
+// What the toolkit sends the window as the user walks a menu.
+void SendMenuEvent(TpMain& window, wxEventType type, int id, wxMenu* menu) {
+    wxMenuEvent event(type, id, menu);
+    event.SetEventObject(&window);
+    window.ProcessWindowEvent(event);
+}
+
+TEST_F(GuiStatusBar, AnOpenMenuLeavesTheRecordCountShownAndARunEndingMeanwhileShowsItsOwn) {
+    Start("a\n");
+    SendMenuEvent(*window_, wxEVT_MENU_OPEN, 0, window_->ools1);
+    for (wxMenuItem* item : {window_->ReloadBase1, window_->Open1, window_->About1}) {
+        SendMenuEvent(*window_, wxEVT_MENU_HIGHLIGHT, item->GetId(), window_->ools1);
+        EXPECT_EQ(PanelText(*window_, 0), "Base Records: 1") << item->GetItemLabel();
+    }
+    // The base is built again while the menu is still open; its count stays once it closes.
+    folder_.WriteList("a\nb\n");
+    wxCommandEvent reload(wxEVT_MENU, window_->ReloadBase1->GetId());
+    window_->ReloadBase1Click(reload);
+    SendMenuEvent(*window_, wxEVT_MENU_HIGHLIGHT, wxID_NONE, window_->ools1);
+    SendMenuEvent(*window_, wxEVT_MENU_CLOSE, 0, window_->ools1);
+    EXPECT_EQ(PanelText(*window_, 0), "Base Records: 2");
+}
+
 } // namespace
 } // namespace gritwheel::test
