@@ -23,6 +23,7 @@ TpReport::TpReport(wxWindow* parent)
         AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
     }
     Bind(wxEVT_LIST_END_LABEL_EDIT, &TpReport::OnEndLabelEdit, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &TpReport::OnRowSelected, this);
     // The native list takes the focus itself; the generic one passes it on to its inner window.
     Bind(wxEVT_KILL_FOCUS, &TpReport::OnFocusLost, this);
     Bind(wxEVT_SET_FOCUS, &TpReport::OnFocusGained, this);
@@ -86,6 +87,12 @@ long TpReport::SelectedRow() const {
         return hiddenSelection_;
     }
     return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void TpReport::OnRowSelected(wxListEvent& event) {
+    event.Skip();
+    // A click selects its row before the focus arrives; the hidden row must not win then.
+    hiddenSelection_ = -1;
 }
 
 void TpReport::OnFocusLost(wxFocusEvent& event) {

@@ -39,6 +39,7 @@ private:
     // The view hides its selection while another control has the focus; GTK's list has no
     // such style, so the row is unselected then and selected again when the focus is back.
     void OnFocusLost(wxFocusEvent& event);
+    void OnRowSelected(wxListEvent& event);
     void OnFocusGained(wxFocusEvent& event);
 
     std::vector<Row> rows_;
