@@ -163,10 +163,14 @@ void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
 }
 
 void TpMain::UnpackRun() {
-    OD->SetDirectory(gritwheel::PathText(programFolder_));
-    if (!lastChosenPath_.empty()) {
-        OD->SetPath(lastChosenPath_);
-    }
+    // The program's folder every time: a full path would take the dialog to its own folder.
+    // The last archive's name is offered only where it lies.
+    const wxString programFolder = gritwheel::PathText(programFolder_);
+    OD->SetDirectory(programFolder);
+    const wxFileName last(lastChosenPath_);
+    OD->SetFilename(last.IsOk() && last.GetPath() == wxFileName::DirName(programFolder).GetPath()
+                        ? last.GetFullName()
+                        : wxString());
     if (OD->ShowModal() != wxID_OK) {
         return;
     }

@@ -36,10 +36,15 @@ TEST_F(GuiShownText, EveryPanelShowsItsTextFromTopToBottom) {
         // The text sits in the middle of the panel; its border lines stay out of the picture.
         const wxRect inside(field.x + 3, field.y, field.width - 6, field.height + 1);
         ShownInkRows(*window_, wxRect(wxPoint(0, 0), window_->GetClientSize() + wxSize(0, 30)));
-        fprintf(stderr, "bar %d %d %d %d client %d %d\n", bar.GetPosition().x, bar.GetPosition().y, bar.GetSize().x, bar.GetSize().y, window_->GetClientSize().x, window_->GetClientSize().y);
+        fprintf(stderr, "bar %d %d %d %d client %d %d\n", bar.GetPosition().x, bar.GetPosition().y,
+                bar.GetSize().x, bar.GetSize().y, window_->GetClientSize().x,
+                window_->GetClientSize().y);
         const InkRows shown = ShownInkRows(bar, inside);
         const InkRows whole = FreeInkRows(bar.ShownText(panel), bar.GetFont());
-        EXPECT_EQ(shown.Height(), whole.Height()) << "panel " << panel << " " << field.x << "," << field.y << " " << field.width << "x" << field.height << " char " << bar.GetCharHeight() << " shown " << bar.ShownText(panel) << " top " << shown.Top;
+        EXPECT_EQ(shown.Height(), whole.Height())
+            << "panel " << panel << " " << field.x << "," << field.y << " " << field.width << "x"
+            << field.height << " char " << bar.GetCharHeight() << " shown " << bar.ShownText(panel)
+            << " top " << shown.Top;
         bar.SetPanelText(panel, "");
     }
 }
