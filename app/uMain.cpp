@@ -188,6 +188,15 @@ void TpMain::OpenGivenArchive(const std::string& path) {
     });
 }
 
+void TpMain::OpenGivenArchives(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (ending_ || wxPendingDelete.Member(this)) {
+            return;
+        }
+        OpenGivenArchive(path);
+    }
+}
+
 void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath) {
     lastChosenPath_ = chosen;
     const wxString chosenFolder = wxFileName(chosen).GetPath();
