@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppTexts.h"
+#include "BoxText.h"
 #include "DisplayText.h"
 #include "StandardErrorBox.h"
 #include "WindowPlacement.h"
@@ -21,7 +22,7 @@ std::optional<HashLibrary> BindHashLibrary(const std::string& libraryPath) {
     try {
         return HashLibrary(libraryPath);
     } catch (const HashLibraryError& error) {
-        wxMessageDialog box(nullptr, DisplayText(error.what()), kAppTitle,
+        wxMessageDialog box(nullptr, FittedToScreen(DisplayText(error.what()), nullptr), kAppTitle,
                             wxOK | wxICON_ERROR | wxCENTRE);
         box.ShowModal();
         return std::nullopt;
