@@ -5,6 +5,10 @@
 #include <wx/dc.h>
 #include <wx/dcclient.h>
 #include <wx/settings.h>
+#ifdef __WXMSW__
+#include <string>
+#include <wx/msw/wrapcctl.h>
+#endif
 
 namespace {
 constexpr int kPanelCount = 3;
@@ -32,12 +36,7 @@ TpBar::TpBar(wxWindow* parent)
 }
 
 void TpBar::SetPanelText(int panel, const wxString& text) {
-#ifdef __WXMSW__
-    // The native bar centres what follows a tab.
-    SetStatusText(text.empty() ? text : "\t" + text, panel);
-#else
     SetStatusText(text, panel);
-#endif
     if (panel == 0) {
         FitFirstPanel();
     }
@@ -58,11 +57,7 @@ void TpBar::FitFirstPanel() {
 }
 
 wxString TpBar::PanelText(int panel) const {
-    wxString text = GetStatusText(panel);
-#ifdef __WXMSW__
-    text.StartsWith("\t", &text);
-#endif
-    return text;
+    return GetStatusText(panel);
 }
 
 wxString TpBar::ShownText(int panel) const {
@@ -86,7 +81,26 @@ wxRect TpBar::TextRect(int panel) const {
             field.y + (field.height - size.y) / 2, size.x, size.y};
 }
 
-#ifndef __WXMSW__
+#ifdef __WXMSW__
+void TpBar::DoUpdateStatusText(int panel) {
+    // The native bar centres what follows a tab. wx's own ellipsis would turn that tab into
+    // spaces, and the text would then start a few spaces in, so the bar is given it here.
+    const wxString shown = ShownText(panel);
+    const wxString centred = shown.empty() ? shown : "\t" + shown;
+    ::SendMessage(static_cast<HWND>(GetHWND()), SB_SETTEXT, static_cast<WPARAM>(panel),
+                  reinterpret_cast<LPARAM>(centred.t_str()));
+}
+
+wxString TpBar::NativeText(int panel) const {
+    const auto length = LOWORD(::SendMessage(static_cast<HWND>(GetHWND()), SB_GETTEXTLENGTH,
+                                             static_cast<WPARAM>(panel), 0));
+    std::wstring text(length + 1U, L'\0');
+    ::SendMessage(static_cast<HWND>(GetHWND()), SB_GETTEXT, static_cast<WPARAM>(panel),
+                  reinterpret_cast<LPARAM>(text.data()));
+    text.resize(length);
+    return text;
+}
+#else
 void TpBar::DrawFieldText(wxDC& dc, const wxRect& rect, int panel, int) {
     wxDCClipper clip(dc, rect);
     dc.DrawText(ShownText(panel), TextRect(panel).GetPosition());

@@ -18,7 +18,14 @@ public:
 private:
     void FitFirstPanel();
 
-#ifndef __WXMSW__
+#ifdef __WXMSW__
+public:
+    // What the native bar holds for the panel.
+    wxString NativeText(int panel) const;
+
+protected:
+    void DoUpdateStatusText(int panel) override;
+#else
 protected:
     // The generic bar writes from the left; these panels centre their text.
     void DrawFieldText(wxDC& dc, const wxRect& rect, int panel, int textHeight) override;

@@ -4,6 +4,8 @@
 #include "DisplayText.h"
 #include "namebase/HexText.h"
 
+#include <wx/imaglist.h>
+
 namespace {
 struct Column {
     const char* Caption;
@@ -19,6 +21,12 @@ TpReport::TpReport(wxWindow* parent)
                      wxLC_EDIT_LABELS | wxBORDER_SUNKEN,
                  wxDefaultValidator, "pReport") {
     SetFont(gritwheel::AppFont(8));
+#ifdef __WXMSW__
+    // The native rows are as high as the font's line and the grid line covers their last pixel,
+    // an underscore's; the rows take the height of their small images, so one image a line and
+    // two pixels high gives every row that room.
+    AssignImageList(new wxImageList(1, GetCharHeight() + 2), wxIMAGE_LIST_SMALL);
+#endif
     for (const Column& column : kColumns) {
         AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
     }
@@ -74,6 +82,10 @@ wxString TpReport::CellText(long row, long column) const {
 
 wxString TpReport::OnGetItemText(long item, long column) const {
     return CellText(item, column);
+}
+
+int TpReport::OnGetItemImage(long) const {
+    return -1;
 }
 
 void TpReport::OnEndLabelEdit(wxListEvent& event) {

@@ -33,6 +33,8 @@ public:
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    // No row shows an image; the image list only sets the rows' height.
+    int OnGetItemImage(long item) const override;
 
 private:
     void OnEndLabelEdit(wxListEvent& event);

@@ -119,6 +119,17 @@ TEST_F(GuiReportView, OneClickOnAnotherRowSelectsItWhateverHadTheFocus) {
     }
 }
 
+TEST_F(GuiReportView, EveryRowHasRoomForItsTextAboveTheGridLine) {
+    const int line = report_->GetCharHeight();
+    for (long row = 0; row < report_->GetItemCount(); ++row) {
+        wxRect place;
+        ASSERT_TRUE(report_->GetItemRect(row, place));
+        // The grid line takes the row's last pixel; the text's lowest one, an underscore, must
+        // lie above it.
+        EXPECT_GE(place.height, line + 2) << "row " << row << ": font line " << line;
+    }
+}
+
 TEST_F(GuiReportView, NoSelectionStaysNoSelection) {
     FocusOn(report_);
     FocusOn(window_->pHashString);

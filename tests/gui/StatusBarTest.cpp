@@ -67,6 +67,22 @@ TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
     }
 }
 
+#ifdef __WXMSW__
+TEST_F(GuiStatusBar, TheNativeBarIsGivenEveryPanelsTextBehindTheTabThatCentresIt) {
+    Start("a\n");
+    TpBar& bar = *window_->pBar;
+    for (const char* text : {"__Unknown/6746DD02", "data/a/long/way/down/to/the/file.bin", ""}) {
+        for (int panel = 0; panel < bar.GetFieldsCount(); ++panel) {
+            bar.SetPanelText(panel, text);
+            EXPECT_EQ(bar.PanelText(panel), text);
+            const wxString shown = bar.ShownText(panel);
+            EXPECT_EQ(bar.NativeText(panel), shown.empty() ? shown : "\t" + shown)
+                << "panel " << panel << " " << text;
+        }
+    }
+}
+#endif
+
 // What the toolkit sends the window as the user walks a menu.
 void SendMenuEvent(TpMain& window, wxEventType type, int id, wxMenu* menu) {
     wxMenuEvent event(type, id, menu);
