@@ -364,7 +364,8 @@ TEST(GuiStartUp, TheRealStartUpOpensEveryArchiveItIsGivenInTurn) {
         {"an option after an archive",
          {"one.xpac", "--display=:9"},
          "window shown\n" + done + "run box " + title + ": Cannot open file \"" + option + "\". " +
-             SystemReason(ENOENT) + ".\ncaption " + title + " - [--display=:9]\nrows 0\n"},
+             SystemReason(gritwheel::ErrnoError(ENOENT)) + ".\ncaption " + title +
+             " - [--display=:9]\nrows 0\n"},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(RunDriver(driver.string(), folder.Root(), row.Arguments), row.Printed)
