@@ -1,6 +1,7 @@
 #include "OptionTable.h"
 
 #include "platform/CountText.h"
+#include "platform/WriterLimit.h"
 
 #include <algorithm>
 #include <optional>
@@ -31,8 +32,6 @@ ListFormat FormatOf(const std::string& text) {
     throw UsageError("unknown format \"" + text + "\" (table, tsv or json)");
 }
 
-// unpack's writers: the pool's largest size.
-constexpr unsigned kMostJobs = 64;
 // One thread per core of the largest machines there are, and no more.
 constexpr unsigned kMostThreads = 1024;
 
@@ -93,7 +92,7 @@ const std::vector<OptionDefinition>& Table() {
                       "makes every file in entry order on one thread.\n",
             .Take =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
-                    line.Jobs = CountOf(given, value, 1, kMostJobs);
+                    line.Jobs = CountOf(given, value, 1, kMostWriters);
                 },
         },
         {

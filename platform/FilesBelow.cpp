@@ -19,7 +19,7 @@ std::vector<std::string> RegularFilesBelow(const std::string& folder) {
         }
     }
     if (error) {
-        throw CannotOpenFile(folder, error.value());
+        throw CannotOpenFile(folder, error);
     }
     std::sort(files.begin(), files.end());
     return files;
