@@ -11,11 +11,15 @@
 #include "TpBar.h"
 #include "TpReport.h"
 #include "platform/PathParts.h"
+#include "recovery/ListAppend.h"
 #include "uAbout.h"
+#include "uFindNames.h"
 #include "xpac/RunTexts.h"
 #include "xpac/Version.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -23,7 +27,7 @@
 
 namespace {
 
-enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1, kUnpackTo1 };
+enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1, kUnpackTo1, kFindNames1 };
 
 // An entry this long shows how much of it is copied.
 constexpr std::uint64_t kLongEntryBytes = std::uint64_t{64} << 20;
@@ -70,6 +74,7 @@ void TpMain::CreateMenu() {
     Exit1 = File1->Append(kExit1, "&Exit");
     ools1 = new wxMenu;
     ReloadBase1 = ools1->Append(kReloadBase1, "&Reload Base");
+    FindNames1 = ools1->Append(kFindNames1, "&Find Names...");
     Help1 = new wxMenu;
     About1 = Help1->Append(kAbout1, "&About");
     pMenu->Append(File1, "&File");
@@ -80,6 +85,7 @@ void TpMain::CreateMenu() {
     Bind(wxEVT_MENU, &TpMain::UnpackTo1Click, this, kUnpackTo1);
     Bind(wxEVT_MENU, &TpMain::Exit1Click, this, kExit1);
     Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
+    Bind(wxEVT_MENU, &TpMain::FindNames1Click, this, kFindNames1);
     Bind(wxEVT_MENU, &TpMain::About1Click, this, kAbout1);
 }
 
@@ -141,6 +147,8 @@ void TpMain::EnableStartingCommands(bool enable) {
     for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1}) {
         item->Enable(enable);
     }
+    // Find Names needs an archive of a run.
+    FindNames1->Enable(enable && !lastArchivePath_.empty());
 }
 
 void TpMain::LoadNameBase() {
@@ -187,6 +195,42 @@ void TpMain::About1Click(wxCommandEvent&) {
 
 void TpMain::ReloadBase1Click(wxCommandEvent&) {
     RunWork([this] { gritwheel::GuardHandler(this, [this] { LoadNameBase(); }); });
+}
+
+void TpMain::FindNames1Click(wxCommandEvent&) {
+    RunWork([this] { gritwheel::GuardHandler(this, [this] { FindNames(); }); });
+}
+
+void TpMain::FindNames() {
+    if (lastArchivePath_.empty()) {
+        return;
+    }
+    gritwheel::DiscoveryRequest request;
+    request.Archives = {lastArchivePath_};
+    request.Threads = std::max(1u, std::thread::hardware_concurrency());
+    // Called on this thread while the search waits for its workers.
+    request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
+    // The routine depends on the text alone and keeps no state between calls.
+    const gritwheel::DiscoveryResult result = gritwheel::Discover(
+        base_, [this](const std::string& text) { return hashLibrary_.Hash(text); }, request);
+    const gritwheel::AppendChoice listed =
+        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
+    TpFindNames dialog(this, gritwheel::FilePart(lastArchivePath_), result.UnknownHashes,
+                       result.Found, listed.Names);
+    if (dialog.ShowModal() != wxID_OK || ending_) {
+        return;
+    }
+    // Of the ticked names, those the list can take: a hash's only name, not a line already.
+    const std::vector<std::string> allowed =
+        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, true).Names;
+    std::vector<std::string> names;
+    for (const std::string& name : dialog.TickedNames()) {
+        if (std::find(allowed.begin(), allowed.end(), name) != allowed.end()) {
+            names.push_back(name);
+        }
+    }
+    gritwheel::AppendLinesToList(gritwheel::ListFilePathIn(programFolder_), names);
+    LoadNameBase();
 }
 
 void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
@@ -270,6 +314,7 @@ bool TpMain::DropArchives(const wxArrayString& files) {
 void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath,
                           const std::string& outputFolder) {
     lastChosenPath_ = chosen;
+    lastArchivePath_ = archivePath;
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);

@@ -44,6 +44,7 @@ public:
     wxMenuItem* Exit1 = nullptr;
     wxMenu* ools1 = nullptr;
     wxMenuItem* ReloadBase1 = nullptr;
+    wxMenuItem* FindNames1 = nullptr;
     wxMenu* Help1 = nullptr;
     wxMenuItem* About1 = nullptr;
     TpBar* pBar = nullptr;
@@ -83,11 +84,13 @@ public:
     void UnpackTo1Click(wxCommandEvent& event);
     void About1Click(wxCommandEvent& event);
     void ReloadBase1Click(wxCommandEvent& event);
+    void FindNames1Click(wxCommandEvent& event);
 
 private:
     void CreateMenu();
     void CreateControls();
     void LoadNameBase();
+    void FindNames();
     void UnpackRun();
     void UnpackToRun();
     // Shows the open dialog; the path chosen, or empty when it was cancelled.
@@ -127,6 +130,8 @@ private:
     bool working_ = false;
     bool ending_ = false;
     wxString lastChosenPath_;
+    // The archive of the last run, whose unknown entries Find Names works on; empty before one.
+    std::string lastArchivePath_;
 
     // The run in progress, as last reported.
     std::string runFileName_;
