@@ -1,7 +1,5 @@
 #include "ArchiveDropTarget.h"
 
-#include "uMain.h"
-
 bool ArchiveDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
-    return main_.DropArchives(files);
+    return open_(files);
 }

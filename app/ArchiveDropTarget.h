@@ -1,16 +1,17 @@
 #pragma once
 
+#include <functional>
 #include <wx/dnd.h>
 
-class TpMain;
-
-// Archives dropped on the main window are opened as File > Open opens a chosen one.
+// Files dropped on a window go to `open`, which says whether it takes them.
 class ArchiveDropTarget : public wxFileDropTarget {
 public:
-    explicit ArchiveDropTarget(TpMain& main) : main_(main) {}
+    using Open = std::function<bool(const wxArrayString& files)>;
+
+    explicit ArchiveDropTarget(Open open) : open_(std::move(open)) {}
 
     bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& files) override;
 
 private:
-    TpMain& main_;
+    Open open_;
 };

@@ -105,8 +105,9 @@ void TpMain::CreateControls() {
     pReport->SetSize(wxRect(FromDIP(wxPoint(8, 38)), FromDIP(wxSize(657, 400))));
     pHashString->Bind(wxEVT_TEXT, &TpMain::pHashStringChange, this);
     // The report covers most of the window; a drop on either opens the archives.
-    SetDropTarget(new ArchiveDropTarget(*this));
-    pReport->SetDropTarget(new ArchiveDropTarget(*this));
+    const auto drop = [this](const wxArrayString& files) { return DropArchives(files); };
+    SetDropTarget(new ArchiveDropTarget(drop));
+    pReport->SetDropTarget(new ArchiveDropTarget(drop));
 
     OD = new wxFileDialog(this, "Open XPAC archive", "", "", "Gritwheel Archives (*.XPAC)|*.xpac",
                           wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "OD");
