@@ -3,6 +3,7 @@
 #include "AppFont.h"
 #include "DisplayText.h"
 #include "namebase/HexText.h"
+#include "platform/PathParts.h"
 
 #include <algorithm>
 #include <wx/sizer.h>
@@ -12,15 +13,17 @@ struct Column {
     const char* Caption;
     int Width;
 };
-constexpr Column kColumns[] = {{"Hash", 80}, {"Name", 300}, {"How", 110}, {"Source", 200}};
+// The hash column holds the tick box as well.
+constexpr Column kColumns[] = {{"Hash", 104}, {"Name", 280}, {"How", 110}, {"Source", 220}};
 } // namespace
 
-TpFindNames::TpFindNames(wxWindow* parent, const std::string& archiveName,
+TpFindNames::TpFindNames(wxWindow* parent, const std::string& archivePath,
                          std::size_t unknownHashes, std::vector<gritwheel::FoundName> found,
                          const std::vector<std::string>& ticked)
     : wxDialog(parent, wxID_ANY, "Find Names", wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "pFindNames"),
       found_(std::move(found)) {
+    const std::string archiveName = gritwheel::FilePart(archivePath);
     SetFont(gritwheel::AppFont(8));
     pSummary = new wxStaticText(
         this, wxID_ANY,
@@ -39,7 +42,11 @@ TpFindNames::TpFindNames(wxWindow* parent, const std::string& archiveName,
         const long row = pNames->InsertItem(pNames->GetItemCount(), gritwheel::HexText8(name.Hash));
         pNames->SetItem(row, 1, gritwheel::DisplayText(name.Name));
         pNames->SetItem(row, 2, std::string(gritwheel::HowText(name.How)));
-        pNames->SetItem(row, 3, gritwheel::DisplayText(name.Source));
+        std::string source = name.Source;
+        if (source.rfind(archivePath + ":", 0) == 0) {
+            source.replace(0, archivePath.size(), archiveName);
+        }
+        pNames->SetItem(row, 3, gritwheel::DisplayText(source));
         pNames->CheckItem(row, std::find(ticked.begin(), ticked.end(), name.Name) != ticked.end());
     }
     pBtnAdd = new wxButton(this, wxID_OK, "&Add to List", wxDefaultPosition, wxDefaultSize, 0,

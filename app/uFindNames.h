@@ -13,8 +13,9 @@
 // with their hash, how each was found and where; the ticked ones go into the list.
 class TpFindNames : public wxDialog {
 public:
-    // `ticked` are the names that the list takes as they stand (a hash's only name, seen).
-    TpFindNames(wxWindow* parent, const std::string& archiveName, std::size_t unknownHashes,
+    // `ticked` are the names that the list takes as they stand (a hash's only name, seen). A
+    // source in the archive shows the archive by its file name.
+    TpFindNames(wxWindow* parent, const std::string& archivePath, std::size_t unknownHashes,
                 std::vector<gritwheel::FoundName> found, const std::vector<std::string>& ticked);
 
     wxListCtrl* pNames = nullptr;

@@ -216,8 +216,7 @@ void TpMain::FindNames() {
         base_, [this](const std::string& text) { return hashLibrary_.Hash(text); }, request);
     const gritwheel::AppendChoice listed =
         gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
-    TpFindNames dialog(this, gritwheel::FilePart(lastArchivePath_), result.UnknownHashes,
-                       result.Found, listed.Names);
+    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names);
     if (dialog.ShowModal() != wxID_OK || ending_) {
         return;
     }

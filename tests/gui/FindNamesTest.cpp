@@ -104,7 +104,7 @@ TEST_F(GuiFindNames, FindsTheLastArchivesUnknownNamesAndAddsTheTickedOnesToTheLi
             ASSERT_NE(found, shown.end()) << row.Label << ": " << name;
             EXPECT_EQ(found->Hash, HexText8(hash(name)));
             EXPECT_EQ(found->How, "seen");
-            EXPECT_EQ(found->Source, archive.string() + ":data/menu.xml");
+            EXPECT_EQ(found->Source, "find.xpac:data/menu.xml");
             EXPECT_TRUE(found->Ticked) << name;
         }
         EXPECT_EQ(ReadFile(folder_.Root() / "Projects" / "FileNames.list"), row.ListAfter)
