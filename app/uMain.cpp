@@ -214,10 +214,14 @@ void TpMain::FindNames() {
     // The routine depends on the text alone and keeps no state between calls.
     const gritwheel::DiscoveryResult result = gritwheel::Discover(
         base_, [this](const std::string& text) { return hashLibrary_.Hash(text); }, request);
+    if (ending_) {
+        // Exit during the search: the program ends now, without asking about the names.
+        return;
+    }
     const gritwheel::AppendChoice listed =
         gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
     TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names);
-    if (dialog.ShowModal() != wxID_OK || ending_) {
+    if (dialog.ShowModal() != wxID_OK) {
         return;
     }
     // Of the ticked names, those the list can take: a hash's only name, not a line already.
