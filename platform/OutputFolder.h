@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NewFile.h"
+
 #include <string>
 
 namespace gritwheel {
@@ -26,8 +28,15 @@ public:
     OutputFolder Child(const std::string& name, const std::string& forFile,
                        bool* made = nullptr) const;
 
-    // Removes the folder `name` inside this one if it is empty; anything else stays.
-    void RemoveEmptyChild(const std::string& name) const noexcept;
+    // Which folder this is, to tell later whether a name still holds it (none on Windows,
+    // where folders are held by path).
+    FileIdentity Identity() const;
+    // True when the folder held was removed meanwhile: what is made in it fails.
+    bool Removed() const noexcept;
+
+    // Removes the folder `name` inside this one if it is empty and still the folder `identity`
+    // names (on Windows, if it is empty); anything else stays.
+    void RemoveEmptyChild(const std::string& name, const FileIdentity& identity) const noexcept;
 
     int Descriptor() const { return descriptor_; }
     // The folder's path, ending in the separator.

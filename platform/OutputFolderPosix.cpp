@@ -70,7 +70,29 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(descriptor, path_ + name + kPathSeparator);
 }
 
-void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+FileIdentity OutputFolder::Identity() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        throw CannotCreateFile(path_, errno);
+    }
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
+bool OutputFolder::Removed() const noexcept {
+    struct stat status {};
+    return ::fstat(descriptor_, &status) == 0 && status.st_nlink == 0;
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name,
+                                    const FileIdentity& identity) const noexcept {
+    // Another run may have taken the name since and made a folder of its own there.
+    struct stat status {};
+    if (::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(status.st_mode) ||
+        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)} != identity) {
+        return;
+    }
     ::unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR);
 }
 

@@ -62,7 +62,15 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(-1, path + kPathSeparator);
 }
 
-void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+FileIdentity OutputFolder::Identity() const {
+    return {};
+}
+
+bool OutputFolder::Removed() const noexcept {
+    return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name, const FileIdentity&) const noexcept {
     RemoveDirectoryA((path_ + name).c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "platform/NewFile.h"
 #include "platform/PathParts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -60,6 +61,17 @@ const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std
     return *lastFolder_;
 }
 
+bool FolderChain::ForgetRemovedFolders() {
+    const bool removed = std::any_of(open_.begin(), open_.end(),
+                                     [](const auto& folder) { return folder.second.Removed(); });
+    if (removed) {
+        openByName_.clear();
+        open_.clear();
+        lastFolder_ = nullptr;
+    }
+    return removed;
+}
+
 const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std::string& forFile) {
     // Empty and "." parts name the folder they are in.
     std::string key;
@@ -106,7 +118,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
         bool made = false;
         held.emplace(parent->Child(parts[depth], forFile, &made));
         if (made && recordMade_) {
-            made_.push_back({parentKey, parts[depth]});
+            made_.push_back({parentKey, parts[depth], held->Identity()});
         }
         parent = &*held;
         if (depth + 1 < parts.size()) {
@@ -116,15 +128,22 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
             open_.emplace_front(parentKey, std::move(*held));
             openByName_[parentKey] = open_.begin();
             parent = &open_.front().second;
+            // As it goes, so that a deep path holds no more than a shallow one.
+            TrimOpenFolders();
         }
     }
     open_.emplace_front(key, std::move(*held));
     openByName_[key] = open_.begin();
-    while (open_.size() > foldersKeptOpen_) {
+    TrimOpenFolders();
+    return open_.front().second;
+}
+
+void FolderChain::TrimOpenFolders() {
+    // The front, the folder in use, always stays.
+    while (open_.size() > std::max<std::size_t>(foldersKeptOpen_, 1)) {
         openByName_.erase(open_.back().first);
         open_.pop_back();
     }
-    return open_.front().second;
 }
 
 void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,
