@@ -76,23 +76,14 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     // Empty and "." parts name the folder they are in.
     std::string key;
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start < entryFolder.size()) {
-        std::size_t end = start;
-        while (end < entryFolder.size() && !EndsFolderPart(entryFolder[end])) {
-            ++end;
-        }
-        std::string part = entryFolder.substr(start, end - start);
+    ForEachFolderPart(entryFolder, [&](std::string_view part) {
         if (part == "..") { // the names that reach here stay inside; this one would not
             throw CannotCreateFile(forFile, EACCES);
         }
-        if (!part.empty() && part != ".") {
-            key += part;
-            key += kPathSeparator;
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
+        key += part;
+        key += kPathSeparator;
+        parts.emplace_back(part);
+    });
     if (parts.empty()) {
         return Root(forFile);
     }

@@ -20,9 +20,6 @@
 namespace gritwheel {
 
 namespace {
-// How often the run reports the entries whose files are made while it goes on reading.
-constexpr std::uint32_t kEntriesPerReport = 64;
-
 // An entry read and resolved, and where its file goes.
 struct PlannedEntry {
     std::uint32_t Index = 0;
@@ -206,7 +203,8 @@ void OnWriters(Run& run) {
             const PlannedEntry& added = unreported.back();
             pool.Add({added.Index, choice.Writer, added.Folder, added.FileName, added.OutPath,
                       added.Entry.DataOffset, added.Entry.DataSize});
-            if (added.Index % kEntriesPerReport == 0) {
+            // Once a batch's worth is added, what is made by then is reported.
+            if (added.Index % WriterPool::kBatchEntries == 0) {
                 while (!unreported.empty() && reportOldest(false)) {
                 }
             }

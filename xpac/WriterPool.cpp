@@ -12,9 +12,6 @@
 namespace gritwheel {
 
 namespace {
-// Handing entries over one by one costs more in locking than small files cost to make.
-constexpr std::size_t kBatchEntries = 64;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 // How many outcomes a writer gathers before it tells the others.
 constexpr std::size_t kOutcomesPerPublish = 32;
 } // namespace

@@ -66,6 +66,9 @@ public:
     // them where they are still empty and still the folders made.
     void Abandon();
 
+    // Handing entries over one by one costs more in locking than small files cost to make.
+    static constexpr std::uint32_t kBatchEntries = 64;
+    static constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
     static constexpr std::chrono::milliseconds kWaitReportInterval{50};
     static constexpr std::uint32_t kEntriesInFlight = 8192;
     static constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
