@@ -3,6 +3,8 @@
 #include "platform/NewFile.h"
 #include "xpac/UnpackRun.h"
 
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -376,6 +378,7 @@ struct DeepCase {
     const char* Label;
     int Names;
     int Levels;
+    std::uint64_t OpenFiles; // the limit of the run's process
 };
 
 class WritersDeepDown : public ::testing::TestWithParam<DeepCase> {};
@@ -399,7 +402,7 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
     for (const NewFileWay way : {NewFileWay::Unnamed}) {
         for (const unsigned jobs : {1u, 8u}) {
             const testing::ChildReport report = testing::RunInChild([&] {
-                testing::LimitOpenFiles(1024);
+                testing::LimitOpenFiles(c.OpenFiles);
                 ChooseNewFileWay(way);
                 RecordingSink sink;
                 std::string text = "error: ";
@@ -428,8 +431,10 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, WritersDeepDown,
-                         ::testing::Values(DeepCase{"ManyNames150Levels", 64, 150},
-                                           DeepCase{"OneName1100Levels", 1, 1100}),
+                         // Eight writers would each hold a path's every level at once; one
+                         // path alone would hold more than the limit.
+                         ::testing::Values(DeepCase{"ManyNamesOnEightWriters", 16, 48, 256},
+                                           DeepCase{"OneNameDeeperThanTheLimit", 1, 300, 256}),
                          [](const auto& test) { return std::string(test.param.Label); });
 
 // The bytes the process has read, by any call.
@@ -471,27 +476,79 @@ TEST(WritersStop, AFailureStopsTheCopiesOfLaterEntriesAtOnce) {
     }
 }
 
+// Tells when its run is under way: copying its first entry, or past it.
+class StartSink : public RecordingSink {
+public:
+    void BytesDone(std::uint64_t done, std::uint64_t total) override {
+        RecordingSink::BytesDone(done, total);
+        started = true;
+    }
+    void EntryDone(const EntryReport& report) override {
+        RecordingSink::EntryDone(report);
+        started = true;
+    }
+    std::atomic<bool> started{false};
+};
+
+// Once its first entry is written, and its other writers have made folders ahead, starts the
+// other run and lets its own run go on, to fail and take back, once that one is under way.
+class SecondRunSink : public RecordingSink {
+public:
+    explicit SecondRunSink(std::function<void(StartSink&)> second) : second_(std::move(second)) {}
+    ~SecondRunSink() override {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    void EntryDone(const EntryReport& report) override {
+        RecordingSink::EntryDone(report);
+        if (report.Index == 1) {
+            thread_ = std::thread([this] {
+                second_(sink);
+                sink.started = true;
+            });
+            while (!sink.started) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    StartSink sink;
+
+private:
+    std::function<void(StartSink&)> second_;
+    std::thread thread_;
+};
+
 // Two runs into one output at once: the one that fails takes back only what is its own and
 // still empty, and the other, whatever it meets, completes as it would alone.
 TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
     // The failing run's other writers make folders ahead while its first copies a while.
-    std::vector<CaseEntry> failing{{"a/1", std::string(8 << 20, 'a')}, {"a/2", "x", true}};
+    std::vector<CaseEntry> failing{{"a/1", std::string(16 << 20, 'a')}, {"a/2", "x", true}};
     std::vector<CaseEntry> completing;
     for (int i = 0; i < 64; ++i) {
         failing.push_back({"f" + std::to_string(i) + "/a", "from the failing run"});
-        // Large enough to be under way in a folder while the other run takes it back.
-        completing.push_back({"f" + std::to_string(i) + "/b", std::string(512 * 1024, 'b')});
+        completing.push_back({"f" + std::to_string(i) + "/b", std::string(64 * 1024, 'b')});
     }
+    // Large, so that it is under way in its folder while the other run takes that folder back.
+    completing.front().Data = std::string(16 << 20, 'b');
     const TempFolder folder;
-    const std::string failingArchive = folder / "failing.xpac";
-    const std::string completingArchive = folder / "completing.xpac";
+    // Archives of one name, so that both runs go to one output root.
+    fs::create_directory(folder.Path() / "failing");
+    fs::create_directory(folder.Path() / "completing");
+    const std::string failingArchive = folder / "failing/game.xpac";
+    const std::string completingArchive = folder / "completing/game.xpac";
     WriteFile(failingArchive, CaseArchive(failing));
     WriteFile(completingArchive, CaseArchive(completing));
     const NameBase failingBase = CaseNames(failing);
     const NameBase completingBase = CaseNames(completing);
     const fs::path output = folder.Path() / "out";
-    const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs) {
-        RecordingSink sink;
+    const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs,
+                         RecordingSink& sink) {
         try {
             UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{{}, jobs});
         } catch (const FileError& error) {
@@ -501,23 +558,29 @@ TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
     };
     // One after the other, each with one writer: what the two at once must leave too.
     fs::create_directory(output);
-    EXPECT_EQ(run(failingArchive, failingBase, 1), "Stream read error");
-    EXPECT_EQ(run(completingArchive, completingBase, 1), "completed");
+    RecordingSink first;
+    RecordingSink second;
+    EXPECT_EQ(run(failingArchive, failingBase, 1, first), "Stream read error");
+    EXPECT_EQ(run(completingArchive, completingBase, 1, second), "completed");
     const Files alone = testing::TreeSnapshot(output);
     for (const NewFileWay way : kWays) {
         ChooseNewFileWay(way);
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            fs::remove_all(output);
-            fs::create_directory(output);
-            std::string failed;
-            std::thread failingRun([&] { failed = run(failingArchive, failingBase, 8); });
-            const std::string completed = run(completingArchive, completingBase, 8);
-            failingRun.join();
-            ASSERT_EQ(completed, "completed") << WayName(way) << ", attempt " << attempt;
-            EXPECT_EQ(failed, "Stream read error");
-            // The failing run's files and folders made ahead are gone, the other's all there.
-            EXPECT_EQ(Differences(testing::TreeSnapshot(output), alone), "")
-                << WayName(way) << ", attempt " << attempt;
+        for (const unsigned secondJobs : {1u, 8u}) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SCOPED_TRACE(WayName(way) + ", the other run on " + std::to_string(secondJobs) +
+                             " writers, attempt " + std::to_string(attempt));
+                fs::remove_all(output);
+                fs::create_directory(output);
+                std::string completed;
+                SecondRunSink sink([&](StartSink& secondSink) {
+                    completed = run(completingArchive, completingBase, secondJobs, secondSink);
+                });
+                EXPECT_EQ(run(failingArchive, failingBase, 8, sink), "Stream read error");
+                sink.Join();
+                EXPECT_EQ(completed, "completed");
+                // The failing run's files and folders made ahead are gone, the other's all there.
+                EXPECT_EQ(Differences(testing::TreeSnapshot(output), alone), "");
+            }
         }
     }
     ChooseDefaultNewFileWay();
