@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -12,6 +16,32 @@ namespace gritwheel {
 
 namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The folder `name` inside `folder` (or, with AT_EMPTY_PATH, `folder` itself); nothing when it
+// is no folder or cannot be looked at.
+std::optional<FolderIdentity> IdentityAt(int folder, const char* name, int flags) {
+#ifdef __linux__
+    struct statx status {};
+    if (::statx(folder, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+        !S_ISDIR(status.stx_mode)) {
+        return std::nullopt;
+    }
+    FolderIdentity identity{::makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
+                            0, 0};
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        identity.BornSeconds = status.stx_btime.tv_sec;
+        identity.BornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
+#else
+    struct stat status {};
+    if (::fstatat(folder, name, &status, flags) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino), 0, 0};
+#endif
+}
 } // namespace
 
 OutputFolder::OutputFolder(int descriptor, std::string path)
@@ -70,12 +100,12 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(descriptor, path_ + name + kPathSeparator);
 }
 
-FileIdentity OutputFolder::Identity() const {
-    struct stat status {};
-    if (::fstat(descriptor_, &status) != 0) {
+FolderIdentity OutputFolder::Identity() const {
+    const std::optional<FolderIdentity> identity = IdentityAt(descriptor_, "", AT_EMPTY_PATH);
+    if (!identity) {
         throw CannotCreateFile(path_, errno);
     }
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+    return *identity;
 }
 
 bool OutputFolder::Removed() const noexcept {
@@ -84,13 +114,9 @@ bool OutputFolder::Removed() const noexcept {
 }
 
 void OutputFolder::RemoveEmptyChild(const std::string& name,
-                                    const FileIdentity& identity) const noexcept {
+                                    const FolderIdentity& identity) const noexcept {
     // Another run may have taken the name since and made a folder of its own there.
-    struct stat status {};
-    if (::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISDIR(status.st_mode) ||
-        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)} != identity) {
+    if (IdentityAt(descriptor_, name.c_str(), AT_SYMLINK_NOFOLLOW) != identity) {
         return;
     }
     ::unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR);

@@ -62,7 +62,7 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(-1, path + kPathSeparator);
 }
 
-FileIdentity OutputFolder::Identity() const {
+FolderIdentity OutputFolder::Identity() const {
     return {};
 }
 
@@ -70,7 +70,7 @@ bool OutputFolder::Removed() const noexcept {
     return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
 }
 
-void OutputFolder::RemoveEmptyChild(const std::string& name, const FileIdentity&) const noexcept {
+void OutputFolder::RemoveEmptyChild(const std::string& name, const FolderIdentity&) const noexcept {
     RemoveDirectoryA((path_ + name).c_str());
 }
 

@@ -58,7 +58,7 @@ public:
     struct MadeFolder {
         std::string Parent;
         std::string Name;
-        FileIdentity Identity;
+        FolderIdentity Identity;
     };
     // The folders made since the last call, when made with `recordMade`.
     std::vector<MadeFolder> TakeMadeFolders() { return std::exchange(made_, {}); }
