@@ -36,6 +36,8 @@ public:
     // CannotCreateFile naming `forFile`.
     OutputFolder Child(const std::string& name, const std::string& forFile,
                        bool* made = nullptr) const;
+    // The same for a folder that must exist already: a missing one is refused too.
+    OutputFolder ExistingChild(const std::string& name, const std::string& forFile) const;
 
     // Which folder this is, to tell later whether a name still holds it (none on Windows,
     // where folders are held by path).

@@ -85,6 +85,11 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     if (made != nullptr) {
         *made = madeHere;
     }
+    return ExistingChild(name, forFile);
+}
+
+OutputFolder OutputFolder::ExistingChild(const std::string& name,
+                                         const std::string& forFile) const {
     const int descriptor = ::openat(descriptor_, name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (descriptor < 0) {
         int error = errno;

@@ -107,7 +107,8 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     std::optional<OutputFolder> held;
     for (; depth < parts.size(); ++depth) {
         bool made = false;
-        held.emplace(parent->Child(parts[depth], forFile, &made));
+        held.emplace(making_ ? parent->Child(parts[depth], forFile, &made)
+                             : parent->ExistingChild(parts[depth], forFile));
         if (made && recordMade_) {
             made_.push_back({parentKey, parts[depth], held->Identity()});
         }

@@ -63,6 +63,8 @@ public:
     // The folders made since the last call, when made with `recordMade`.
     std::vector<MadeFolder> TakeMadeFolders() { return std::exchange(made_, {}); }
     void RecordMadeFolders() { recordMade_ = true; }
+    // From now on, folders are only opened: a missing one is refused rather than made.
+    void StopMaking() { making_ = false; }
 
     // How many folders below the root stay open at most.
     static constexpr std::size_t kFoldersKeptOpen = 64;
@@ -78,6 +80,7 @@ private:
     int lastError_ = 0;
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
     bool recordMade_ = false;
+    bool making_ = true;
     std::vector<MadeFolder> made_;
 
     std::string outRoot_;

@@ -306,6 +306,8 @@ void WriterPool::Abandon() {
     };
     std::vector<FolderToRemove> folders;
     for (const auto& writer : writers_) {
+        // A folder gone meanwhile (another run took it back) holds nothing of this run's.
+        writer->folders.StopMaking();
         for (const Writer::GivenName& given : writer->given) {
             if (given.index <= confirmed) {
                 continue;

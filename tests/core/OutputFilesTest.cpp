@@ -92,6 +92,20 @@ TEST(OutputFolderTest, TakesBackOnlyAnEmptyFolderItMade) {
 }
 #endif
 
+// Taking back after a failure, the chain only opens: a folder another run removed meanwhile is
+// not made again.
+TEST(FolderChainTest, OnceItStopsMakingAMissingFolderIsRefused) {
+    const TempFolder folder;
+    const std::string root = folder / "out";
+    FolderChain chain(root);
+    const std::string sep(1, kPathSeparator);
+    chain.Below("kept" + sep, "kept");
+    chain.StopMaking();
+    EXPECT_EQ(chain.Below("kept" + sep, "kept").Path(), WithSeparator(folder / "out/kept"));
+    EXPECT_THROW(chain.Below("gone" + sep + "deeper" + sep, "gone"), CannotCreateFile);
+    EXPECT_EQ(NamesIn(fs::path(root)), (Names{"kept"}));
+}
+
 // An archive-like source of known bytes: byte i is (i * 7 + i / 251) & 0xFF.
 std::string SourceBytes(std::size_t size) {
     std::string bytes(size, '\0');
