@@ -58,6 +58,10 @@ const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std
     }
     lastFolder_ = &Open(entryFolder, forFile);
     lastEntryFolder_ = entryFolder;
+    // A kill cannot be caught: the next run into a folder removes what a killed one left there.
+    if (swept_.insert(lastFolder_->Path()).second) {
+        RemoveStaleTemporaryNames(*lastFolder_);
+    }
     return *lastFolder_;
 }
 
@@ -78,7 +82,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     std::vector<std::string> parts;
     ForEachFolderPart(entryFolder, [&](std::string_view part) {
         if (part == "..") { // the names that reach here stay inside; this one would not
-            throw CannotCreateFile(forFile, EACCES);
+            throw CannotCreateFile(forFile, std::make_error_code(std::errc::permission_denied));
         }
         key += part;
         key += kPathSeparator;
@@ -111,6 +115,9 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
                              : parent->ExistingChild(parts[depth], forFile));
         if (made && recordMade_) {
             made_.push_back({parentKey, parts[depth], held->Identity()});
+        }
+        if (made) {
+            swept_.insert(held->Path()); // nothing in it to remove
         }
         parent = &*held;
         if (depth + 1 < parts.size()) {
