@@ -50,6 +50,10 @@ public:
         }
     }
 
+    // Its progress callback points at it.
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
     bool Accepted() const { return archive_->Accepted(); }
     std::uint32_t Count() const { return count_; }
     unsigned Jobs() const { return options_.Jobs; }
