@@ -4,6 +4,7 @@
 #include "WriterLimit.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -21,7 +22,8 @@ enum SlotState : int {
 
 struct Slot {
     std::atomic<int> state{kFree};
-    std::thread::id owner;
+    // Read by the handler while the slot may change hands.
+    std::atomic<std::thread::id> owner;
     int folder = -1;
     char name[kLongestRegisteredName + 1] = {};
 };
@@ -50,7 +52,7 @@ void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pauses
             return;
         }
         // A creation interrupted by this very handler cannot go on until the handler returns.
-        if (state == kCreating && slot.owner != self && pausesLeft > 0) {
+        if (state == kCreating && slot.owner.load() != self && pausesLeft > 0) {
             pause();
             --pausesLeft;
             continue;
@@ -81,7 +83,7 @@ void RegisteredTemporaryName::Register(int folder, const std::string& name) noex
             if (!slot.state.compare_exchange_strong(expected, kFilling)) {
                 continue;
             }
-            slot.owner = std::this_thread::get_id();
+            slot.owner.store(std::this_thread::get_id());
             slot.folder = folder;
             std::memcpy(slot.name, name.c_str(), name.size() + 1);
             slot.state.store(kCreating);
