@@ -42,6 +42,12 @@ public:
     // Commits only where the name is free, which can be undone; false, with nothing changed,
     // when a file of that name exists: Commit then replaces it, or destruction drops the new one.
     bool CommitUnderNewName();
+    // After CommitUnderNewName found the name taken: swaps the new file in where the name holds
+    // a regular file and keeps that older file under a hidden name beside it, returned relative
+    // to the folder, so that it can be put back. The name holds one of the two complete files
+    // at every moment. Nullopt where the older thing is no regular file or the system cannot
+    // swap names: Commit then replaces it for good.
+    std::optional<std::string> CommitKeepingOlder();
     // The committed file's identity; set by CommitUnderNewName.
     const FileIdentity& Identity() const { return identity_; }
 
@@ -66,6 +72,13 @@ private:
 // (a later file, a user's file) is left alone.
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity);
+
+// Puts the older file that CommitKeepingOlder kept under `aside` back under `name` if `name`
+// still holds the file `identity` names; otherwise leaves both, for the stale-name clean-up.
+void PutBackOlderFile(const OutputFolder& folder, const std::string& name, const std::string& aside,
+                      const FileIdentity& identity);
+// Drops the older file kept under `aside` once its replacement stays.
+void RemoveOlderFile(const OutputFolder& folder, const std::string& aside);
 
 // Removes from `folder` the temporary names that a run killed while making a file left behind:
 // regular files named exactly as this program names them, by a process that no longer runs.

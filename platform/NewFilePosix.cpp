@@ -184,9 +184,9 @@ void NewFile::Commit() {
         CloseCommitted();
         return;
     }
-    const int descriptor = descriptor_;
-    descriptor_ = -1;
-    if (::close(descriptor) != 0) {
+    // CommitKeepingOlder may have closed it already.
+    const int descriptor = std::exchange(descriptor_, -1);
+    if (descriptor >= 0 && ::close(descriptor) != 0) {
         const std::error_code error = LastErrnoError();
         Discard();
         throw StreamWriteError(error);
@@ -229,6 +229,54 @@ bool NewFile::CommitUnderNewName() {
     return true;
 }
 
+std::optional<std::string> NewFile::CommitKeepingOlder() {
+#ifdef RENAME_EXCHANGE
+    struct stat status {};
+    // A folder, a link or a device in the way is replaced (or refused) as Commit does it.
+    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(status.st_mode)) {
+        return std::nullopt;
+    }
+    if (temporaryName_.empty()) {
+        const std::string folderPart = FolderPart(name_);
+        int linked = -1;
+        do {
+            temporaryName_ = folderPart + TemporaryName();
+            registered_.Register(folder_, temporaryName_);
+            linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
+            registered_.Created();
+        } while (linked != 0 && errno == EEXIST);
+        if (linked != 0) {
+            const std::error_code error = LastErrnoError();
+            temporaryName_.clear();
+            Discard();
+            throw CannotCreateFile(path_, error);
+        }
+    }
+    // Closed before the swap: once the new file holds the name, nothing of it may fail.
+    if (::close(std::exchange(descriptor_, -1)) != 0) {
+        const std::error_code error = LastErrnoError();
+        Discard();
+        throw StreamWriteError(error);
+    }
+    if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) !=
+        0) {
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOENT) {
+            return std::nullopt; // Commit renames the temporary name over it
+        }
+        const std::error_code error = LastErrnoError();
+        Discard();
+        throw CannotCreateFile(path_, error);
+    }
+    // The temporary name holds the older file now; a kill leaves it to the stale-name clean-up.
+    registered_.Release();
+    committed_ = true;
+    return std::exchange(temporaryName_, {});
+#else
+    return std::nullopt;
+#endif
+}
+
 void NewFile::CloseCommitted() {
     committed_ = true;
     if (::close(std::exchange(descriptor_, -1)) != 0) {
@@ -245,6 +293,21 @@ void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                      static_cast<std::uint64_t>(status.st_ino)} == identity) {
         ::unlinkat(folder.Descriptor(), name.c_str(), 0);
     }
+}
+
+void PutBackOlderFile(const OutputFolder& folder, const std::string& name, const std::string& aside,
+                      const FileIdentity& identity) {
+    struct stat status {};
+    if (::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) &&
+        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)} == identity) {
+        ::renameat(folder.Descriptor(), aside.c_str(), folder.Descriptor(), name.c_str());
+    }
+}
+
+void RemoveOlderFile(const OutputFolder& folder, const std::string& aside) {
+    ::unlinkat(folder.Descriptor(), aside.c_str(), 0);
 }
 
 namespace {

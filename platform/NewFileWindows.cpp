@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -202,6 +203,20 @@ bool NewFile::CommitUnderNewName() {
     temporaryName_.clear();
     CloseCommitted();
     return true;
+}
+
+// The system has no way to swap two names at once, so an older file is replaced only by Commit.
+std::optional<std::string> NewFile::CommitKeepingOlder() {
+    return std::nullopt;
+}
+
+void PutBackOlderFile(const OutputFolder&, const std::string&, const std::string&,
+                      const FileIdentity&) {
+    throw std::logic_error("no older file is kept aside on this system");
+}
+
+void RemoveOlderFile(const OutputFolder&, const std::string&) {
+    throw std::logic_error("no older file is kept aside on this system");
 }
 
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,

@@ -32,10 +32,12 @@ struct WriteJob {
 
 // Writers that make entries' files on threads of their own, each in entry order. The results
 // are those of one writer making every entry in order: a new name may be given ahead of the
-// entries before it, since it can be taken back, while replacing an older file waits until
-// every entry before it has been written. Once an entry fails, later entries are no longer
-// made and copies under way stop. The run ends the pool with Finish once every entry is
-// confirmed, or with Abandon, which takes back what was made for entries not confirmed.
+// entries before it, since it can be taken back, and so may an older file be replaced, kept
+// aside under a hidden name until its entry is confirmed; where it cannot be kept so, the
+// replacement waits until every entry before it has been written. Once an entry fails, later
+// entries are no longer made and copies under way stop. The run ends the pool with Finish once
+// every entry is confirmed, or with Abandon, which takes back what was made for entries not
+// confirmed.
 class WriterPool {
 public:
     WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers);
@@ -59,8 +61,8 @@ public:
     // The entry has been reported as written: its name and folders stay, whatever happens later.
     void Confirm(std::uint32_t index);
 
-    // Every entry handed over is confirmed: the writers end.
-    void Finish() noexcept;
+    // Every entry handed over is confirmed: the writers end and the older files kept go.
+    void Finish();
     // The writers end at once, their copies too; the names given to entries after the last one
     // confirmed are taken back where they still hold those files, and the folders made for
     // them where they are still empty and still the folders made.

@@ -100,6 +100,32 @@ std::vector<WritersCase> Cases() {
         cases.push_back(c);
     }
     {
+        // Replaced ahead of the failure by b's writer, twice over, or first made new and then
+        // replaced: the older files come back as they were, large ones too.
+        WritersCase c{"ReplacedFilesAfterAFailureComeBack", Interleaved(20), {}, {}, 0};
+        for (std::size_t i = 0; i < c.Entries.size(); i += 2) {
+            c.Entries[i].Data = std::string(256 * 1024, 'a'); // b's writer gets well ahead
+        }
+        c.Entries[38].PastTheEnd = true; // a/19
+        c.Before = {{"b/19.txt", std::string(100 * 1024, 'o')},
+                    {"b/22.txt", "old 22"},
+                    {"a/1.bin", "old a"}};
+        for (const char* again : {"b/19.txt", "b/25.txt", "b/25.txt", "b/5.txt", "b/22.txt"}) {
+            c.Entries.push_back({again, std::string("again ") + again});
+        }
+        c.RowsShown = 39;
+        cases.push_back(c);
+    }
+    {
+        // What replaced older files before the failure stays, and nothing kept aside is left.
+        WritersCase c{"ReplacedFilesBeforeAFailureStay", Interleaved(40), {}, {}, 0};
+        c.Entries[70].PastTheEnd = true; // a/35
+        c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
+        c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
+        c.RowsShown = 72;
+        cases.push_back(c);
+    }
+    {
         // A file where a later entry needs a folder, and a folder where a later one needs a file.
         WritersCase c{"FileAndFolderOfOneName", Interleaved(10), {}, {}, 0};
         c.Entries.insert(c.Entries.begin() + 4, {"c", "file c"});
