@@ -50,7 +50,7 @@ struct UnpackOptions {
     unsigned Jobs = 1;
 };
 
-// The writers a run uses unless told otherwise: one per core, at most eight.
+// The writers a run uses unless told otherwise: one per core, at most sixteen.
 unsigned DefaultJobCount();
 
 // Unpacks the archive into its output root. File and stream failures, and an archive that

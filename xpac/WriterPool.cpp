@@ -69,7 +69,10 @@ struct WriterPool::Writer {
 };
 
 WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers)
-    : archive_(archive), slots_(kEntriesInFlight) {
+    : archive_(archive),
+      entriesInFlight_(kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      bytesInFlight_(kBytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      slots_(entriesInFlight_) {
     writers = std::max(writers, 1u);
     try {
         for (unsigned i = 0; i < writers; ++i) {
@@ -126,7 +129,7 @@ void WriterPool::Flush() {
 
 bool WriterPool::Full() const {
     const std::uint32_t out = added_ - confirmed_.load(std::memory_order_relaxed);
-    return out + 1 >= kEntriesInFlight || (out > 0 && bytesOut_ >= kBytesInFlight);
+    return out + 1 >= entriesInFlight_ || (out > 0 && bytesOut_ >= bytesInFlight_);
 }
 
 bool WriterPool::Finished(std::uint32_t index) {

@@ -72,8 +72,10 @@ public:
     static constexpr std::uint32_t kBatchEntries = 64;
     static constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
     static constexpr std::chrono::milliseconds kWaitReportInterval{50};
-    static constexpr std::uint32_t kEntriesInFlight = 8192;
-    static constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
+    // The window of entries and bytes out grows with the writers, from this many for eight.
+    static constexpr std::uint32_t kEntriesInFlightPerWriter = 1024;
+    static constexpr std::uint64_t kBytesInFlightPerWriter = std::uint64_t{32} << 20;
+    static constexpr unsigned kWritersOfTheSmallestWindow = 8;
     // Each writer keeps this many folders open, which bounds the run's descriptors.
     static constexpr std::size_t kFoldersKeptOpenPerWriter = 16;
 
@@ -102,9 +104,11 @@ private:
     void Publish(std::vector<Outcome>& outcomes);
     void PublishLocked(std::vector<Outcome>& outcomes);
     void StopWriters() noexcept;
-    Slot& SlotOf(std::uint32_t index) { return slots_[index % kEntriesInFlight]; }
+    Slot& SlotOf(std::uint32_t index) { return slots_[index % entriesInFlight_]; }
 
     const InputFile& archive_;
+    const std::uint32_t entriesInFlight_;
+    const std::uint64_t bytesInFlight_;
     std::mutex mutex_;
     // Told of every published outcome: the run's thread and replacements wait on it.
     std::condition_variable advanced_;
