@@ -220,8 +220,8 @@ bool NewFile::CommitUnderNewName() {
         CloseCommitted();
         return true;
     }
-    // Only this run's writer of the folder makes names in it, so the look and the rename
-    // cannot be overtaken by the run itself.
+    // Only one of this run's writers makes each name, so the look and the rename cannot be
+    // overtaken by the run itself.
     if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
         return false;
     }

@@ -2,6 +2,7 @@
 #include "platform/NewFile.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
+#include "xpac/WriterAssignment.h"
 
 #include <atomic>
 #include <functional>
@@ -50,6 +51,9 @@ std::vector<CaseEntry> Interleaved(std::size_t pairs) {
     }
     return entries;
 }
+
+// Big enough to leave its folder's writer.
+constexpr std::size_t kBig = WriterAssignment::kBigEntry;
 
 std::vector<WritersCase> Cases() {
     std::vector<WritersCase> cases;
@@ -123,6 +127,37 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
         c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
         c.RowsShown = 72;
+        cases.push_back(c);
+    }
+    {
+        // Big entries of one folder go to other writers; a later entry of one of their names
+        // (in another case too) must still come after it.
+        WritersCase c{"BigEntriesOfOneFolderOnSeveralWriters", {}, {}, {}, 0};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            c.Entries.push_back(
+                {"big/" + n + ".bin", std::string(kBig, static_cast<char>('0' + i))});
+            c.Entries.push_back({"big/" + n + ".txt", "small " + n});
+        }
+        c.Entries.push_back({"big/1.bin", "small again"});
+        c.Entries.push_back({"BIG/2.BIN", "small in another case"});
+        c.Entries.push_back({"big/3.txt", std::string(kBig, 't')});
+        c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        cases.push_back(c);
+    }
+    {
+        // A big entry fails while the others are copied beside it; one replaced an older file.
+        WritersCase c{"AFailureAmongBigEntries", {}, {}, {}, 0};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            c.Entries.push_back(
+                {"big/" + n + ".bin", std::string(kBig, static_cast<char>('0' + i))});
+            c.Entries.push_back({"big/" + n + ".txt", "small " + n});
+        }
+        c.Entries[2].PastTheEnd = true; // big/1.bin
+        c.Before = {{"big/3.bin", "old 3"}, {"big/0.txt", "old 0"}};
+        c.Entries.push_back({"big/0.bin", "small again"});
+        c.RowsShown = 3;
         cases.push_back(c);
     }
     {
