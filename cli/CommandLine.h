@@ -31,6 +31,7 @@ struct CommandLine {
     bool Append = false;
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
+    unsigned Rounds = 1;
 };
 
 // Raises UsageError for anything the commands do not take.

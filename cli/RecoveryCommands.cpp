@@ -117,10 +117,10 @@ private:
 
 void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundName>& found) {
     if (format == ListFormat::Tsv) {
-        out << "hash\tname\thow\tsource\n";
+        out << "hash\tname\thow\tsource\tsupport\n";
         for (const FoundName& name : found) {
-            out << HexText8(name.Hash) + "\t" + EscapedName(name.Name) + "\t" +
-                       std::string(HowText(name.How)) + "\t" + EscapedName(name.Source) + "\n";
+            out << HexText8(name.Hash) + "\t" + EscapedName(name.Name) + "\t" + HowShown(name) +
+                       "\t" + EscapedName(name.Source) + "\t" + std::to_string(name.Support) + "\n";
         }
         return;
     }
@@ -131,8 +131,9 @@ void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundN
     for (const FoundName& name : found) {
         char cells[48];
         std::snprintf(cells, sizeof cells, "%s  %-19s  ", HexText8(name.Hash).c_str(),
-                      std::string(HowText(name.How)).c_str());
-        out << cells + EscapedName(name.Name) + "  (" + EscapedName(name.Source) + ")\n";
+                      HowShown(name).c_str());
+        out << cells + EscapedName(name.Name) + "  (" + EscapedName(name.Source) +
+                   (name.Support > 1 ? ", " + std::to_string(name.Support) + " ways" : "") + ")\n";
     }
 }
 
@@ -146,29 +147,34 @@ std::string SummaryText(const DiscoveryResult& result) {
                 " " + std::to_string(result.TriedByRule[rule]);
     }
     char chance[96];
-    std::snprintf(chance, sizeof chance, "%.3g", ChanceMatches(result.Tried, result.UnknownHashes));
-    text += ") against " + std::to_string(result.UnknownHashes) +
-            " unknown hashes; chance alone would give " + chance + " false matches.\n";
+    std::snprintf(chance, sizeof chance, "%.3g", result.Chance);
+    text += ") against " + std::to_string(result.UnknownHashes) + " unknown hashes in " +
+            std::to_string(result.Rounds) + (result.Rounds == 1 ? " round" : " rounds") +
+            "; chance alone would give " + chance + " false matches.\n";
     std::size_t seen = 0;
+    std::size_t guesses = 0;
     std::size_t hashes = 0;
-    for (std::size_t i = 0; i < result.Found.size(); ++i) {
-        seen += IsSeen(result.Found[i].How) ? 1U : 0U;
-        hashes += i == 0 || result.Found[i - 1].Hash != result.Found[i].Hash ? 1U : 0U;
+    std::string undecided;
+    for (std::size_t i = 0; i < result.Found.size();) {
+        std::size_t end = i + 1;
+        while (end < result.Found.size() && result.Found[end].Hash == result.Found[i].Hash) {
+            ++end;
+        }
+        if (!Decides(result.Found, i, end)) {
+            undecided += ' ' + HexText8(result.Found[i].Hash);
+        }
+        ++hashes;
+        for (; i < end; ++i) {
+            guesses += result.Found[i].Guess ? 1U : 0U;
+            seen += !result.Found[i].Guess && IsSeen(result.Found[i].How) ? 1U : 0U;
+        }
     }
     text += "Found " + std::to_string(result.Found.size()) + " names (" + std::to_string(seen) +
-            " seen, " + std::to_string(result.Found.size() - seen) + " made) for " +
-            std::to_string(hashes) + " of " + std::to_string(result.UnknownHashes) +
-            " unknown hashes.\n";
-    if (result.Undecided > 0) {
-        text += "Not decided, more than one name:";
-        for (std::size_t i = 1; i < result.Found.size(); ++i) {
-            if (result.Found[i].Hash == result.Found[i - 1].Hash &&
-                (i < 2 || result.Found[i - 2].Hash != result.Found[i].Hash)) {
-                text += ' ';
-                text += HexText8(result.Found[i].Hash);
-            }
-        }
-        text += "\n";
+            " seen, " + std::to_string(result.Found.size() - seen - guesses) + " made, " +
+            std::to_string(guesses) + " guesses) for " + std::to_string(hashes) + " of " +
+            std::to_string(result.UnknownHashes) + " unknown hashes.\n";
+    if (!undecided.empty()) {
+        text += "Not decided, more than one name:" + undecided + "\n";
     }
     return text;
 }
@@ -237,6 +243,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     request.FromPaths = line.FromPaths;
     request.Threads =
         line.Threads != 0 ? line.Threads : std::max(1u, std::thread::hardware_concurrency());
+    request.Rounds = line.Rounds;
     request.Progress = progress.Callback();
     DiscoveryResult result;
     try {

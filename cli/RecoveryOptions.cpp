@@ -8,15 +8,17 @@ namespace {
 // One thread per core of the largest machines there are, and no more.
 constexpr unsigned kMostThreads = 1024;
 
-unsigned ParseThreads(const std::string& text) {
-    unsigned threads = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), threads);
-    if (error != std::errc() || end != text.data() + text.size() || threads == 0 ||
-        threads > kMostThreads) {
-        throw UsageError("--threads takes a number from 1 to " + std::to_string(kMostThreads) +
-                         ", not \"" + text + "\"");
+// More rounds than this find nothing that fewer would not: each one needs new names.
+constexpr unsigned kMostRounds = 100;
+
+unsigned ParseCount(const std::string& option, const std::string& text, unsigned most) {
+    unsigned count = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+    if (error != std::errc() || end != text.data() + text.size() || count == 0 || count > most) {
+        throw UsageError(option + " takes a number from 1 to " + std::to_string(most) + ", not \"" +
+                         text + "\"");
     }
-    return threads;
+    return count;
 }
 } // namespace
 
@@ -40,7 +42,9 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
         }
         line.AcceptMade = true;
     } else if (arg == "--threads") {
-        line.Threads = ParseThreads(value());
+        line.Threads = ParseCount(arg, value(), kMostThreads);
+    } else if (arg == "--rounds") {
+        line.Rounds = ParseCount(arg, value(), kMostRounds);
     } else {
         return false;
     }

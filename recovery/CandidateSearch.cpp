@@ -114,6 +114,8 @@ public:
                 std::string text = ".\\";
                 set_.AppendCandidate(pending_[i].Index, text);
                 Found.push_back({pending_[i].Index, pending_[i].Hash, text.substr(2)});
+            } else if (search_.known_ && search_.known_(pending_[i].Hash)) {
+                ++KnownHits;
             }
         }
         pendingCount_ = 0;
@@ -124,6 +126,7 @@ public:
         std::string Name;
     };
     std::vector<Hit> Found;
+    std::uint64_t KnownHits = 0;
 
 private:
     struct Pending {
@@ -146,6 +149,7 @@ void CandidateSearch::TrySlice(const Slice& slice, Worker& worker, std::string& 
                                   set.SourceOf(hit.Index), slice.SetNumber, hit.Index});
         matches_.fetch_add(1, std::memory_order_relaxed);
     }
+    worker.KnownHits += trial.KnownHits;
     const std::uint64_t count = slice.End - slice.Begin;
     worker.TriedByRule[static_cast<std::size_t>(set.MadeBy())] += count;
     tried_.fetch_add(count, std::memory_order_relaxed);
@@ -247,6 +251,7 @@ SearchResult CandidateSearch::Finish() {
         for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
             result.TriedByRule[rule] += worker.TriedByRule[rule];
         }
+        result.KnownHits += worker.KnownHits;
         std::move(worker.Matches.begin(), worker.Matches.end(), std::back_inserter(result.Matches));
         worker.Matches.clear();
     }

@@ -42,6 +42,8 @@ struct SearchProgress {
 struct SearchResult {
     std::array<std::uint64_t, kRuleCount> TriedByRule{};
     std::uint64_t Tried = 0;
+    // Candidates whose hash is a known one: names already listed, which chance cannot make.
+    std::uint64_t KnownHits = 0;
     std::vector<CandidateMatch> Matches; // in no particular order
 };
 
@@ -60,6 +62,9 @@ public:
     CandidateSearch(const CandidateSearch&) = delete;
     CandidateSearch& operator=(const CandidateSearch&) = delete;
 
+    // Counts the candidates whose hash `known` takes; called before the first Add. `known` is
+    // called from every worker at once.
+    void CountKnown(std::function<bool(PathHash)> known) { known_ = std::move(known); }
     // Waits while the queue is full.
     void Add(std::shared_ptr<const CandidateSet> set);
     // Waits for every candidate to be tried.
@@ -78,6 +83,7 @@ private:
     };
     struct Worker {
         std::array<std::uint64_t, kRuleCount> TriedByRule{};
+        std::uint64_t KnownHits = 0;
         std::vector<CandidateMatch> Matches;
     };
 
@@ -100,6 +106,7 @@ private:
     std::vector<std::uint32_t> bucketStarts_;
     unsigned bucketShift_ = 0;
     ConcurrentHash hash_;
+    std::function<bool(PathHash)> known_;
     ProgressShown progress_;
     std::chrono::steady_clock::time_point lastShown_{};
     std::uint64_t bytesHarvested_ = 0;

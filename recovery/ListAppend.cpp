@@ -47,8 +47,10 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
         while (end < found.size() && found[end].Hash == found[i].Hash) {
             ++end;
         }
-        if (end - i > 1) {
+        if (!Decides(found, i, end)) {
             ++choice.Conflicts;
+        } else if (found[i].Guess) {
+            ++choice.GuessesLeftOut;
         } else if (listed.contains(found[i].Name)) {
             ++choice.AlreadyThere;
         } else if (!IsSeen(found[i].How) && !acceptMade) {

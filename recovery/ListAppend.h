@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Discovery.h"
-#include "platform/Error.h"
 #include "namebase/NameList.h"
+#include "platform/Error.h"
 
 #include <string>
 #include <vector>
@@ -18,12 +18,13 @@ public:
 struct AppendChoice {
     std::vector<std::string> Names; // to add, in the order found
     std::size_t AlreadyThere = 0;   // names that are lines of the list already
-    std::size_t Conflicts = 0;      // hashes with more than one name: none of them is added
+    std::size_t Conflicts = 0;      // hashes whose names do not decide them: none is added
     std::size_t MadeLeftOut = 0;    // made names, left out without acceptMade
+    std::size_t GuessesLeftOut = 0; // never added
 };
 
-// Which found names go into the list: a hash's only name, when it was seen or `acceptMade`;
-// never one of several names for a hash.
+// Which found names go into the list: the name that decides its hash, when it was seen or
+// `acceptMade`, and is no guess; never one of several names of one standing for a hash.
 AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const NameList& lines,
                                  bool acceptMade);
 

@@ -47,7 +47,8 @@ protected:
                                false));
     }
 
-    static constexpr const char* kOldList = "data/menu.xml\r\ndata/cars/car.dds";
+    // Its names use "\\", capitals and ".txt", so that a found name with them is no guess.
+    static constexpr const char* kOldList = "data/menu.xml\r\ndocs\\Read.txt\r\ndata/cars/car.dds";
 
     gritwheel::testing::TempFolder folder_;
 };
@@ -120,16 +121,18 @@ TEST_F(RecoveryCommands, DiscoverTsvHasItsFourColumnsEscapedAndWritesNothing) {
         Run({"discover", "--names", "names.list", "--format", "tsv", "g.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::string seen = HexText8(PathHashOf("data\\Secret.TXT")) +
-                             "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\n";
+                             "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\t1\n";
     const std::string made = HexText8(PathHashOf("data/menu.dds")) +
-                             "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\n";
+                             "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\t1\n";
     const bool seenFirst = PathHashOf("data\\Secret.TXT") < PathHashOf("data/menu.dds");
-    EXPECT_EQ(result.Out, "hash\tname\thow\tsource\n" + (seenFirst ? seen + made : made + seen));
-    EXPECT_NE(result.Err.find("against 2 unknown hashes; chance alone would give "),
+    EXPECT_EQ(result.Out,
+              "hash\tname\thow\tsource\tsupport\n" + (seenFirst ? seen + made : made + seen));
+    EXPECT_NE(result.Err.find("against 2 unknown hashes in 1 round; chance alone would give "),
               std::string::npos)
         << result.Err;
-    EXPECT_NE(result.Err.find("Found 2 names (1 seen, 1 made) for 2 of 2 unknown hashes."),
-              std::string::npos)
+    EXPECT_NE(
+        result.Err.find("Found 2 names (1 seen, 1 made, 0 guesses) for 2 of 2 unknown hashes."),
+        std::string::npos)
         << result.Err;
     EXPECT_EQ(ReadFile(At("names.list")), kOldList);
 }
@@ -163,7 +166,7 @@ TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAcc
 TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
     // These two paths share a hash under the stand-in routine.
     ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
-    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("names.list"), "data/menu.xml\ndata/base1.bin\n");
     WriteFile(At("t.xpac"), BuildArchive({{PathHashOf("data/menu.xml"),
                                            "data/c529192.bin data/c332789.bin", 0, 0},
                                           {PathHashOf("data/c332789.bin"), "x", 0, 0}},
@@ -171,26 +174,29 @@ TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
     const ProcessResult result = Run({"discover", "--names", "names.list", "--append", "t.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::string hash = HexText8(PathHashOf("data/c332789.bin"));
-    EXPECT_NE(
-        result.Out.find(hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml)\n" +
-                        hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml)\n"),
-        std::string::npos)
-        << result.Out;
+    const std::size_t first = result.Out.find(
+        "\n" + hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml");
+    const std::size_t second = result.Out.find(
+        "\n" + hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml");
+    ASSERT_NE(first, std::string::npos) << result.Out;
+    ASSERT_NE(second, std::string::npos) << result.Out;
+    // One after the other, the second on the line after the first.
+    EXPECT_EQ(result.Out.find('\n', first + 1), second) << result.Out;
     EXPECT_NE(result.Out.find("Not decided, more than one name: " + hash + "\n"), std::string::npos)
         << result.Out;
     EXPECT_NE(result.Out.find("0 added, 0 already there, 1 conflicts."), std::string::npos)
         << result.Out;
-    EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\n");
+    EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\ndata/base1.bin\n");
 }
 
 TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
-    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("names.list"), "data/menu.xml\ncfg/other.ini\n");
     WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
     WriteFile(At("game.exe"), std::string("MZ\0\0tools/cfg/game.ini\0", 24));
     const ProcessResult found = Run({"discover", "--names", "names.list", "--from", "game.exe",
                                      "--threads", "2", "--quiet", "f.xpac"});
     ASSERT_EQ(found.Status, 0) << found.Err;
-    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe)\n"),
+    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe"),
               std::string::npos)
         << found.Out;
     const ProcessResult missing =
