@@ -78,14 +78,17 @@ std::vector<std::string> FolderEnds(std::string_view path, char separator) {
     std::vector<std::size_t> starts;
     for (std::size_t i = 0; i < path.size(); ++i) {
         const bool partStarts = !IsSeparator(path[i]) && (i == 0 || IsSeparator(path[i - 1]));
-        if (partStarts) {
+        // "." and ".." are steps, not folders a name can start with.
+        const std::string_view rest = path.substr(i);
+        const bool step = rest.starts_with("./") || rest.starts_with(".\\") ||
+                          rest.starts_with("../") || rest.starts_with("..\\");
+        if (partStarts && !step) {
             starts.push_back(i);
         }
         if (IsSeparator(path[i]) && i > 0 && !IsSeparator(path[i - 1])) {
             for (const std::size_t start : starts) {
                 std::string folder = WithSeparator(path.substr(start, i + 1 - start), separator);
-                if (folder != "./" && folder != ".\\" && folder != "../" && folder != "..\\" &&
-                    std::find(folders.begin(), folders.end(), folder) == folders.end()) {
+                if (std::find(folders.begin(), folders.end(), folder) == folders.end()) {
                     folders.push_back(std::move(folder));
                 }
             }

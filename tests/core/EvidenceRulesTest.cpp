@@ -1,0 +1,137 @@
+// The data's own evidence and how far a found name is trusted, on small fixtures made here.
+#include "recovery/EvidenceRules.h"
+
+#include "core/CoreFixture.h"
+#include "recovery/DataEvidence.h"
+#include "recovery/Discovery.h"
+#include "recovery/ListAppend.h"
+#include "support/FileContents.h"
+
+#include <gtest/gtest.h>
+
+namespace gritwheel {
+namespace {
+
+using testing::PathHashOf;
+
+TEST(EvidenceTest, PathEndsAndFoldersOfAHarvestedPath) {
+    EXPECT_EQ(PathEnds("../assets/cars/roadster/car.xml", '/'),
+              (std::vector<std::string>{"assets/cars/roadster/car.xml", "cars/roadster/car.xml",
+                                        "roadster/car.xml", "car.xml"}));
+    EXPECT_EQ(PathEnds("\\a\\b.dds", '/'), (std::vector<std::string>{"a/b.dds", "b.dds"}));
+    EXPECT_EQ(FolderEnds("a/b/c.png", '/'), (std::vector<std::string>{"a/", "a/b/", "b/"}));
+    EXPECT_EQ(FolderEnds("./x/y", '/'), (std::vector<std::string>{"x/"}));
+}
+
+TEST(EvidenceTest, WordsAndQuotedStringsOfAText) {
+    std::vector<std::string> words;
+    std::vector<std::string> quoted;
+    CollectWords(
+        "<prop name=\"lamp_a\" pos='1, 2'/> x 'sounds/engine loop.wav' \"open\nno\"",
+        [&](std::string_view w) { words.emplace_back(w); },
+        [&](std::string_view q) { quoted.emplace_back(q); });
+    EXPECT_EQ(words, (std::vector<std::string>{"prop", "name", "lamp_a", "pos", "sounds", "engine",
+                                               "loop", "wav", "open", "no"}));
+    // "1, 2" holds no letter; a quote is not closed on another line.
+    EXPECT_EQ(quoted, (std::vector<std::string>{"lamp_a", "sounds/engine loop.wav"}));
+}
+
+struct PlausibleCase {
+    std::string Name;
+    bool Plausible;
+};
+
+TEST(EvidenceTest, APlausibleNameHasTheListsExtensionsAndKindsOfByte) {
+    const NamePlausibility plausibility(testing::SplitLines("data/menu.xml\ngfx/Car_2.DDS\n"));
+    const PlausibleCase cases[] = {
+        {"data/other.xml", true},   {"x/Y_9.dds", true},         {"a/b.XML", true},
+        {"k/Bo92S4", false},        {"r/-.xq", false},           {"data/a b.xml", false},
+        {"data/readme.txt", false}, {"data/caf\xE9.xml", false},
+    };
+    for (const PlausibleCase& c : cases) {
+        EXPECT_EQ(plausibility.Plausible(c.Name), c.Plausible) << c.Name;
+    }
+}
+
+TEST(EvidenceTest, APlausibleNameOfAHashBeatsItsGuessesAndIsAppendedAlone) {
+    // As Discover orders them: no guess first.
+    const std::vector<FoundName> found = {
+        {1, "props/lamp.dds", Rule::Seen, "x", false}, {1, "k/Bo92S4", Rule::Media, "x", true},
+        {2, "r/-.xq", Rule::Seen, "x", true},          {3, "a/one.dds", Rule::Seen, "x", false},
+        {3, "a/two.dds", Rule::Seen, "x", false},
+    };
+    EXPECT_TRUE(Decides(found, 0, 2));
+    EXPECT_TRUE(Decides(found, 2, 3));
+    EXPECT_FALSE(Decides(found, 3, 5));
+    const AppendChoice choice = ChooseNamesToAppend(found, testing::SplitLines(""), true);
+    EXPECT_EQ(choice.Names, (std::vector<std::string>{"props/lamp.dds"}));
+    EXPECT_EQ(choice.GuessesLeftOut, 1u);
+    EXPECT_EQ(choice.Conflicts, 1u);
+    EXPECT_EQ(HowShown(found[1]), "guess/media");
+    EXPECT_EQ(HowShown(found[0]), "seen");
+}
+
+ConcurrentHash Routine() {
+    return [](const std::string& text) { return testing::LibraryHash()(text); };
+}
+
+struct RoundCase {
+    unsigned Rounds;
+    std::vector<std::string> Names;
+};
+
+// A folder found by a rule in one round gives its siblings' file names a new folder in the next.
+TEST(EvidenceTest, ANameFoundInOneRoundUnlocksItsSiblingsInTheNext) {
+    testing::TempFolder folder;
+    const NameBase base =
+        testing::NameBaseOf({"text/en.txt", "props/lamp_b/lamp_b.dds", "props/lamp_c/lamp_c.dds",
+                             "props/lamp_c/glow.png", ""});
+    testing::WriteFile(folder / "game.xpac",
+                       BuildArchive({{PathHashOf("text/en.txt"), "<prop name=\"lamp_a\"/>\n", 0, 0},
+                                     {PathHashOf("props/lamp_a/lamp_a.dds"), "DDS ", 0, 0},
+                                     {PathHashOf("props/lamp_a/glow.png"), "\x89PNG", 0, 0}},
+                                    false));
+    const RoundCase cases[] = {
+        {1, {"props/lamp_a/lamp_a.dds"}},
+        {2, {"props/lamp_a/glow.png", "props/lamp_a/lamp_a.dds"}},
+    };
+    for (const RoundCase& c : cases) {
+        DiscoveryRequest request;
+        request.Archives = {folder / "game.xpac"};
+        request.Rounds = c.Rounds;
+        const DiscoveryResult result = Discover(base, Routine(), request);
+        std::vector<std::string> names;
+        for (const FoundName& found : result.Found) {
+            EXPECT_FALSE(found.Guess) << found.Name;
+            names.push_back(found.Name);
+        }
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.Names) << c.Rounds << " rounds";
+        EXPECT_EQ(result.Rounds, c.Rounds);
+    }
+}
+
+// A new car's folder stands only inside a longer path of a translation file.
+TEST(EvidenceTest, AFolderOnlyInsideALongerStringIsFoundWithItsSiblings) {
+    testing::TempFolder folder;
+    const NameBase base = testing::NameBaseOf(
+        {"text/en.txt", "cars/pickup/car.xml", "cars/pickup/body.dds", "cars/van/body.dds", ""});
+    testing::WriteFile(folder / "game.xpac",
+                       BuildArchive({{PathHashOf("text/en.txt"),
+                                      "car=\"../assets/cars/roadster/car.xml\"\n", 0, 0},
+                                     {PathHashOf("cars/roadster/car.xml"), "<car/>", 0, 0},
+                                     {PathHashOf("cars/roadster/body.dds"), "DDS ", 0, 0}},
+                                    false));
+    DiscoveryRequest request;
+    request.Archives = {folder / "game.xpac"};
+    const DiscoveryResult result = Discover(base, Routine(), request);
+    std::vector<std::string> names;
+    for (const FoundName& found : result.Found) {
+        names.push_back(found.Name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"cars/roadster/body.dds", "cars/roadster/car.xml"}));
+}
+
+} // namespace
+} // namespace gritwheel
