@@ -160,7 +160,16 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& source) {
     if (file == name.size()) {
         return;
     }
-    Add(namedFiles_, std::string(name.substr(file)), source);
+    const std::string fileName(name.substr(file));
+    Add(namedFiles_, fileName, source);
+    // A folder's files may be written in another case than its siblings' ("Dirt.wav" beside
+    // "dirt.wav").
+    Add(namedCases_, Lowered(fileName), source);
+    std::string capitalised = Lowered(fileName);
+    if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') {
+        capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
+    }
+    Add(namedCases_, std::move(capitalised), source);
     std::string parent;
     for (std::size_t end = 0; end < file; ++end) {
         if (!IsSeparator(name[end]) || end == 0 || IsSeparator(name[end - 1])) {
@@ -168,7 +177,10 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& source) {
         }
         const std::string folder(name.substr(0, end + 1));
         Add(folders_, folder, source);
-        children_[parent].insert(folder.substr(parent.size(), folder.size() - parent.size() - 1));
+        const std::string child = folder.substr(parent.size(), folder.size() - parent.size() - 1);
+        // A folder's own name is a word that other names of the data may use as a stem.
+        Add(words_, child, source);
+        children_[parent].insert(child);
         parent = folder;
     }
     filesIn_[parent].insert(std::string(name.substr(file)));
@@ -186,7 +198,8 @@ std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
     // New file names under every folder, every file name under the new folders.
     for (const auto& [files, rule] :
          {std::pair<Known*, Rule>{&harvestedFiles_, Rule::HarvestFolder},
-          std::pair<Known*, Rule>{&namedFiles_, Rule::ListFolder}}) {
+          std::pair<Known*, Rule>{&namedFiles_, Rule::ListFolder},
+          std::pair<Known*, Rule>{&namedCases_, Rule::ListFolder}}) {
         if (files == &harvestedFiles_ && files->Used < files->Order.size()) {
             // The ends of a path, whole: "../assets/cars/a.xml" holds "cars/a.xml".
             auto whole = std::make_shared<TextSet>(rule);

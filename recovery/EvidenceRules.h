@@ -92,6 +92,7 @@ private:
     Known folders_;
     Known harvestedFiles_; // file names and path ends from the data
     Known namedFiles_;     // file names of listed and found names
+    Known namedCases_;     // the same in lower case and capitalised
     Known words_;
     // A folder's child folders, and the files directly in each folder.
     std::map<std::string, std::set<std::string>, std::less<>> children_;

@@ -133,5 +133,61 @@ TEST(EvidenceTest, AFolderOnlyInsideALongerStringIsFoundWithItsSiblings) {
     EXPECT_EQ(names, (std::vector<std::string>{"cars/roadster/body.dds", "cars/roadster/car.xml"}));
 }
 
+struct RuleCase {
+    std::string What;
+    std::vector<std::string> List;
+    std::string Text; // the data of the list's first name
+    std::string Unknown;
+    Rule How;
+};
+
+TEST(EvidenceTest, EachRuleFindsItsNameOnASmallFixture) {
+    const RuleCase cases[] = {
+        {"a sibling's file in this folder's case",
+         {"snd/voice.txt", "snd/paula/dirt.wav", "snd/ab/Cut.wav", ""},
+         "",
+         "snd/ab/Dirt.wav",
+         Rule::ListFolder},
+        {"a folder's own name as the stem its siblings use",
+         {"maps/list.txt", "maps/coffee/c.jpg", "maps/tea/tea.level", "maps/milk/milk.level", ""},
+         "",
+         "maps/coffee/coffee.level",
+         Rule::WordFolder},
+        {"a path written from the data's root",
+         {"defs/a.xml", "textures/veg/bush.png", ""},
+         "<a sprite=\"/textures/veg/grass.png\"/>",
+         "textures/veg/grass.png",
+         Rule::Seen},
+        {"a quoted name with a space",
+         {"defs/a.txt", "sounds/a b.wav", ""},
+         "play 'sounds/engine loop.wav' now",
+         "sounds/engine loop.wav",
+         Rule::Seen},
+        {"a quoted name without an extension",
+         {"defs/a.txt", "README", ""},
+         "open \"CHANGES\" first",
+         "CHANGES",
+         Rule::Seen},
+    };
+    for (const RuleCase& c : cases) {
+        testing::TempFolder folder;
+        const NameBase base = testing::NameBaseOf(c.List);
+        testing::WriteFile(folder / "game.xpac",
+                           BuildArchive({{PathHashOf(c.List[0]), c.Text, 0, 0},
+                                         {PathHashOf(c.Unknown), "?", 0, 0}},
+                                        false));
+        DiscoveryRequest request;
+        request.Archives = {folder / "game.xpac"};
+        const DiscoveryResult result = Discover(base, Routine(), request);
+        if (result.Found.empty()) {
+            ADD_FAILURE() << "nothing found: " << c.What;
+            continue;
+        }
+        EXPECT_EQ(result.Found[0].Name, c.Unknown) << c.What;
+        EXPECT_EQ(HowText(result.Found[0].How), HowText(c.How)) << c.What;
+        EXPECT_FALSE(result.Found[0].Guess) << c.What;
+    }
+}
+
 } // namespace
 } // namespace gritwheel
