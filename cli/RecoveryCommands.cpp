@@ -268,6 +268,9 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     if (!line.Append) {
         return 0;
     }
+    // The results reach standard output before the list changes: a run whose output is lost
+    // must not have grown the list behind the user's back.
+    out.Flush();
     const std::string listPath = ListPath(line);
     const AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
     try {

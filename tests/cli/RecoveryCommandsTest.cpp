@@ -5,8 +5,10 @@
 #include "xpac/ArchiveBuilder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -161,6 +163,20 @@ TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAcc
     EXPECT_EQ(third.Out, "No unknown hashes in the archives: nothing to find.\n"
                          "Name list \"" +
                              At("names.list") + "\": 0 added, 0 already there, 0 conflicts.\n");
+}
+
+// The results are written before the list is touched: when they cannot be, the list stays.
+TEST_F(RecoveryCommands, AppendLeavesTheListAsItWasWhenTheResultsCannotBeWritten) {
+    WriteDiscoveryArchive();
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"discover", "--names", "names.list", "--append", "g.xpac"},
+        folder_.Path().string(), [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            return full >= 0 && ::dup2(full, STDOUT_FILENO) == STDOUT_FILENO && ::close(full) == 0;
+        });
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("standard output"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), kOldList);
 }
 
 TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
