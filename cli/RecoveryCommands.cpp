@@ -272,9 +272,12 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     // must not have grown the list behind the user's back.
     out.Flush();
     const std::string listPath = ListPath(line);
-    const AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
+    AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
     try {
-        AppendLinesToList(listPath, choice.Names);
+        // Another run may have added some of them since the list was read.
+        const std::size_t added = AppendLinesToList(listPath, choice.Names);
+        choice.AlreadyThere += choice.Names.size() - added;
+        choice.Names.resize(added);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
         return 1;

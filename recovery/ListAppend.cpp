@@ -1,5 +1,7 @@
 #include "ListAppend.h"
 
+#include "namebase/NameList.h"
+#include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
 #include "platform/WholeFile.h"
@@ -9,7 +11,11 @@
 #include <unordered_set>
 
 #ifndef _WIN32
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace gritwheel {
@@ -35,6 +41,43 @@ std::string ListFileItself(const std::string& listPath) {
 #endif
     return listPath;
 }
+
+#ifndef _WIN32
+// Held while the list is read and replaced, so that appends by runs at once follow each other.
+// A run that waited may find the list replaced by the one before it: it locks the new one.
+class ListLock {
+public:
+    explicit ListLock(const std::string& path) {
+        for (;;) {
+            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (descriptor_ < 0) {
+                throw CannotOpenFile(path, errno);
+            }
+            int locked = 0;
+            while ((locked = ::flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {
+            }
+            struct stat held {};
+            struct stat now {};
+            if (locked == 0 && ::fstat(descriptor_, &held) == 0 &&
+                ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+                held.st_ino == now.st_ino) {
+                return;
+            }
+            const int error = errno;
+            ::close(descriptor_);
+            if (locked != 0) {
+                throw CannotOpenFile(path, error);
+            }
+        }
+    }
+    ~ListLock() { ::close(descriptor_); }
+    ListLock(const ListLock&) = delete;
+    ListLock& operator=(const ListLock&) = delete;
+
+private:
+    int descriptor_ = -1;
+};
+#endif
 
 } // namespace
 
@@ -63,10 +106,14 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
     return choice;
 }
 
-void AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names) {
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names) {
     if (names.empty()) {
-        return;
+        return 0;
     }
+    const std::string itself = ListFileItself(listPath);
+#ifndef _WIN32
+    const ListLock lock(itself);
+#endif
     std::string bytes;
 #ifndef _WIN32
     struct stat status {};
@@ -88,11 +135,21 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
         bytes += lineBreak;
     }
+    // Read under the lock: another run may have added some of the names meanwhile.
+    const NameList lines = SplitLinesInPlace(bytes);
+    const std::unordered_set<std::string_view> listed(lines.begin(), lines.end());
+    std::size_t added = 0;
     for (const std::string& name : names) {
-        bytes += name;
-        bytes += lineBreak;
+        if (!listed.contains(name)) {
+            bytes += name;
+            bytes += lineBreak;
+            ++added;
+        }
     }
-    NewFile list(ListFileItself(listPath));
+    if (added == 0) {
+        return 0;
+    }
+    NewFile list(itself);
 #ifndef _WIN32
     // The list keeps who may read and write it.
     if (statusKnown) {
@@ -101,6 +158,7 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
 #endif
     list.Write(bytes.data(), bytes.size());
     list.Commit();
+    return added;
 }
 
 } // namespace gritwheel

@@ -34,6 +34,8 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // once it is complete, so a failure leaves the old list as it was. Raises CannotOpenFile,
 // CannotCreateFile, the stream errors, and ListNotAppendable for a list that holds a NUL byte
 // (its lines end there for the programs, so added lines would never be read).
-void AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names);
+// Appends by runs at once are serialised by a lock on the list, and the list is read under it:
+// a name another run added meanwhile is not added again. Returns how many names were added.
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names);
 
 } // namespace gritwheel

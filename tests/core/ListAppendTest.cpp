@@ -4,7 +4,15 @@
 #include "core/CoreFixture.h"
 #include "platform/FileErrors.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace gritwheel {
 namespace {
@@ -114,6 +122,26 @@ TEST(ChooseNamesTest, OnlyAHashsOneNameAndMadeOnesOnlyWhenAccepted) {
     EXPECT_EQ(all.Conflicts, 1u);
     EXPECT_EQ(all.MadeLeftOut, 0u);
 }
+
+#ifndef _WIN32
+// Another run holds the list while it replaces it with a grown one: this append waits, then reads
+// the grown list, so that neither run's lines are lost.
+TEST(AppendLinesLockTest, AnAppendWaitsForOneInProgressAndKeepsItsLines) {
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "old.txt\n");
+    const int held = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread other([&] { AppendLinesToList(list, {"mine.dds", "theirs.dds"}); });
+    // What the run holding the lock writes, by rename as an append does.
+    WriteFile(folder / "grown.list", "old.txt\ntheirs.dds\n");
+    std::filesystem::rename(folder.Path() / "grown.list", list);
+    ::close(held);
+    other.join();
+    EXPECT_EQ(ReadFile(list), "old.txt\ntheirs.dds\nmine.dds\n");
+}
+#endif
 
 } // namespace
 } // namespace gritwheel
