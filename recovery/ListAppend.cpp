@@ -7,6 +7,7 @@
 #include "platform/WholeFile.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -127,6 +128,15 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
         statusKnown = ::fstat(old.Descriptor(), &status) == 0;
 #endif
     }
+#ifndef _WIN32
+    // The grown list replaces the old one by rename, which would leave other names of the same
+    // file with the old lines.
+    if (statusKnown && status.st_nlink > 1) {
+        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". It has " +
+                                std::to_string(status.st_nlink) +
+                                " hard links, which replacing it would cut; add to a copy");
+    }
+#endif
     if (bytes.find('\0') != std::string::npos) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath +
                                 "\". It holds a NUL byte, after which no line is read");
@@ -151,9 +161,19 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
     }
     NewFile list(itself);
 #ifndef _WIN32
-    // The list keeps who may read and write it.
+    // The list keeps its owner, group and who may read and write it; one it cannot keep them for
+    // is left as it was.
     if (statusKnown) {
-        ::fchmod(list.Descriptor(), status.st_mode & 07777);
+        if (::fchown(list.Descriptor(), status.st_uid, status.st_gid) != 0) {
+            throw ListNotAppendable(
+                "Cannot add to the name list \"" + listPath +
+                "\". Its replacement cannot keep its owner and group: " + std::strerror(errno));
+        }
+        if (::fchmod(list.Descriptor(), status.st_mode & 07777) != 0) {
+            throw ListNotAppendable(
+                "Cannot add to the name list \"" + listPath +
+                "\". Its replacement cannot keep its mode: " + std::strerror(errno));
+        }
     }
 #endif
     list.Write(bytes.data(), bytes.size());
