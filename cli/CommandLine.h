@@ -32,6 +32,7 @@ struct CommandLine {
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
     unsigned Rounds = 1;
+    std::vector<std::string> MergePaths; // names --merge
 };
 
 // Raises UsageError for anything the commands do not take.

@@ -198,6 +198,9 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
         return 1;
     }
     const NameBase& base = *loaded;
+    if (!line.MergePaths.empty()) {
+        return RunMerge(line, library, base, out);
+    }
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return 0;

@@ -6,9 +6,11 @@
 #include "NameText.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
+#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
 #include "recovery/ListAppend.h"
+#include "recovery/ListMerge.h"
 #include "recovery/UnknownSurvey.h"
 #include "xpac/RunTexts.h"
 
@@ -191,6 +193,44 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     return text + ".\n";
 }
 } // namespace
+
+int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
+             StandardOutput& out) {
+    ListMerger merger(base, RoutineOf(library));
+    std::vector<std::string> names;
+    std::size_t conflicts = 0;
+    for (const std::string& other : line.MergePaths) {
+        MergeChoice choice;
+        try {
+            choice = merger.Take(ReadListFile(other));
+        } catch (const Error& error) {
+            PrintErrorAfterOutput(out, error.what());
+            return 1;
+        }
+        out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
+                   " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
+                   std::to_string(choice.Conflicts.size()) + " conflicts\n";
+        for (const MergeConflict& conflict : choice.Conflicts) {
+            out << HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
+                       EscapedName(conflict.Holder) + ")\n";
+        }
+        conflicts += choice.Conflicts.size();
+        names.insert(names.end(), choice.Names.begin(), choice.Names.end());
+    }
+    // As with --append: the report is out before the list changes.
+    out.Flush();
+    const std::string listPath = ListPath(line);
+    std::size_t added = 0;
+    try {
+        added = AppendLinesToList(listPath, names);
+    } catch (const Error& error) {
+        PrintErrorAfterOutput(out, error.what());
+        return 1;
+    }
+    out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
+               std::to_string(conflicts) + " conflicts left out.\n";
+    return 0;
+}
 
 UnknownExtension UnknownExtensionFor(const CommandLine& line) {
     if (!line.TypedUnknowns) {

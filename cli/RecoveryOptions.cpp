@@ -28,6 +28,10 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
         line.TypedUnknowns = true;
         return true;
     }
+    if (line.Command == "names" && arg == "--merge") {
+        line.MergePaths.push_back(value());
+        return true;
+    }
     if (line.Command != "discover") {
         return false;
     }
@@ -54,6 +58,9 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
 void CheckRecoveryOptions(const CommandLine& line) {
     if (line.Command == "discover" && line.Format == ListFormat::Json) {
         throw UsageError("\"discover\" lists as table or tsv");
+    }
+    if (!line.MergePaths.empty() && line.Collisions) {
+        throw UsageError("--merge and --collisions are two commands");
     }
     if (line.AcceptMade && !line.Append) {
         throw UsageError("--accept made goes with --append");

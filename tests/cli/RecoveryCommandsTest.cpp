@@ -222,6 +222,31 @@ TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
     EXPECT_EQ(missing.Out, "");
 }
 
+TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    const std::string old = "data/menu.xml\r\ndata/c332789.bin\r\nzz.txt\r\n";
+    WriteFile(At("names.list"), old);
+    WriteFile(At("other.list"),
+              "data/menu.xml\nnew/one.dds\ndata/c529192.bin\nnew/one.dds\nnew/two.dds\n");
+    WriteFile(At("second.list"), "new/two.dds\n\nnew/three.dds");
+    const ProcessResult merged =
+        Run({"names", "--names", "names.list", "--merge", "other.list", "--merge", "second.list"});
+    ASSERT_EQ(merged.Status, 0) << merged.Err;
+    EXPECT_EQ(merged.Out, "Merging \"other.list\": 2 new, 2 already there, 1 conflicts\n" +
+                              HexText8(PathHashOf("data/c332789.bin")) +
+                              "  data/c529192.bin  (the hash of data/c332789.bin)\n"
+                              "Merging \"second.list\": 1 new, 1 already there, 0 conflicts\n"
+                              "Name list \"" +
+                              At("names.list") + "\": 3 added, 1 conflicts left out.\n");
+    EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
+
+    const ProcessResult missing =
+        Run({"names", "--names", "names.list", "--merge", "other.list", "--merge", "none.list"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("none.list"), std::string::npos) << missing.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
+}
+
 struct UsageCase {
     std::vector<std::string> Args;
     std::string ErrorText;
@@ -234,6 +259,10 @@ TEST_F(RecoveryCommands, UsageErrorsOfTheNewOptions) {
         {{"discover", "--accept", "made", "a.xpac"}, "--accept made goes with --append"},
         {{"discover", "--threads", "0", "a.xpac"}, "--threads takes a number"},
         {{"discover", "--threads", "2x", "a.xpac"}, "--threads takes a number"},
+        {{"discover", "--rounds", "0", "a.xpac"}, "--rounds takes a number from 1 to 100"},
+        {{"names", "--merge"}, "--merge needs a value"},
+        {{"names", "--collisions", "--merge", "a.list"}, "--merge and --collisions"},
+        {{"discover", "--merge", "a.list", "a.xpac"}, "takes no option --merge"},
         {{"discover", "--from"}, "--from needs a value"},
         {{"discover"}, "wrong number of arguments"},
         {{"unknown", "--from", "x", "a.xpac"}, "takes no option --from"},
