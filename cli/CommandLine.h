@@ -29,6 +29,7 @@ struct CommandLine {
     bool TypedUnknowns = false;
     std::vector<std::string> FromPaths;
     bool Append = false;
+    std::string AppendTo; // discover --append-to: the list for what --append leaves out
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
     unsigned Rounds = 1;

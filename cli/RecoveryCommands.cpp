@@ -192,6 +192,14 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     }
     return text + ".\n";
 }
+// tsv keeps standard output to its rows.
+void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
+    if (format == ListFormat::Tsv) {
+        std::fputs(report.c_str(), stderr);
+    } else {
+        out << report;
+    }
+}
 } // namespace
 
 int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
@@ -305,7 +313,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     } else {
         out << summary;
     }
-    if (!line.Append) {
+    if (!line.Append && line.AppendTo.empty()) {
         return 0;
     }
     // The results reach standard output before the list changes: a run whose output is lost
@@ -313,20 +321,27 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     out.Flush();
     const std::string listPath = ListPath(line);
     AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
+    std::string report;
     try {
-        // Another run may have added some of them since the list was read.
-        const std::size_t added = AppendLinesToList(listPath, choice.Names);
-        choice.AlreadyThere += choice.Names.size() - added;
-        choice.Names.resize(added);
+        if (line.Append) {
+            // Another run may have added some of them since the list was read.
+            const std::size_t added = AppendLinesToList(listPath, choice.Names);
+            choice.AlreadyThere += choice.Names.size() - added;
+            choice.Names.resize(added);
+            report += AppendText(listPath, choice);
+        }
+        if (!line.AppendTo.empty()) {
+            const std::size_t added = AppendLinesToList(line.AppendTo, choice.LeftOut, true);
+            report += "Name list \"" + EscapedName(line.AppendTo) + "\": " + std::to_string(added) +
+                      " made or guessed names added.\n";
+        }
     } catch (const Error& error) {
+        // What was appended before the failure is told first.
+        ShowAppendReport(out, line.Format, report);
         PrintErrorAfterOutput(out, error.what());
         return 1;
     }
-    if (line.Format == ListFormat::Tsv) {
-        std::fputs(AppendText(listPath, choice).c_str(), stderr);
-    } else {
-        out << AppendText(listPath, choice);
-    }
+    ShowAppendReport(out, line.Format, report);
     return 0;
 }
 

@@ -39,6 +39,11 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
         line.FromPaths.push_back(value());
     } else if (arg == "--append") {
         line.Append = true;
+    } else if (arg == "--append-to") {
+        line.AppendTo = value();
+        if (line.AppendTo.empty()) {
+            throw UsageError("--append-to needs a file");
+        }
     } else if (arg == "--accept") {
         const std::string& accepted = value();
         if (accepted != "made") {

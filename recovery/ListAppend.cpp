@@ -48,9 +48,10 @@ std::string ListFileItself(const std::string& listPath) {
 // A run that waited may find the list replaced by the one before it: it locks the new one.
 class ListLock {
 public:
-    explicit ListLock(const std::string& path) {
+    ListLock(const std::string& path, bool createMissing) {
         for (;;) {
-            descriptor_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            descriptor_ =
+                ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (createMissing ? O_CREAT : 0), 0666);
             if (descriptor_ < 0) {
                 throw CannotOpenFile(path, errno);
             }
@@ -95,10 +96,14 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
             ++choice.Conflicts;
         } else if (found[i].Guess) {
             ++choice.GuessesLeftOut;
+            if (!listed.contains(found[i].Name)) {
+                choice.LeftOut.push_back(found[i].Name);
+            }
         } else if (listed.contains(found[i].Name)) {
             ++choice.AlreadyThere;
         } else if (!IsSeen(found[i].How) && !acceptMade) {
             ++choice.MadeLeftOut;
+            choice.LeftOut.push_back(found[i].Name);
         } else {
             choice.Names.push_back(found[i].Name);
         }
@@ -107,13 +112,14 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
     return choice;
 }
 
-std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names) {
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
+                              bool createMissing) {
     if (names.empty()) {
         return 0;
     }
     const std::string itself = ListFileItself(listPath);
 #ifndef _WIN32
-    const ListLock lock(itself);
+    const ListLock lock(itself, createMissing);
 #endif
     std::string bytes;
 #ifndef _WIN32

@@ -21,6 +21,8 @@ struct AppendChoice {
     std::size_t Conflicts = 0;      // hashes whose names do not decide them: none is added
     std::size_t MadeLeftOut = 0;    // made names, left out without acceptMade
     std::size_t GuessesLeftOut = 0; // never added
+    // The made names left out and the guesses that decide their hash, for a list of their own.
+    std::vector<std::string> LeftOut;
 };
 
 // Which found names go into the list: the name that decides its hash, when it was seen or
@@ -36,6 +38,8 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // (its lines end there for the programs, so added lines would never be read).
 // Appends by runs at once are serialised by a lock on the list, and the list is read under it:
 // a name another run added meanwhile is not added again. Returns how many names were added.
-std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names);
+// With `createMissing` a list that is not there starts empty.
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
+                              bool createMissing = false);
 
 } // namespace gritwheel

@@ -222,6 +222,19 @@ TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
     EXPECT_EQ(missing.Out, "");
 }
 
+// Trusted and guessed names stay apart: what --append leaves out goes to a list of its own.
+TEST_F(RecoveryCommands, AppendToTakesWhatAppendLeavesOutIntoAListOfItsOwn) {
+    WriteDiscoveryArchive();
+    const ProcessResult result = Run(
+        {"discover", "--names", "names.list", "--append", "--append-to", "guesses.list", "g.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), std::string(kOldList) + "\r\ndata\\Secret.TXT\r\n");
+    EXPECT_EQ(ReadFile(At("guesses.list")), "data/menu.dds\n");
+    EXPECT_NE(result.Out.find("Name list \"guesses.list\": 1 made or guessed names added.\n"),
+              std::string::npos)
+        << result.Out;
+}
+
 TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
     ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
     const std::string old = "data/menu.xml\r\ndata/c332789.bin\r\nzz.txt\r\n";
