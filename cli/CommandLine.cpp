@@ -39,7 +39,8 @@ const char* const kHelpText =
     "      --rounds N searches again with the names found, up to N rounds\n"
     "\n"
     "Options:\n"
-    "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
+    "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program;\n"
+    "                 given again, the lists are read one after the other, earlier ones winning\n"
     "  -o, --output DIR\n"
     "                 make each archive's folder in DIR, which must exist, instead of beside\n"
     "                 the archive (for archives in a folder you cannot write)\n"
@@ -163,7 +164,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             // hash takes any text, also one that starts with "--".
             line.Operands.push_back(arg);
         } else if (arg == "--names" && shape->second.TakesNames) {
-            line.NamesPath = value();
+            (line.NamesPath.empty() ? line.NamesPath : line.MoreNamesPaths.emplace_back()) =
+                value();
         } else if ((arg == "--output" || arg == "-o") && shape->second.TakesOutput) {
             line.OutputFolder = value();
             if (line.OutputFolder->empty()) {

@@ -20,6 +20,7 @@ struct CommandLine {
     std::string Command; // unpack, list, hash, names, unknown, discover, help, version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
+    std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
     std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
     unsigned Jobs = 0; // unpack's writers; 0: the default

@@ -6,6 +6,7 @@
 #include "RecoveryCommands.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
+#include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/Folders.h"
@@ -34,6 +35,20 @@ std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& lib
     NameBase base;
     try {
         LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
+        if (!line.MoreNamesPaths.empty()) {
+            // One list after the other: a hash's first line, and so the earlier list, wins.
+            std::vector<std::string> lines;
+            for (const std::string_view listed : base.Lines) {
+                lines.emplace_back(listed);
+            }
+            for (const std::string& more : line.MoreNamesPaths) {
+                for (const std::string_view listed : ReadListFile(AbsolutePath(more))) {
+                    lines.emplace_back(listed);
+                }
+            }
+            base.Lines = NameList(lines);
+            base.Keys = BuildHashKeys(base.Lines, RoutineOf(library), [] {});
+        }
     } catch (const FileError& error) {
         PrintError(error.what());
         return std::nullopt;

@@ -260,6 +260,37 @@ TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
     EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
 }
 
+struct ListOrderCase {
+    std::vector<std::string> Lists;
+    std::string Named; // the name the shared hash gets
+};
+
+// Two lists name one hash differently: the one given first wins; a name only the second has is
+// still known.
+TEST_F(RecoveryCommands, NamesGivenMoreThanOnceAreReadInOrderEarlierOnesWinning) {
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    WriteFile(At("first.list"), "data/c332789.bin\n");
+    WriteFile(At("second.list"), "data/c529192.bin\nother/x.dds\n");
+    WriteFile(At("t.xpac"), BuildArchive({{PathHashOf("data/c332789.bin"), "a", 0, 0},
+                                          {PathHashOf("other/x.dds"), "b", 0, 0}},
+                                         false));
+    const ListOrderCase cases[] = {
+        {{"first.list", "second.list"}, "data/c332789.bin"},
+        {{"second.list", "first.list"}, "data/c529192.bin"},
+    };
+    for (const ListOrderCase& c : cases) {
+        std::vector<std::string> args = {"list", "--format", "tsv"};
+        for (const std::string& list : c.Lists) {
+            args.insert(args.end(), {"--names", list});
+        }
+        args.push_back("t.xpac");
+        const ProcessResult result = Run(args);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_NE(result.Out.find("\n" + c.Named + "\t"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("\nother/x.dds\t"), std::string::npos) << result.Out;
+    }
+}
+
 struct UsageCase {
     std::vector<std::string> Args;
     std::string ErrorText;
