@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ struct CommandLine {
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
     unsigned Rounds = 1;
+    std::uint64_t MaxCandidates = 0;     // 0: the default
     std::vector<std::string> MergePaths; // names --merge
 };
 

@@ -178,6 +178,18 @@ std::string SummaryText(const DiscoveryResult& result) {
     if (!undecided.empty()) {
         text += "Not decided, more than one name:" + undecided + "\n";
     }
+    std::string leftOut;
+    for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
+        if (result.LeftOutByRule[rule] > 0) {
+            leftOut += std::string(leftOut.empty() ? "" : ", ") + HowText(static_cast<Rule>(rule)) +
+                       " " + std::to_string(result.LeftOutByRule[rule]);
+        }
+    }
+    if (!leftOut.empty()) {
+        text +=
+            "Left out beyond the bound on each rule's candidates (--max-candidates): " + leftOut +
+            ".\n";
+    }
     return text;
 }
 
@@ -292,6 +304,9 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     request.Threads =
         line.Threads != 0 ? line.Threads : std::max(1u, std::thread::hardware_concurrency());
     request.Rounds = line.Rounds;
+    if (line.MaxCandidates != 0) {
+        request.MaxCandidates = line.MaxCandidates;
+    }
     request.Progress = progress.Callback();
     DiscoveryResult result;
     try {

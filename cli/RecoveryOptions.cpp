@@ -1,6 +1,7 @@
 #include "RecoveryOptions.h"
 
 #include <charconv>
+#include <cstdint>
 
 namespace gritwheel::cli {
 
@@ -8,11 +9,15 @@ namespace {
 // One thread per core of the largest machines there are, and no more.
 constexpr unsigned kMostThreads = 1024;
 
+// Beyond this no run ends within a lifetime.
+constexpr std::uint64_t kMostCandidates = std::uint64_t{1} << 48;
+
 // More rounds than this find nothing that fewer would not: each one needs new names.
 constexpr unsigned kMostRounds = 100;
 
-unsigned ParseCount(const std::string& option, const std::string& text, unsigned most) {
-    unsigned count = 0;
+template <typename Count>
+Count ParseCount(const std::string& option, const std::string& text, Count most) {
+    Count count = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (error != std::errc() || end != text.data() + text.size() || count == 0 || count > most) {
         throw UsageError(option + " takes a number from 1 to " + std::to_string(most) + ", not \"" +
@@ -52,6 +57,8 @@ bool TakeRecoveryOption(CommandLine& line, const std::string& arg,
         line.AcceptMade = true;
     } else if (arg == "--threads") {
         line.Threads = ParseCount(arg, value(), kMostThreads);
+    } else if (arg == "--max-candidates") {
+        line.MaxCandidates = ParseCount<std::uint64_t>(arg, value(), kMostCandidates);
     } else if (arg == "--rounds") {
         line.Rounds = ParseCount(arg, value(), kMostRounds);
     } else {

@@ -91,6 +91,51 @@ private:
     std::shared_ptr<TextSet> media_ = std::make_shared<TextSet>(Rule::Media);
 };
 
+// A set cut to its first candidates.
+class CutSet : public CandidateSet {
+public:
+    CutSet(std::shared_ptr<const CandidateSet> set, std::uint64_t count)
+        : CandidateSet(set->MadeBy()), set_(std::move(set)), count_(count) {}
+    std::uint64_t Count() const override { return count_; }
+    void AppendCandidate(std::uint64_t index, std::string& text) const override {
+        set_->AppendCandidate(index, text);
+    }
+    std::string SourceOf(std::uint64_t index) const override { return set_->SourceOf(index); }
+    void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                  CandidateTrial& trial) const override {
+        set_->TryRange(begin, end, text, trial);
+    }
+
+private:
+    std::shared_ptr<const CandidateSet> set_;
+    std::uint64_t count_;
+};
+
+// What each rule may still make; a set beyond it is cut, and what it leaves out is counted.
+class CandidateBudget {
+public:
+    CandidateBudget(std::uint64_t perRule, std::array<std::uint64_t, kRuleCount>& leftOut)
+        : leftOut_(leftOut) {
+        left_.fill(perRule);
+    }
+    void Add(CandidateSearch& search, std::shared_ptr<const CandidateSet> set) {
+        const std::size_t rule = static_cast<std::size_t>(set->MadeBy());
+        const std::uint64_t count = set->Count();
+        const std::uint64_t taken = std::min(count, left_[rule]);
+        left_[rule] -= taken;
+        leftOut_[rule] += count - taken;
+        if (taken == count) {
+            search.Add(std::move(set));
+        } else if (taken > 0) {
+            search.Add(std::make_shared<CutSet>(std::move(set), taken));
+        }
+    }
+
+private:
+    std::array<std::uint64_t, kRuleCount> left_{};
+    std::array<std::uint64_t, kRuleCount>& leftOut_;
+};
+
 // Reads `size` bytes from `offset` (fewer where the file ends) into the harvester; the words
 // and quoted strings of text data also go to the evidence and the batcher.
 void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
@@ -239,6 +284,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         return base.Keys.FirstLine(value).has_value();
     };
     std::vector<CandidateMatch> matches;
+    CandidateBudget budget(request.MaxCandidates, result.LeftOutByRule);
     const auto finishRound = [&](CandidateSearch& search, std::size_t wanted) {
         SearchResult searched = search.Finish();
         result.Tried += searched.Tried;
@@ -255,7 +301,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         search.CountKnown(knownHash);
         const KnownFolders folders = FoldersOf(base.Lines);
         for (std::shared_ptr<const CandidateSet>& set : ListRuleSets(base.Lines, folders)) {
-            search.Add(std::move(set));
+            budget.Add(search, std::move(set));
         }
         HarvestBatcher batcher(search, evidence);
         std::string source;
@@ -289,7 +335,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         }
         batcher.Flush();
         for (std::shared_ptr<const CandidateSet>& set : evidence.NewSets()) {
-            search.Add(std::move(set));
+            budget.Add(search, std::move(set));
         }
         finishRound(search, unknown.size());
     }
@@ -327,7 +373,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         CandidateSearch search(unknown, hash, request.Threads, request.Progress);
         search.CountKnown(knownHash);
         for (std::shared_ptr<const CandidateSet>& set : sets) {
-            search.Add(std::move(set));
+            budget.Add(search, std::move(set));
         }
         finishRound(search, unknown.size());
     }

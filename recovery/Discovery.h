@@ -17,6 +17,8 @@ public:
     explicit ArchiveRejected(const std::string& archive);
 };
 
+inline constexpr std::uint64_t kDefaultMaxCandidates = 1000000000;
+
 struct DiscoveryRequest {
     std::vector<std::string> Archives;
     // Files, or folders whose files are read, for example the game's program or its scripts.
@@ -24,6 +26,9 @@ struct DiscoveryRequest {
     unsigned Threads = 1;
     // Rounds of search: each one's names add their folders and file names to the next one's.
     unsigned Rounds = 1;
+    // How many candidates each rule may make over all rounds, beside the harvested strings,
+    // which the data bounds: a billion keeps a run within minutes even on a huge list.
+    std::uint64_t MaxCandidates = kDefaultMaxCandidates;
     CandidateSearch::ProgressShown Progress;
 };
 
@@ -60,6 +65,8 @@ struct DiscoveryResult {
     // the hashes still wanted in their round.
     double Chance = 0;
     unsigned Rounds = 0;
+    // Candidates each rule would have made beyond MaxCandidates.
+    std::array<std::uint64_t, kRuleCount> LeftOutByRule{};
 };
 
 // The false matches that chance alone gives: candidates x hashes / 2^32.

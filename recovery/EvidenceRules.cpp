@@ -164,12 +164,16 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& source) {
     Add(namedFiles_, fileName, source);
     // A folder's files may be written in another case than its siblings' ("Dirt.wav" beside
     // "dirt.wav").
-    Add(namedCases_, Lowered(fileName), source);
-    std::string capitalised = Lowered(fileName);
+    std::string lowered = Lowered(fileName);
+    std::string capitalised = lowered;
     if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') {
         capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
     }
-    Add(namedCases_, std::move(capitalised), source);
+    for (std::string* spelling : {&lowered, &capitalised}) {
+        if (*spelling != fileName) {
+            Add(namedCases_, std::move(*spelling), source);
+        }
+    }
     std::string parent;
     for (std::size_t end = 0; end < file; ++end) {
         if (!IsSeparator(name[end]) || end == 0 || IsSeparator(name[end - 1])) {

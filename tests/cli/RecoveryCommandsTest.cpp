@@ -304,6 +304,7 @@ TEST_F(RecoveryCommands, UsageErrorsOfTheNewOptions) {
         {{"discover", "--threads", "0", "a.xpac"}, "--threads takes a number"},
         {{"discover", "--threads", "2x", "a.xpac"}, "--threads takes a number"},
         {{"discover", "--rounds", "0", "a.xpac"}, "--rounds takes a number from 1 to 100"},
+        {{"discover", "--max-candidates", "0", "a.xpac"}, "--max-candidates takes a number"},
         {{"names", "--merge"}, "--merge needs a value"},
         {{"names", "--collisions", "--merge", "a.list"}, "--merge and --collisions"},
         {{"discover", "--merge", "a.list", "a.xpac"}, "takes no option --merge"},

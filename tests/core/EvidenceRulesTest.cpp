@@ -189,5 +189,38 @@ TEST(EvidenceTest, EachRuleFindsItsNameOnASmallFixture) {
     }
 }
 
+struct BoundCase {
+    std::uint64_t Bound;
+    bool Found;
+    std::uint64_t LeftOut;
+};
+
+// Thirty folders of one file each: the list-folder rule makes 900 names, the one wanted late.
+TEST(EvidenceTest, EachRuleMakesAtMostTheBoundAndCountsWhatItLeftOut) {
+    testing::TempFolder folder;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i) {
+        lines.push_back("d" + std::to_string(i) + "/x" + std::to_string(i) + ".dds");
+    }
+    lines.emplace_back();
+    const NameBase base = testing::NameBaseOf(lines);
+    testing::WriteFile(folder / "game.xpac",
+                       BuildArchive({{PathHashOf("d0/x29.dds"), "?", 0, 0}}, false));
+    const BoundCase cases[] = {{kDefaultMaxCandidates, true, 0}, {100, false, 800}};
+    for (const BoundCase& c : cases) {
+        DiscoveryRequest request;
+        request.Archives = {folder / "game.xpac"};
+        request.MaxCandidates = c.Bound;
+        const DiscoveryResult result = Discover(base, Routine(), request);
+        const std::size_t rule = static_cast<std::size_t>(Rule::ListFolder);
+        EXPECT_EQ(result.Found.size(), c.Found ? 1u : 0u) << c.Bound;
+        EXPECT_LE(result.TriedByRule[rule], c.Bound);
+        EXPECT_GE(result.LeftOutByRule[rule], c.LeftOut) << c.Bound;
+        for (std::size_t other = 0; other < kRuleCount; ++other) {
+            EXPECT_LE(result.TriedByRule[other], c.Bound) << HowText(static_cast<Rule>(other));
+        }
+    }
+}
+
 } // namespace
 } // namespace gritwheel
