@@ -33,55 +33,80 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 
-void PrintCoverage(StandardOutput& out, ListFormat format, const std::string& archive,
-                   const ArchiveCoverage& coverage, bool first) {
-    switch (format) {
-    case ListFormat::Table: {
-        out << CoverageText(archive, coverage) + "\nHash      Offset    Size       Type\n";
-        for (const UnknownEntry& unknown : coverage.Unknown) {
+// One archive's coverage and then its unknown entries, each printed as it comes.
+class CoveragePrinter {
+public:
+    CoveragePrinter(StandardOutput& out, ListFormat format, const std::string& archive, bool first)
+        : out_(out), format_(format), archive_(archive), first_(first) {}
+
+    bool Started() const { return started_; }
+
+    void Head(const ArchiveCoverage& coverage) {
+        started_ = true;
+        switch (format_) {
+        case ListFormat::Table:
+            out_ << CoverageText(archive_, coverage) + "\nHash      Offset    Size       Type\n";
+            break;
+        case ListFormat::Tsv:
+            if (first_) {
+                out_ << "archive\thash\toffset\tsize\ttype\n";
+            }
+            out_ << "# " + CoverageText(archive_, coverage) + "\n";
+            break;
+        case ListFormat::Json:
+            out_ << std::string(first_ ? "\n" : ",\n") + "  {\"archive\": " + JsonString(archive_) +
+                        ", \"entries\": " + std::to_string(coverage.Entries) +
+                        ", \"named\": " + std::to_string(coverage.Named) +
+                        ", \"named_bytes\": " + std::to_string(coverage.NamedBytes) +
+                        ", \"unknown\": " + std::to_string(coverage.Entries - coverage.Named) +
+                        ", \"unknown_bytes\": " + std::to_string(coverage.UnknownBytes) +
+                        ", \"unknown_entries\": [";
+            break;
+        }
+    }
+
+    void Row(const UnknownEntry& unknown) {
+        switch (format_) {
+        case ListFormat::Table: {
             char row[64];
             std::snprintf(row, sizeof row, "%s  %s  %-10u %s\n",
                           HexText8(unknown.Entry.NameHash).c_str(),
                           HexText8(unknown.Entry.DataOffset).c_str(), unknown.Entry.DataSize,
                           std::string(TypeName(unknown.Type)).c_str());
-            out << row;
+            out_ << row;
+            break;
         }
-        break;
+        case ListFormat::Tsv:
+            out_ << EscapedName(archive_) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
+                        HexText8(unknown.Entry.DataOffset) + "\t" +
+                        std::to_string(unknown.Entry.DataSize) + "\t" +
+                        std::string(TypeName(unknown.Type)) + "\n";
+            break;
+        case ListFormat::Json:
+            out_ << std::string(rows_ ? ",\n" : "\n") + "    {\"hash\": \"" +
+                        HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
+                        HexText8(unknown.Entry.DataOffset) +
+                        "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
+                        ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
+            break;
+        }
+        rows_ = true;
     }
-    case ListFormat::Tsv:
-        if (first) {
-            out << "archive\thash\toffset\tsize\ttype\n";
+
+    void End() {
+        if (format_ == ListFormat::Json) {
+            out_ << (rows_ ? "\n  ]}" : "]}");
         }
-        out << "# " + CoverageText(archive, coverage) + "\n";
-        for (const UnknownEntry& unknown : coverage.Unknown) {
-            out << EscapedName(archive) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
-                       HexText8(unknown.Entry.DataOffset) + "\t" +
-                       std::to_string(unknown.Entry.DataSize) + "\t" +
-                       std::string(TypeName(unknown.Type)) + "\n";
-        }
-        break;
-    case ListFormat::Json: {
-        out << std::string(first ? "\n" : ",\n") + "  {\"archive\": " + JsonString(archive) +
-                   ", \"entries\": " + std::to_string(coverage.Entries) +
-                   ", \"named\": " + std::to_string(coverage.Named) +
-                   ", \"named_bytes\": " + std::to_string(coverage.NamedBytes) +
-                   ", \"unknown\": " + std::to_string(coverage.Entries - coverage.Named) +
-                   ", \"unknown_bytes\": " + std::to_string(coverage.UnknownBytes) +
-                   ", \"unknown_entries\": [";
-        bool any = false;
-        for (const UnknownEntry& unknown : coverage.Unknown) {
-            out << std::string(any ? ",\n" : "\n") + "    {\"hash\": \"" +
-                       HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
-                       HexText8(unknown.Entry.DataOffset) +
-                       "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
-                       ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
-            any = true;
-        }
-        out << (any ? "\n  ]}" : "]}");
-        break;
     }
-    }
-}
+
+private:
+    StandardOutput& out_;
+    ListFormat format_;
+    const std::string& archive_;
+    bool first_;
+    bool started_ = false;
+    bool rows_ = false;
+};
 
 // The search's progress on a terminal, one line redrawn in place.
 class SearchProgressLine {
@@ -272,16 +297,24 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
         out << "[";
     }
     for (const std::string& archive : line.Operands) {
+        CoveragePrinter printer(out, line.Format, archive, first);
         try {
-            const ArchiveCoverage coverage = SurveyArchive(archive, *base);
+            const ArchiveCoverage coverage = SurveyArchive(
+                archive, *base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
+                [&](const UnknownEntry& unknown) { printer.Row(unknown); });
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
                 status = 1;
                 continue;
             }
-            PrintCoverage(out, line.Format, archive, coverage, first);
+            printer.End();
             first = false;
         } catch (const FileError& error) {
+            // A table that fails midway still ends its part of the output as it began it.
+            if (printer.Started()) {
+                printer.End();
+                first = false;
+            }
             PrintErrorAfterOutput(out, error.what());
             status = 1;
         }
