@@ -20,6 +20,8 @@ namespace gritwheel {
 
 namespace {
 constexpr std::size_t kReadBlock = 1 << 20;
+// The unknown hashes are made unique whenever they have doubled since, from this many on.
+constexpr std::size_t kFirstCompaction = 1 << 16;
 // Harvested candidates go to the search in sets of about this many.
 constexpr std::size_t kBatchTexts = 4096;
 
@@ -229,6 +231,7 @@ double ChanceMatches(std::uint64_t candidates, std::size_t hashes) {
 std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
                                       const NameBase& base) {
     std::vector<PathHash> unknown;
+    std::size_t compactAt = kFirstCompaction;
     for (const std::string& archive : archives) {
         ArchiveReader reader(AbsolutePath(archive));
         if (!reader.Accepted()) {
@@ -238,6 +241,13 @@ std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
             const XpacEntry entry = reader.NextEntry();
             if (!base.Keys.FirstLine(entry.NameHash)) {
                 unknown.push_back(entry.NameHash);
+                // Kept once each as they come, so that memory follows the distinct hashes and
+                // not the entries an archive declares.
+                if (unknown.size() >= compactAt) {
+                    std::sort(unknown.begin(), unknown.end());
+                    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+                    compactAt = std::max(kFirstCompaction, 2 * unknown.size());
+                }
             }
         }
     }
