@@ -4,6 +4,7 @@
 #include "ErrorReport.h"
 #include "JsonText.h"
 #include "NameText.h"
+#include "ProgressBar.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
@@ -121,10 +122,10 @@ public:
             return {};
         }
         return [this](const SearchProgress& progress) {
-            std::fprintf(stderr, "\r%.1f MiB read, %llu candidates tried, %llu matches\033[K",
-                         static_cast<double>(progress.BytesHarvested) / (1024.0 * 1024.0),
-                         static_cast<unsigned long long>(progress.Tried),
-                         static_cast<unsigned long long>(progress.Matches));
+            const std::string text = SearchProgressText(
+                {progress.BytesHarvested, progress.BytesToHarvest, progress.Tried, progress.Queued,
+                 progress.AllQueued, progress.Matches, progress.Seconds});
+            std::fprintf(stderr, "\r%s\033[K", text.c_str());
             std::fflush(stderr);
             drawn_ = true;
         };

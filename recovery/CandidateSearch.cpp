@@ -217,7 +217,8 @@ void CandidateSearch::ShowProgressNowAndThen() {
     }
     lastShown_ = now;
     progress_({tried_.load(std::memory_order_relaxed), matches_.load(std::memory_order_relaxed),
-               bytesHarvested_});
+               bytesHarvested_, bytesToHarvest_, queued_, allQueued_,
+               std::chrono::duration<double>(now - started_).count()});
 }
 
 void CandidateSearch::Harvested(std::uint64_t bytes) {
@@ -228,6 +229,7 @@ void CandidateSearch::Harvested(std::uint64_t bytes) {
 void CandidateSearch::Add(std::shared_ptr<const CandidateSet> set) {
     const std::uint64_t count = set->Count();
     const std::uint64_t number = setsAdded_++;
+    queued_ += count;
     for (std::uint64_t begin = 0; begin < count; begin += kSliceSize) {
         {
             std::unique_lock lock(mutex_);
@@ -239,6 +241,7 @@ void CandidateSearch::Add(std::shared_ptr<const CandidateSet> set) {
 }
 
 SearchResult CandidateSearch::Finish() {
+    allQueued_ = true;
     {
         std::unique_lock lock(mutex_);
         closed_ = true;

@@ -37,6 +37,10 @@ struct SearchProgress {
     std::uint64_t Tried = 0;
     std::uint64_t Matches = 0;
     std::uint64_t BytesHarvested = 0;
+    std::uint64_t BytesToHarvest = 0; // as told by ExpectBytes; 0 when not told
+    std::uint64_t Queued = 0;         // candidates handed to the search so far
+    bool AllQueued = false;           // Finish has begun: Queued is the total
+    double Seconds = 0;               // since the search started
 };
 
 struct SearchResult {
@@ -71,6 +75,8 @@ public:
     SearchResult Finish();
     // Counts bytes the caller has harvested, and shows the progress while it harvests.
     void Harvested(std::uint64_t bytes);
+    // How many bytes the caller means to harvest, for the progress.
+    void ExpectBytes(std::uint64_t bytes) { bytesToHarvest_ = bytes; }
 
     static constexpr std::uint64_t kSliceSize = 1 << 14;
 
@@ -108,8 +114,12 @@ private:
     ConcurrentHash hash_;
     std::function<bool(PathHash)> known_;
     ProgressShown progress_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastShown_{};
     std::uint64_t bytesHarvested_ = 0;
+    std::uint64_t bytesToHarvest_ = 0;
+    std::uint64_t queued_ = 0; // on the caller's thread only
+    bool allQueued_ = false;
 
     std::mutex mutex_;
     std::condition_variable sliceReady_;

@@ -309,6 +309,14 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     {
         CandidateSearch search(unknown, hash, request.Threads, request.Progress);
         search.CountKnown(knownHash);
+        std::uint64_t bytesToHarvest = 0;
+        for (const std::string& archive : request.Archives) {
+            bytesToHarvest += InputFile(AbsolutePath(archive)).Size();
+        }
+        for (const std::string& path : fromFiles) {
+            bytesToHarvest += InputFile(path).Size();
+        }
+        search.ExpectBytes(bytesToHarvest);
         const KnownFolders folders = FoldersOf(base.Lines);
         for (std::shared_ptr<const CandidateSet>& set : ListRuleSets(base.Lines, folders)) {
             budget.Add(search, std::move(set));

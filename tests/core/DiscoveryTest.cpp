@@ -281,6 +281,7 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
     }
     std::atomic<int> calls{0};
     int shown = 0;
+    SearchProgress last;
     CandidateSearch search(
         {PathHashOf("n49999"), PathHashOf("n0"), PathHashOf("absent")},
         [&](const std::string& text) {
@@ -288,7 +289,12 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
             std::this_thread::sleep_for(std::chrono::microseconds(text.size() == 8 ? 20 : 0));
             return testing::LibraryHash()(text);
         },
-        3, [&](const SearchProgress&) { ++shown; });
+        3,
+        [&](const SearchProgress& progress) {
+            ++shown;
+            last = progress;
+        });
+    search.ExpectBytes(1234);
     search.Add(set);
     const SearchResult result = search.Finish();
     EXPECT_EQ(calls.load(), 50000);
@@ -301,6 +307,10 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"n0", "n49999"}));
     EXPECT_GT(shown, 0);
+    // The total is known from the first set on; the bytes as told.
+    EXPECT_EQ(last.Queued, 50000u);
+    EXPECT_LE(last.Tried, last.Queued);
+    EXPECT_EQ(last.BytesToHarvest, 1234u);
 }
 
 } // namespace
