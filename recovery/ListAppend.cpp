@@ -182,8 +182,15 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
         }
     }
 #endif
-    list.Write(bytes.data(), bytes.size());
-    list.Commit();
+    try {
+        list.Write(bytes.data(), bytes.size());
+        list.Commit();
+    } catch (const StreamError& error) {
+        // The stream's fixed text alone would not say which file or why.
+        throw ListNotAppendable(
+            "Cannot add to the name list \"" + listPath + "\". " + error.what() +
+            (error.SystemError() != 0 ? " (" + SystemReason(error.SystemError()) + ")" : ""));
+    }
     return added;
 }
 

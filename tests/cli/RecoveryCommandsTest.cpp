@@ -1,6 +1,7 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
 #include "core/CoreFixture.h"
 #include "namebase/HexText.h"
+#include "support/ChildProcess.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 
@@ -177,6 +178,27 @@ TEST_F(RecoveryCommands, AppendLeavesTheListAsItWasWhenTheResultsCannotBeWritten
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_NE(result.Err.find("standard output"), std::string::npos) << result.Err;
     EXPECT_EQ(ReadFile(At("names.list")), kOldList);
+}
+
+// A list that cannot be written in full is named in the error, with the system's reason.
+TEST_F(RecoveryCommands, AListThatCannotBeWrittenIsNamedWithTheReason) {
+    std::string old;
+    for (int i = 0; i < 300; ++i) {
+        old += "data/n" + std::to_string(i) + ".dds\n";
+    }
+    WriteFile(At("names.list"), old);
+    WriteFile(At("other.list"), "new/one.dds\n");
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"names", "--names", "names.list", "--merge", "other.list"},
+        folder_.Path().string(), [size = old.size()] {
+            gritwheel::testing::LimitFileSize(size);
+            return true;
+        });
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("names.list"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("Stream write error (File too large)"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), old);
 }
 
 TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
