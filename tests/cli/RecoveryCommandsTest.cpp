@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -199,6 +200,33 @@ TEST_F(RecoveryCommands, AListThatCannotBeWrittenIsNamedWithTheReason) {
     EXPECT_NE(result.Err.find("Stream write error (File too large)"), std::string::npos)
         << result.Err;
     EXPECT_EQ(ReadFile(At("names.list")), old);
+}
+
+// A folder given with --from whose subfolder cannot be read: the error names the subfolder.
+TEST_F(RecoveryCommands, FromNamesTheSubfolderThatCannotBeRead) {
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
+    fs::create_directories(folder_.Path() / "scripts" / "locked");
+    WriteFile(At("scripts/a.lua"), "x");
+    fs::permissions(folder_.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path() / "scripts",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::none);
+    for (const char* file : {"names.list", "f.xpac", "scripts/a.lua"}) {
+        fs::permissions(At(file),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    }
+    // Root reads any folder: the program runs as nobody then.
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"discover", "--names", "names.list", "--from", "scripts", "f.xpac"},
+        folder_.Path().string(), [] {
+            return ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        });
+    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("scripts/locked"), std::string::npos) << result.Err;
 }
 
 TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
