@@ -39,9 +39,4 @@ struct CommandLine {
     std::vector<std::string> MergePaths; // names --merge
 };
 
-// Raises UsageError for anything the commands do not take.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-extern const char* const kHelpText;
-
 } // namespace gritwheel::cli

@@ -1,8 +1,8 @@
 #include "RecoveryCommands.h"
 
-#include "Commands.h"
 #include "ErrorReport.h"
 #include "JsonText.h"
+#include "NameBaseLoad.h"
 #include "NameText.h"
 #include "ProgressBar.h"
 #include "StandardOutput.h"
@@ -15,6 +15,7 @@
 #include "recovery/UnknownSurvey.h"
 #include "xpac/RunTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -240,8 +241,8 @@ void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string&
 }
 } // namespace
 
-int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
-             StandardOutput& out) {
+ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
+                    StandardOutput& out) {
     ListMerger merger(base, RoutineOf(library));
     std::vector<std::string> names;
     std::size_t conflicts = 0;
@@ -251,7 +252,7 @@ int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase
             choice = merger.Take(ReadListFile(other));
         } catch (const Error& error) {
             PrintErrorAfterOutput(out, error.what());
-            return 1;
+            return ExitStatusFor(error);
         }
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
                    " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
@@ -271,28 +272,19 @@ int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase
         added = AppendLinesToList(listPath, names);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
                std::to_string(conflicts) + " conflicts left out.\n";
-    return 0;
+    return ExitStatus::Completed;
 }
 
-UnknownExtension UnknownExtensionFor(const CommandLine& line) {
-    if (!line.TypedUnknowns) {
-        return {};
-    }
-    return [](const InputFile& archive, const XpacEntry& entry) {
-        return std::string(TypeExtension(SniffEntryType(archive, entry)));
-    };
-}
-
-int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
-    int status = 0;
+    ExitStatus status = ExitStatus::Completed;
     bool first = true;
     if (line.Format == ListFormat::Json) {
         out << "[";
@@ -305,7 +297,7 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
                 [&](const UnknownEntry& unknown) { printer.Row(unknown); });
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
-                status = 1;
+                status = std::max(status, ExitStatusFor(RunOutcome::Rejected));
                 continue;
             }
             printer.End();
@@ -317,7 +309,7 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
                 first = false;
             }
             PrintErrorAfterOutput(out, error.what());
-            status = 1;
+            status = std::max(status, ExitStatusFor(error));
         }
     }
     if (line.Format == ListFormat::Json) {
@@ -326,10 +318,10 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
     return status;
 }
 
-int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
     SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
     DiscoveryRequest request;
@@ -350,7 +342,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     progress.Clear();
     PrintFound(out, line.Format, result.Found);
@@ -363,7 +355,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
         out << summary;
     }
     if (!line.Append && line.AppendTo.empty()) {
-        return 0;
+        return ExitStatus::Completed;
     }
     // The results reach standard output before the list changes: a run whose output is lost
     // must not have grown the list behind the user's back.
@@ -388,10 +380,10 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
         // What was appended before the failure is told first.
         ShowAppendReport(out, line.Format, report);
         PrintErrorAfterOutput(out, error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     ShowAppendReport(out, line.Format, report);
-    return 0;
+    return ExitStatus::Completed;
 }
 
 } // namespace gritwheel::cli

@@ -1,24 +1,21 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ExitStatus.h"
 #include "StandardOutput.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
-#include "xpac/UnpackRun.h"
 
 namespace gritwheel::cli {
 
-// The exit status as for the other commands: 0 done, 1 an archive was rejected, a run failed,
-// a list or --from file cannot be read or the list cannot be written.
-int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
-int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
+// As the other commands: Failed when an archive was rejected, a run failed, a list or --from
+// file cannot be read or the list cannot be written.
+ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
+ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
 // names --merge: adds the lines of the other lists that the base's list lacks, reporting each
 // conflict (a line whose hash the list, or an earlier line taken, has).
-int RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
-             StandardOutput& out);
-
-// The extension rule of unpack --typed-unknowns, or none without it.
-UnknownExtension UnknownExtensionFor(const CommandLine& line);
+ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
+                    StandardOutput& out);
 
 } // namespace gritwheel::cli

@@ -4,7 +4,7 @@
 #include "DataEvidence.h"
 #include "EvidenceRules.h"
 #include "StringHarvester.h"
-#include "platform/FileErrors.h"
+#include "platform/FilesBelow.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
@@ -12,7 +12,6 @@
 #include "xpac/RunTexts.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 #include <unordered_set>
 
@@ -165,28 +164,6 @@ void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t siz
     harvester.Finish();
 }
 
-// The regular files below a folder, in name order, so that every run reads them alike.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> files;
-    std::error_code error;
-    // The folder the walk goes into next, which is the one that failed when a step fails.
-    std::string entered = folder;
-    fs::recursive_directory_iterator walk(fs::path(folder), error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        std::error_code typeError;
-        if (walk->is_regular_file(typeError)) {
-            files.push_back(walk->path().string());
-        }
-        entered = walk->path().string();
-    }
-    if (error) {
-        throw CannotOpenFolder(entered, error.value());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<FoundName> Decided(std::vector<CandidateMatch> matches,
                                const NamePlausibility& plausibility, std::size_t& undecided) {
     const auto order = [](const CandidateMatch& m) {
@@ -279,7 +256,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     std::vector<std::string> fromFiles;
     for (const std::string& path : request.FromPaths) {
         if (IsFolder(path)) {
-            const std::vector<std::string> below = FilesBelow(path);
+            const std::vector<std::string> below = RegularFilesBelow(path);
             fromFiles.insert(fromFiles.end(), below.begin(), below.end());
         } else {
             InputFile check(path);

@@ -2,22 +2,15 @@
 
 #include "namebase/NameList.h"
 #include "platform/FileErrors.h"
+#include "platform/FileLock.h"
+#include "platform/FilePermissions.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/ResolvedPath.h"
 #include "platform/WholeFile.h"
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
+#include <optional>
 #include <unordered_set>
-
-#ifndef _WIN32
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace gritwheel {
 
@@ -29,57 +22,6 @@ std::string LineBreakOf(const std::string& bytes) {
     }
     return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
 }
-
-// A list reached through a link is replaced where it lies, so that the link still leads to the
-// grown list instead of being replaced by a copy of it.
-std::string ListFileItself(const std::string& listPath) {
-#ifndef _WIN32
-    const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(listPath.c_str(), nullptr), &std::free);
-    if (resolved) {
-        return resolved.get();
-    }
-#endif
-    return listPath;
-}
-
-#ifndef _WIN32
-// Held while the list is read and replaced, so that appends by runs at once follow each other.
-// A run that waited may find the list replaced by the one before it: it locks the new one.
-class ListLock {
-public:
-    ListLock(const std::string& path, bool createMissing) {
-        for (;;) {
-            descriptor_ =
-                ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (createMissing ? O_CREAT : 0), 0666);
-            if (descriptor_ < 0) {
-                throw CannotOpenFile(path, errno);
-            }
-            int locked = 0;
-            while ((locked = ::flock(descriptor_, LOCK_EX)) != 0 && errno == EINTR) {
-            }
-            struct stat held {};
-            struct stat now {};
-            if (locked == 0 && ::fstat(descriptor_, &held) == 0 &&
-                ::stat(path.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
-                held.st_ino == now.st_ino) {
-                return;
-            }
-            const int error = errno;
-            ::close(descriptor_);
-            if (locked != 0) {
-                throw CannotOpenFile(path, error);
-            }
-        }
-    }
-    ~ListLock() { ::close(descriptor_); }
-    ListLock(const ListLock&) = delete;
-    ListLock& operator=(const ListLock&) = delete;
-
-private:
-    int descriptor_ = -1;
-};
-#endif
 
 } // namespace
 
@@ -117,32 +59,25 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
     if (names.empty()) {
         return 0;
     }
-    const std::string itself = ListFileItself(listPath);
-#ifndef _WIN32
-    const ListLock lock(itself, createMissing);
-#endif
+    // A list reached through a link is replaced where it lies, so that the link still leads to
+    // the grown list instead of being replaced by a copy of it.
+    const std::string itself = PathWithLinksResolved(listPath);
+    const FileLock lock(itself, createMissing);
     std::string bytes;
-#ifndef _WIN32
-    struct stat status {};
-    bool statusKnown = false;
-#endif
+    std::optional<FilePermissions> permissions;
     {
         // Closed before the new list takes its place: Windows renames nothing over an open file.
-        const InputFile old(listPath, Sharing::Readers);
+        const InputFile old(itself, Sharing::Readers);
         bytes = ReadWholeRegularFile(old);
-#ifndef _WIN32
-        statusKnown = ::fstat(old.Descriptor(), &status) == 0;
-#endif
+        permissions = PermissionsOf(old);
     }
-#ifndef _WIN32
     // The grown list replaces the old one by rename, which would leave other names of the same
     // file with the old lines.
-    if (statusKnown && status.st_nlink > 1) {
+    if (permissions && permissions->Links > 1) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". It has " +
-                                std::to_string(status.st_nlink) +
+                                std::to_string(permissions->Links) +
                                 " hard links, which replacing it would cut; add to a copy");
     }
-#endif
     if (bytes.find('\0') != std::string::npos) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath +
                                 "\". It holds a NUL byte, after which no line is read");
@@ -166,30 +101,23 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
         return 0;
     }
     NewFile list(itself);
-#ifndef _WIN32
     // The list keeps its owner, group and who may read and write it; one it cannot keep them for
     // is left as it was.
-    if (statusKnown) {
-        if (::fchown(list.Descriptor(), status.st_uid, status.st_gid) != 0) {
-            throw ListNotAppendable(
-                "Cannot add to the name list \"" + listPath +
-                "\". Its replacement cannot keep its owner and group: " + std::strerror(errno));
-        }
-        if (::fchmod(list.Descriptor(), status.st_mode & 07777) != 0) {
-            throw ListNotAppendable(
-                "Cannot add to the name list \"" + listPath +
-                "\". Its replacement cannot keep its mode: " + std::strerror(errno));
+    if (permissions) {
+        if (const std::error_code error = GiveOwnership(list, *permissions)) {
+            throw ListNotAppendable("Cannot add to the name list \"" + listPath +
+                                    "\". Its replacement cannot keep its owner, group and mode: " +
+                                    SystemReason(error));
         }
     }
-#endif
     try {
         list.Write(bytes.data(), bytes.size());
         list.Commit();
     } catch (const StreamError& error) {
         // The stream's fixed text alone would not say which file or why.
-        throw ListNotAppendable(
-            "Cannot add to the name list \"" + listPath + "\". " + error.what() +
-            (error.SystemError() != 0 ? " (" + SystemReason(error.SystemError()) + ")" : ""));
+        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " +
+                                error.what() +
+                                (error.Code() ? " (" + SystemReason(error.Code()) + ")" : ""));
     }
     return added;
 }

@@ -96,30 +96,7 @@ if [ "$(grep -c '<dependentAssembly>' app/GritwheelXPACUnpacker.manifest)" != 1 
 fi
 
 # Wine draws into a virtual display of our own; without a display it cannot create windows.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-prefixes=()
-cleanup() {
-    local prefix
-    for prefix in "${prefixes[@]}"; do
-        WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    rm -f "$display_file"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    if [ -s "$display_file" ]; then
-        break
-    fi
-    sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=:$(head -1 "$display_file")
+start_display
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The companion unpacks generated archives (both byte orders) into the same tree as xpacgen's.
@@ -147,7 +124,9 @@ companion_smoke_test() {
 
 # Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
 # temporary file goes, the older file stays, and the status is the interrupted program's
-# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
+# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58). A kill gives no
+# chance to clean up: the temporary file, deleted on close until it is complete, goes with the
+# program's handles.
 interruption_test() {
     local wine=$1 build=$2
     (
@@ -163,24 +142,36 @@ interruption_test() {
         } >int.xpac
         truncate -s $((44 + size)) int.xpac
         printf 'dir0/file0.bin\n\n' >int.list
-        mkdir -p int/dir0
-        echo "older" >int/dir0/file0.bin
-        "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
-        program=$!
-        for _ in $(seq 300); do
-            if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
-                break
+        for signal_and_status in INT:58 KILL:137; do
+            signal=${signal_and_status%:*}
+            rm -rf int
+            mkdir -p int/dir0
+            echo "older" >int/dir0/file0.bin
+            "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
+            program=$!
+            for _ in $(seq 300); do
+                if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
+                    break
+                fi
+                sleep 0.1
+            done
+            kill "-$signal" "$program"
+            status=0
+            wait "$program" || status=$?
+            # The server closes a killed program's handles as it notices the end.
+            for _ in $(seq 50); do
+                left=$(cd int/dir0 && ls -A)
+                if [ "$left" = file0.bin ]; then
+                    break
+                fi
+                sleep 0.1
+            done
+            if [ "$status" != "${signal_and_status#*:}" ] || [ "$left" != file0.bin ] ||
+                [ "$(cat int/dir0/file0.bin)" != older ]; then
+                echo "SIG$signal under Wine: status $status, left: $left" >&2
+                exit 1
             fi
-            sleep 0.1
         done
-        kill -INT "$program"
-        status=0
-        wait "$program" || status=$?
-        left=$(cd int/dir0 && ls -A)
-        if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
-            echo "Ctrl+C under Wine: status $status, left: $left" >&2
-            exit 1
-        fi
     )
 }
 
@@ -268,7 +259,7 @@ for arch in x86_64 i686; do
     fi
     # A fresh prefix, started once inside the display; its server stays up for the runs below.
     export WINEPREFIX=$build/wineprefix
-    prefixes+=("$WINEPREFIX")
+    at_exit "WINEPREFIX='$WINEPREFIX' /usr/lib/wine/wineserver -k 2>/dev/null"
     rm -rf "$WINEPREFIX"
     stage "wineboot $arch"
     "$wine" wineboot -i >/dev/null 2>&1

@@ -134,8 +134,9 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     TpMain* window = reinterpret_cast<TpMain*>(1);
     wxTEST_DIALOG(window = StartProgramAt([&]() -> ProgramPlace {
                       // As the folder finder fails where there is no /proc.
-                      throw FileError("Cannot find the program's own folder. " +
-                                      SystemReason(ENOENT));
+                      throw FileError(
+                          "Cannot find the program's own folder. " +
+                          SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)));
                   }),
                   ExpectBox(boxes));
     EXPECT_EQ(window, nullptr);
@@ -143,7 +144,8 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_EQ(boxes[0].Caption, kAppTitle);
     EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
     EXPECT_EQ(boxes[0].Message,
-              "Cannot find the program's own folder. " + SystemReason(ENOENT) + ".");
+              "Cannot find the program's own folder. " +
+                  SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) + ".");
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
@@ -296,7 +298,8 @@ TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
         testing::MountSmallFileSystem("/proc", 4096);
         return true;
     });
-    EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
+    EXPECT_EQ(text, "box Cannot find the program's own folder. " +
+                        SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) +
                         ".\nwindow none\n");
 }
 
@@ -331,7 +334,8 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
     EXPECT_EQ(ReadFile(folder.Root() / "caf\xE9" / "data/menu.xml"), "data/menu.xml!");
     EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / "none.xpac").string()}),
               "window shown\nrun box " + std::string(kAppTitle) + ": Cannot open file \"" +
-                  (folder.Root() / "none.xpac").string() + "\". " + SystemReason(ENOENT) +
+                  (folder.Root() / "none.xpac").string() + "\". " +
+                  SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) +
                   ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
 }
 
