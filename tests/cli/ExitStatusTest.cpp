@@ -29,9 +29,12 @@ TEST(ExitStatusTest, EachErrorEndsWithItsStatus) {
          ExitStatus::UsageError, 2},
         {"hash library", [] { throw gritwheel::HashLibraryError("Cannot load"); },
          ExitStatus::NoHashLibrary, 3},
-        {"file", [] { throw gritwheel::CannotOpenFile("a.xpac", ENOENT); }, ExitStatus::Failed, 1},
-        {"stream", [] { throw gritwheel::StreamWriteError(ENOSPC); }, ExitStatus::Failed, 1},
-        {"output", [] { throw gritwheel::cli::StandardOutputError(EBADF); }, ExitStatus::Failed, 1},
+        {"file", [] { throw gritwheel::CannotOpenFile("a.xpac", gritwheel::ErrnoError(ENOENT)); },
+         ExitStatus::Failed, 1},
+        {"stream", [] { throw gritwheel::StreamWriteError(gritwheel::ErrnoError(ENOSPC)); },
+         ExitStatus::Failed, 1},
+        {"output", [] { throw gritwheel::cli::StandardOutputError(gritwheel::ErrnoError(EBADF)); },
+         ExitStatus::Failed, 1},
         {"memory", [] { throw std::bad_alloc(); }, ExitStatus::Failed, 1},
     };
     for (const ErrorCase& c : cases) {

@@ -339,7 +339,64 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
                   ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
 }
 
+TEST(GuiStartUp, TheRealStartUpOpensEveryArchiveItIsGivenInTurn) {
+    ProgramFolderFixture folder;
+    folder.WriteList("data/menu.xml\n");
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    folder.WriteArchive("one.xpac", {"data/menu.xml"});
+    folder.WriteArchive("two.xpac", {"data/menu.xml", "x/a", "x/b"});
+    const std::string done = "run box Information: XPAC Archive Successfully Unpacked.\n";
+    const std::string title = kAppTitle;
+    struct Row {
+        const char* Label;
+        std::vector<std::string> Arguments;
+        std::string Printed;
+    };
+    // An argument that reads like one of the toolkit's options is an archive as well.
+    const std::string option = (folder.Root() / "--display=:9").string();
+    const Row rows[] = {
+        {"two archives",
+         {"one.xpac", "two.xpac"},
+         "window shown\n" + done + done + "caption " + title + " - [two.xpac] [3/3]\nrows 3\n"},
+        {"an option after an archive",
+         {"one.xpac", "--display=:9"},
+         "window shown\n" + done + "run box " + title + ": Cannot open file \"" + option + "\". " +
+             SystemReason(gritwheel::ErrnoError(ENOENT)) + ".\ncaption " + title +
+             " - [--display=:9]\nrows 0\n"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RunDriver(driver.string(), folder.Root(), row.Arguments), row.Printed)
+            << row.Label;
+    }
+    EXPECT_EQ(ReadFile(folder.Root() / "one" / "data/menu.xml"), "data/menu.xml!");
+    EXPECT_EQ(ReadFile(folder.Root() / "two" / "data/menu.xml"), "data/menu.xml!");
+}
+
 #endif // _WIN32
+
+TEST(GuiStartUp, ArgumentsAreAllArchivesAndNoneReachesTheToolkit) {
+    struct Row {
+        std::vector<std::string> Arguments;
+    };
+    const Row rows[] = {{{}}, {{"a.xpac"}}, {{"a.xpac", "--display=:9", "b.xpac"}}};
+    for (const Row& row : rows) {
+        std::vector<std::string> storage = {"program"};
+        storage.insert(storage.end(), row.Arguments.begin(), row.Arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        EXPECT_EQ(TakeArchiveArguments(argc, argv.data()), row.Arguments);
+        EXPECT_EQ(argc, 1);
+        EXPECT_STREQ(argv[0], "program");
+        EXPECT_EQ(argv[1], nullptr);
+    }
+}
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
     ProgramFolderFixture folder;
