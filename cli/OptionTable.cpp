@@ -44,7 +44,6 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--names",
             .Value = "FILE",
-            .Repeats = true,
             .Commands = {{"unpack"}, {"list"}, {"names"}, {"unknown"}, {"discover"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
                     "given again, the lists are read one after the other, earlier ones winning",
@@ -177,6 +176,23 @@ const std::vector<OptionDefinition>& Table() {
                        const std::string&) { line.Append = true; },
         },
         {
+            .Long = "--accept",
+            .Value = "made",
+            .ValueIsWords = true,
+            .Commands = {{"discover"}},
+            .Manual = "With\n"
+                      ".BR \"discover \\-\\-append\" :\n"
+                      "also add the made names.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (value != "made") {
+                        throw UsageError(std::string(given) + " takes \"made\", not \"" + value +
+                                         "\"");
+                    }
+                    line.AcceptMade = true;
+                },
+        },
+        {
             .Long = "--append-to",
             .Value = "FILE",
             .Commands = {{"discover"}},
@@ -257,23 +273,6 @@ const std::vector<OptionDefinition>& Table() {
                       "out. May be given more than once.\n",
             .Take = [](CommandLine& line, std::string_view,
                        const std::string& value) { line.MergePaths.push_back(value); },
-        },
-        {
-            .Long = "--accept",
-            .Value = "made",
-            .ValueIsWords = true,
-            .Commands = {{"discover"}},
-            .Manual = "With\n"
-                      ".BR \"discover \\-\\-append\" :\n"
-                      "also add the made names.\n",
-            .Take =
-                [](CommandLine& line, std::string_view given, const std::string& value) {
-                    if (value != "made") {
-                        throw UsageError(std::string(given) + " takes \"made\", not \"" + value +
-                                         "\"");
-                    }
-                    line.AcceptMade = true;
-                },
         },
         {
             .Long = "--threads",
