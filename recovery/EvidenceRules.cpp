@@ -30,11 +30,14 @@ std::size_t FileStart(std::string_view path) {
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
-std::shared_ptr<const std::vector<std::string>> Slice(const std::vector<std::string>& items,
+std::shared_ptr<const std::vector<std::string>> Slice(const std::vector<const std::string*>& items,
                                                       std::size_t begin, std::size_t end) {
-    return std::make_shared<const std::vector<std::string>>(
-        items.begin() + static_cast<std::ptrdiff_t>(begin),
-        items.begin() + static_cast<std::ptrdiff_t>(end));
+    auto slice = std::make_shared<std::vector<std::string>>();
+    slice->reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        slice->push_back(*items[i]);
+    }
+    return slice;
 }
 } // namespace
 
@@ -113,11 +116,18 @@ std::string WordSet::SourceOf(std::uint64_t index) const {
     return (*words_)[static_cast<std::size_t>(index % words_->size())].second;
 }
 
-bool EvidenceRounds::AddFromData(Known& known, std::string item, const std::string& source) {
+std::uint32_t EvidenceRounds::SourceNumber(const std::string& source) {
+    if (sources_.empty() || sources_.back() != source) {
+        sources_.push_back(source);
+    }
+    return static_cast<std::uint32_t>(sources_.size() - 1);
+}
+
+bool EvidenceRounds::AddFromData(Known& known, std::string item, std::uint32_t source) {
     if (bytesFromData_ >= kMostEvidenceBytes) {
         return false;
     }
-    const std::size_t bytes = 2 * item.size() + source.size() + kItemOverhead;
+    const std::size_t bytes = item.size() + kItemOverhead;
     if (!Add(known, std::move(item), source)) {
         return false;
     }
@@ -125,16 +135,19 @@ bool EvidenceRounds::AddFromData(Known& known, std::string item, const std::stri
     return true;
 }
 
-bool EvidenceRounds::Add(Known& known, std::string item, const std::string& source) {
-    if (item.empty() || known.Items.contains(item)) {
+bool EvidenceRounds::Add(Known& known, std::string item, std::uint32_t source) {
+    if (item.empty()) {
         return false;
     }
-    known.Order.push_back(item);
-    known.Items.emplace(std::move(item), source);
-    return true;
+    const auto [where, added] = known.Items.emplace(std::move(item), source);
+    if (added) {
+        known.Order.push_back(&where->first);
+    }
+    return added;
 }
 
-void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& source) {
+void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& from) {
+    const std::uint32_t source = SourceNumber(from);
     for (const std::string& folder : FolderEnds(path, separator_)) {
         AddFromData(folders_, folder, source);
         AddFromData(folders_, Lowered(folder), source);
@@ -150,16 +163,18 @@ void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& 
     }
 }
 
-void EvidenceRounds::AddWord(std::string_view word, const std::string& source) {
+void EvidenceRounds::AddWord(std::string_view word, const std::string& from) {
+    const std::uint32_t source = SourceNumber(from);
     AddFromData(words_, std::string(word), source);
     AddFromData(words_, Lowered(word), source);
 }
 
-void EvidenceRounds::AddName(std::string_view name, const std::string& source) {
+void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
     const std::size_t file = FileStart(name);
     if (file == name.size()) {
         return;
     }
+    const std::uint32_t source = SourceNumber(from);
     const std::string fileName(name.substr(file));
     Add(namedFiles_, fileName, source);
     // A folder's files may be written in another case than its siblings' ("Dirt.wav" beside
@@ -208,7 +223,7 @@ std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
             // The ends of a path, whole: "../assets/cars/a.xml" holds "cars/a.xml".
             auto whole = std::make_shared<TextSet>(rule);
             for (std::size_t i = files->Used; i < files->Order.size(); ++i) {
-                whole->Add(files->Order[i], files->Items.find(files->Order[i])->second);
+                whole->Add(files->At(i), SourceOf(*files, files->At(i)));
             }
             sets.push_back(std::move(whole));
         }
@@ -216,15 +231,15 @@ std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
             auto set =
                 std::make_shared<UnderFoldersSet>(rule, Slice(folders_.Order, 0, oldFolders));
             for (std::size_t i = files->Used; i < files->Order.size(); ++i) {
-                set->Add(files->Order[i], files->Items.find(files->Order[i])->second);
+                set->Add(files->At(i), SourceOf(*files, files->At(i)));
             }
             sets.push_back(std::move(set));
         }
         if (oldFolders < allFolders && !files->Order.empty()) {
             auto set = std::make_shared<UnderFoldersSet>(
                 rule, Slice(folders_.Order, oldFolders, allFolders));
-            for (const std::string& file : files->Order) {
-                set->Add(file, files->Items.find(file)->second);
+            for (const std::string* file : files->Order) {
+                set->Add(*file, SourceOf(*files, *file));
             }
             sets.push_back(std::move(set));
         }
@@ -236,8 +251,8 @@ std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
         return sets;
     }
     auto words = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
-    for (const std::string& word : words_.Order) {
-        words->emplace_back(word, words_.Items.find(word)->second);
+    for (const std::string* word : words_.Order) {
+        words->emplace_back(*word, SourceOf(words_, *word));
     }
     // A word as a folder beside siblings that share a file's shape (the same file, or one named
     // after its folder), and as a stem in a folder with files of an extension.

@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace gritwheel {
@@ -81,12 +82,20 @@ public:
 
 private:
     struct Known {
-        std::map<std::string, std::string, std::less<>> Items; // with their first source
-        std::size_t Used = 0;                                  // how many were tried
-        std::vector<std::string> Order;                        // in the order they came
+        // Each with its first source's number; the texts stay where they are put.
+        std::unordered_map<std::string, std::uint32_t> Items;
+        std::vector<const std::string*> Order; // in the order they came
+        std::size_t Used = 0;                  // how many were tried
+        const std::string& At(std::size_t i) const { return *Order[i]; }
     };
-    static bool Add(Known& known, std::string item, const std::string& source);
-    bool AddFromData(Known& known, std::string item, const std::string& source);
+    // Sources are kept once each, in a row: a list's lines or a file's strings come together.
+    std::uint32_t SourceNumber(const std::string& source);
+    const std::string& SourceOf(const Known& known, const std::string& item) const {
+        return sources_[known.Items.find(item)->second];
+    }
+    static bool Add(Known& known, std::string item, std::uint32_t source);
+    bool AddFromData(Known& known, std::string item, std::uint32_t source);
+    std::vector<std::string> sources_;
 
     char separator_;
     Known folders_;
