@@ -12,6 +12,8 @@
 #include "xpac/RunTexts.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
 #include <tuple>
 #include <unordered_set>
 
@@ -92,6 +94,52 @@ private:
     std::shared_ptr<TextSet> media_ = std::make_shared<TextSet>(Rule::Media);
 };
 
+// The byte ranges of an archive already harvested, merged: a range inside them is not read
+// again, and one that reaches past them is read where it does, from a little before, so that a
+// string that crosses into the new part is read whole. Memory holds the gaps between them, not
+// the entries.
+class RangesRead {
+public:
+    // The parts of [begin, end) still to read, which are taken as read.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Unread(std::uint64_t begin,
+                                                                std::uint64_t end) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> parts;
+        if (begin >= end) {
+            return parts;
+        }
+        auto span = spans_.upper_bound(begin);
+        if (span != spans_.begin() && std::prev(span)->second >= begin) {
+            --span;
+        }
+        std::uint64_t from = begin;
+        std::uint64_t mergedBegin = begin;
+        std::uint64_t mergedEnd = end;
+        while (span != spans_.end() && span->first <= end) {
+            if (span->first > from) {
+                parts.emplace_back(from, span->first);
+            }
+            from = std::max(from, span->second);
+            mergedBegin = std::min(mergedBegin, span->first);
+            mergedEnd = std::max(mergedEnd, span->second);
+            span = spans_.erase(span);
+        }
+        if (from < end) {
+            parts.emplace_back(from, end);
+        }
+        spans_.emplace(mergedBegin, mergedEnd);
+        for (auto& [partBegin, partEnd] : parts) {
+            partBegin = std::max(begin, partBegin > kCrossing ? partBegin - kCrossing : 0);
+            partEnd = std::min(end, partEnd + kCrossing);
+        }
+        return parts;
+    }
+
+private:
+    // The longest string the harvester takes, as UTF-16.
+    static constexpr std::uint64_t kCrossing = 2 * StringHarvester::kLongest;
+    std::map<std::uint64_t, std::uint64_t> spans_;
+};
+
 // A set cut to its first candidates.
 class CutSet : public CandidateSet {
 public:
@@ -138,12 +186,14 @@ private:
 };
 
 // Reads `size` bytes from `offset` (fewer where the file ends) into the harvester; the words
-// and quoted strings of text data also go to the evidence and the batcher.
-void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
-                  StringHarvester& harvester, std::vector<unsigned char>& buffer,
-                  CandidateSearch& search, HarvestBatcher& batcher, EvidenceRounds& evidence,
-                  const std::string& source, DataKind kind) {
-    for (std::uint64_t done = 0; done < size;) {
+// and quoted strings of text data also go to the evidence and the batcher. Returns the bytes
+// read.
+std::uint64_t HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
+                           StringHarvester& harvester, std::vector<unsigned char>& buffer,
+                           CandidateSearch& search, HarvestBatcher& batcher,
+                           EvidenceRounds& evidence, const std::string& source, DataKind kind) {
+    std::uint64_t done = 0;
+    while (done < size) {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
         const std::size_t got = file.ReadAt(offset + done, buffer.data(), wanted);
@@ -162,6 +212,7 @@ void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t siz
         done += got;
     }
     harvester.Finish();
+    return done;
 }
 
 std::vector<FoundName> Decided(std::vector<CandidateMatch> matches,
@@ -309,27 +360,31 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         std::vector<unsigned char> buffer(kReadBlock);
         for (const std::string& archive : request.Archives) {
             ArchiveReader reader(AbsolutePath(archive));
-            // Entries that share their bytes are read once: a table may point many names at one
-            // range, and reading it again for each finds nothing new.
-            std::unordered_set<std::uint64_t> rangesRead;
+            // Bytes that entries share are read once: a table may point many names at one range,
+            // or at ranges that overlap, and reading them again finds nothing new.
+            RangesRead rangesRead;
             for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
                 const XpacEntry entry = reader.NextEntry();
-                if (!rangesRead.insert(std::uint64_t{entry.DataOffset} << 32 | entry.DataSize)
-                         .second) {
+                const auto parts = rangesRead.Unread(
+                    entry.DataOffset, std::uint64_t{entry.DataOffset} + entry.DataSize);
+                if (parts.empty()) {
                     continue;
                 }
                 source = archive + ":" + ResolveEntryName(base, entry.NameHash);
                 kind = KindOfRange(reader.File(), entry.DataOffset, entry.DataSize);
-                HarvestRange(reader.File(), entry.DataOffset, entry.DataSize, harvester, buffer,
-                             search, batcher, evidence, source, kind);
+                for (const auto& [begin, end] : parts) {
+                    result.BytesRead +=
+                        HarvestRange(reader.File(), begin, end - begin, harvester, buffer, search,
+                                     batcher, evidence, source, kind);
+                }
             }
         }
         for (const std::string& path : fromFiles) {
             const InputFile file(path);
             source = path;
             kind = KindOfRange(file, 0, file.Size());
-            HarvestRange(file, 0, file.Size(), harvester, buffer, search, batcher, evidence, source,
-                         kind);
+            result.BytesRead += HarvestRange(file, 0, file.Size(), harvester, buffer, search,
+                                             batcher, evidence, source, kind);
         }
         batcher.Flush();
         for (std::shared_ptr<const CandidateSet>& set : evidence.NewSets()) {

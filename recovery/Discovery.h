@@ -65,6 +65,8 @@ struct DiscoveryResult {
     // the hashes still wanted in their round.
     double Chance = 0;
     unsigned Rounds = 0;
+    // The bytes harvested: an archive's bytes that entries share are read once.
+    std::uint64_t BytesRead = 0;
     // Candidates each rule would have made beyond MaxCandidates.
     std::array<std::uint64_t, kRuleCount> LeftOutByRule{};
 };

@@ -10,8 +10,8 @@ namespace {
 // What the data gives beyond this many bytes (with their sources) is left out, so that a huge
 // text costs bounded memory and a bounded number of names.
 constexpr std::size_t kMostEvidenceBytes = 2 << 20;
-// About what a map node and a vector slot of an item cost beside its texts.
-constexpr std::size_t kItemOverhead = 96;
+// About what a hash table's node and bucket and a vector slot of an item cost beside its text.
+constexpr std::size_t kItemOverhead = 128;
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -127,7 +127,8 @@ bool EvidenceRounds::AddFromData(Known& known, std::string item, std::uint32_t s
     if (bytesFromData_ >= kMostEvidenceBytes) {
         return false;
     }
-    const std::size_t bytes = item.size() + kItemOverhead;
+    // The text on the heap once it is longer than a string holds in itself, and its slot.
+    const std::size_t bytes = 2 * item.size() + kItemOverhead;
     if (!Add(known, std::move(item), source)) {
         return false;
     }

@@ -6,6 +6,7 @@
 #include "recovery/ListAppend.h"
 #include "support/CoreFixture.h"
 #include "support/FileContents.h"
+#include "support/RawArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,49 @@ TEST(EvidenceTest, EachRuleMakesAtMostTheBoundAndCountsWhatItLeftOut) {
         for (std::size_t other = 0; other < kRuleCount; ++other) {
             EXPECT_LE(result.TriedByRule[other], c.Bound) << HowText(static_cast<Rule>(other));
         }
+    }
+}
+
+struct OverlapCase {
+    const char* What;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Ranges; // offset in the data, size
+    std::uint64_t Read;
+};
+
+// Bytes that entries share are read once, however their ranges overlap.
+TEST(EvidenceTest, BytesThatEntriesShareAreReadOnce) {
+    // The longest string, as UTF-16: what is read again before a new part.
+    constexpr std::uint64_t kCrossing = 2 * 255;
+    const OverlapCase cases[] = {
+        {"one range twice", {{0, 4096}, {0, 4096}}, 4096},
+        {"ranges one byte apart", {{0, 4096}, {0, 4097}}, 4096 + kCrossing + 1},
+        {"a range inside another", {{0, 4096}, {100, 50}}, 4096},
+        {"ranges apart", {{0, 100}, {200, 100}}, 200},
+        {"a range over two, read in its gaps",
+         {{0, 100}, {3000, 100}, {0, 4096}},
+         200 + (3000 + kCrossing) + (4096 - (3100 - kCrossing))},
+    };
+    for (const OverlapCase& c : cases) {
+        testing::TempFolder folder;
+        std::vector<XpacEntry> records;
+        const auto data =
+            static_cast<std::uint32_t>(kXpacHeaderSize + c.Ranges.size() * kXpacEntrySize);
+        for (std::size_t i = 0; i < c.Ranges.size(); ++i) {
+            XpacEntry entry;
+            entry.NameHash = static_cast<PathHash>(i + 1);
+            entry.DataOffset = data + c.Ranges[i].first;
+            entry.DataSize = c.Ranges[i].second;
+            records.push_back(entry);
+        }
+        testing::WriteFile(
+            folder / "game.xpac",
+            testing::RawArchive(static_cast<std::uint32_t>(records.size()), records) +
+                std::string(8192, 'x'));
+        DiscoveryRequest request;
+        request.Archives = {folder / "game.xpac"};
+        const DiscoveryResult result =
+            Discover(testing::NameBaseOf({"a/b.txt", ""}), Routine(), request);
+        EXPECT_EQ(result.BytesRead, c.Read) << c.What;
     }
 }
 
