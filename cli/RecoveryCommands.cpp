@@ -280,10 +280,7 @@ ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const N
 }
 
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     ExitStatus status = ExitStatus::Completed;
     bool first = true;
     if (line.Format == ListFormat::Json) {
@@ -293,7 +290,7 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
         CoveragePrinter printer(out, line.Format, archive, first);
         try {
             const ArchiveCoverage coverage = SurveyArchive(
-                archive, *base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
+                archive, base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
                 [&](const UnknownEntry& unknown) { printer.Row(unknown); });
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
@@ -319,10 +316,7 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
 }
 
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
     DiscoveryRequest request;
     request.Archives = line.Operands;
@@ -338,7 +332,7 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     try {
         // The library's routine depends on the text alone and keeps no state between calls:
         // the stand-in does not, and --threads 1 serves a library that might.
-        result = Discover(*base, RoutineOf(library), request);
+        result = Discover(base, RoutineOf(library), request);
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());
@@ -361,7 +355,7 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     // must not have grown the list behind the user's back.
     out.Flush();
     const std::string listPath = ListPath(line);
-    AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
+    AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, line.AcceptMade);
     std::string report;
     try {
         if (line.Append) {
