@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 
@@ -221,12 +222,19 @@ std::vector<FoundName> Decided(std::vector<CandidateMatch> matches,
         matches.begin(), matches.end(),
         [&](const CandidateMatch& a, const CandidateMatch& b) { return order(a) < order(b); });
     std::vector<FoundName> found;
+    // The rules and sources that gave the name in hand, each pair counted once: a rule that
+    // makes one name again from one source is no more support.
+    std::set<std::pair<Rule, std::string>> ways;
     for (CandidateMatch& match : matches) {
         if (!found.empty() && found.back().Hash == match.Hash && found.back().Name == match.Name) {
-            ++found.back().Support;
+            if (ways.emplace(match.How, std::move(match.Source)).second) {
+                ++found.back().Support;
+            }
             continue;
         }
         const bool guess = match.How == Rule::Media || !plausibility.Plausible(match.Name);
+        ways.clear();
+        ways.emplace(match.How, match.Source);
         found.push_back(
             {match.Hash, std::move(match.Name), match.How, std::move(match.Source), guess, 1});
     }

@@ -41,7 +41,7 @@ struct FoundName {
     std::string Source;
     // From inside media data, or with an extension or a byte that no listed name has.
     bool Guess = false;
-    // How many sources and rules gave it.
+    // How many pairs of a rule and a source gave it.
     std::uint32_t Support = 1;
 };
 

@@ -262,7 +262,8 @@ TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
     const ProcessResult found = Run({"discover", "--names", "names.list", "--from", "game.exe",
                                      "--threads", "2", "--quiet", "f.xpac"});
     ASSERT_EQ(found.Status, 0) << found.Err;
-    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe"),
+    // Seen whole, and its file name under its own folder: two ways, from one source.
+    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe, 2 ways)\n"),
               std::string::npos)
         << found.Out;
     const ProcessResult missing =
