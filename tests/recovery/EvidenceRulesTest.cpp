@@ -9,6 +9,7 @@
 #include "support/RawArchive.h"
 
 #include <gtest/gtest.h>
+#include <unordered_map>
 
 namespace gritwheel {
 namespace {
@@ -264,6 +265,48 @@ TEST(EvidenceTest, BytesThatEntriesShareAreReadOnce) {
             Discover(testing::NameBaseOf({"a/b.txt", ""}), Routine(), request);
         EXPECT_EQ(result.BytesRead, c.Read) << c.What;
     }
+}
+
+// A plausible name and a junk one (an extension no listed name has) with one hash, found by
+// trying names of both kinds until two meet; made once.
+const std::pair<std::string, std::string>& PlausibleAndJunkOfOneHash() {
+    static const std::pair<std::string, std::string> pair = [] {
+        std::unordered_map<PathHash, std::uint32_t> plausible;
+        for (std::uint32_t i = 0;; ++i) {
+            const std::string name = "twin/n" + std::to_string(i) + ".dds";
+            plausible.emplace(PathHashOf(name), i);
+            const std::string junk = "twin/j" + std::to_string(i) + ".qz";
+            const auto match = plausible.find(PathHashOf(junk));
+            if (match != plausible.end()) {
+                return std::make_pair("twin/n" + std::to_string(match->second) + ".dds", junk);
+            }
+        }
+    }();
+    return pair;
+}
+
+TEST(EvidenceTest, APlausibleNameBeatsAJunkOneOfItsHash) {
+    const auto& [plausible, junk] = PlausibleAndJunkOfOneHash();
+    ASSERT_EQ(PathHashOf(plausible), PathHashOf(junk));
+    testing::TempFolder folder;
+    const NameBase base = testing::NameBaseOf({"defs/a.txt", "twin/old1.dds", ""});
+    testing::WriteFile(folder / "game.xpac", BuildArchive({{PathHashOf("defs/a.txt"),
+                                                            junk + " " + plausible + "\n", 0, 0},
+                                                           {PathHashOf(plausible), "DDS ", 0, 0}},
+                                                          false));
+    DiscoveryRequest request;
+    request.Archives = {folder / "game.xpac"};
+    const DiscoveryResult result = Discover(base, Routine(), request);
+    ASSERT_EQ(result.Found.size(), 2u);
+    EXPECT_EQ(result.Found[0].Name, plausible);
+    EXPECT_FALSE(result.Found[0].Guess);
+    EXPECT_EQ(result.Found[1].Name, junk);
+    EXPECT_TRUE(result.Found[1].Guess);
+    EXPECT_EQ(HowShown(result.Found[1]), "guess/seen");
+    EXPECT_EQ(result.Undecided, 0u);
+    const AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, false);
+    EXPECT_EQ(choice.Names, (std::vector<std::string>{plausible}));
+    EXPECT_EQ(choice.Conflicts, 0u);
 }
 
 } // namespace
