@@ -2,7 +2,7 @@
 # missing (with sudo when not root), then configures and builds the given preset.
 set -euo pipefail
 
-GRITWHEEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+GRITWHEEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
                     libwxgtk3.2-dev xvfb xauth)
 
 install_missing_packages() {
