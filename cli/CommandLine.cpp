@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "PackCommands.h"
 #include "RecoveryOptions.h"
 
 #include <algorithm>
@@ -33,13 +34,21 @@ const char* const kHelpText =
     "      find names for the unknown hashes: strings in the entries and the --from files\n"
     "      (seen), and names made from the list's (made); --append adds the seen ones (and\n"
     "      with --accept made the others) to the list, keeping its old lines as they are\n"
+    "  pack [--names FILE] [--add] [--compact] [--quiet] --like ORIGINAL FOLDER NEW\n"
+    "      put FOLDER, a tree unpack made of ORIGINAL and then changed, back into the new\n"
+    "      archive NEW: unchanged entries, unknown fields and every byte no changed file\n"
+    "      covers stay as in ORIGINAL; --add packs files that name no entry as new entries,\n"
+    "      --compact lays every entry out again in offset order\n"
+    "  info [--format table|tsv|json] ARCHIVE\n"
+    "      what the archive's layout shows: byte order, table end, data start, alignment,\n"
+    "      gaps, shared and overlapping ranges, what the fifth words and header words hold\n"
     "\n"
     "Options:\n"
     "  --names FILE   the name list to use instead of Projects/FileNames.list beside the program\n"
     "  -o, --output DIR\n"
     "                 make each archive's folder in DIR, which must exist, instead of beside\n"
     "                 the archive (for archives in a folder you cannot write)\n"
-    "  --quiet        unpack, discover: no progress bar or line\n"
+    "  --quiet        unpack, discover, pack: no progress bar or line\n"
     "  --typed-unknowns  unpack: write unknown entries as __Unknown/HASH.EXT, the extension\n"
     "                 the entry's bytes show (dds, png, jpg, tga, ogg, wav, riff, bik, xml, txt)\n"
     "  --from PATH    discover: also harvest this file, or the files below this folder\n"
@@ -82,6 +91,8 @@ const std::map<std::string, CommandShape>& Shapes() {
         {"names", {true, false, false, false, true, 0, 0}},
         {"unknown", {true, false, false, true, false, 1, many}},
         {"discover", {true, false, true, true, false, 1, many}},
+        {"pack", {true, false, true, false, false, 2, 2}},
+        {"info", {false, false, false, true, false, 1, 1}},
     };
     return shapes;
 }
@@ -173,7 +184,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             line.Format = ParseFormat(value());
         } else if (arg == "--collisions" && shape->second.TakesCollisions) {
             line.Collisions = true;
-        } else if (TakeRecoveryOption(line, arg, value)) {
+        } else if (TakeRecoveryOption(line, arg, value) || TakePackOption(line, arg, value)) {
         } else {
             throw UsageError("\"" + line.Command + "\" takes no option " + arg);
         }
@@ -183,6 +194,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         throw UsageError("wrong number of arguments for \"" + line.Command + "\"");
     }
     CheckRecoveryOptions(line);
+    CheckPackOptions(line);
     return line;
 }
 

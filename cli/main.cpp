@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 #include "Commands.h"
 #include "ErrorReport.h"
+#include "PackCommands.h"
 #include "RecoveryCommands.h"
 #include "StandardOutput.h"
 #include "platform/Interruption.h"
@@ -32,6 +33,9 @@ int RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
         out << std::string("xpac ") + kVersionText + "\n";
         return 0;
     }
+    if (line.Command == "info") {
+        return RunInfo(line, out);
+    }
     std::optional<HashLibrary> library;
     try {
         std::string path;
@@ -57,6 +61,9 @@ int RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
     }
     if (line.Command == "discover") {
         return RunDiscover(line, *library, out);
+    }
+    if (line.Command == "pack") {
+        return RunPack(line, *library, out);
     }
     if (line.Command == "hash") {
         return RunHash(line, *library, out);
