@@ -5,6 +5,7 @@
 #include "DisplayText.h"
 #include "FormFace.h"
 #include "MainIcon.h"
+#include "PackFolder.h"
 #include "ReadOnlyEdit.h"
 #include "StandardErrorBox.h"
 #include "TpBar.h"
@@ -21,7 +22,7 @@
 
 namespace {
 
-enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1 };
+enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1, kPackFolder1 };
 
 // Ten pictures a second keep the counters moving.
 constexpr std::chrono::milliseconds kProgressInterval{100};
@@ -56,6 +57,7 @@ void TpMain::CreateMenu() {
     Exit1 = File1->Append(kExit1, "&Exit");
     ools1 = new wxMenu;
     ReloadBase1 = ools1->Append(kReloadBase1, "&Reload Base");
+    PackFolder1 = ools1->Append(kPackFolder1, "&Pack Folder...");
     Help1 = new wxMenu;
     About1 = Help1->Append(kAbout1, "&About");
     pMenu->Append(File1, "&File");
@@ -66,6 +68,7 @@ void TpMain::CreateMenu() {
     Bind(wxEVT_MENU, &TpMain::Exit1Click, this, kExit1);
     Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
     Bind(wxEVT_MENU, &TpMain::About1Click, this, kAbout1);
+    Bind(wxEVT_MENU, &TpMain::PackFolder1Click, this, kPackFolder1);
 }
 
 void TpMain::CreateControls() {
@@ -154,6 +157,17 @@ void TpMain::About1Click(wxCommandEvent&) {
 
 void TpMain::ReloadBase1Click(wxCommandEvent&) {
     RunWork([this] { gritwheel::GuardHandler(this, [this] { LoadNameBase(); }); });
+}
+
+void TpMain::PackFolder1Click(wxCommandEvent&) {
+    RunWork([this] {
+        gritwheel::GuardHandler(this, [this] {
+            const gritwheel::HashRoutine hash = [this](const std::string& text) {
+                return hashLibrary_.Hash(text);
+            };
+            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_);
+        });
+    });
 }
 
 void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {

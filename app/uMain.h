@@ -41,6 +41,7 @@ public:
     wxMenuItem* Exit1 = nullptr;
     wxMenu* ools1 = nullptr;
     wxMenuItem* ReloadBase1 = nullptr;
+    wxMenuItem* PackFolder1 = nullptr;
     wxMenu* Help1 = nullptr;
     wxMenuItem* About1 = nullptr;
     TpBar* pBar = nullptr;
@@ -71,6 +72,7 @@ public:
     void Open1Click(wxCommandEvent& event);
     void About1Click(wxCommandEvent& event);
     void ReloadBase1Click(wxCommandEvent& event);
+    void PackFolder1Click(wxCommandEvent& event);
 
 private:
     void CreateMenu();
