@@ -3,11 +3,12 @@
 # companion on the same archive and name list, and prints the ratio (window / companion).
 # Usage: bench/gui_vs_cli.sh [BUILD_DIR] [ENTRIES]   (default: build-release, 100000)
 set -euo pipefail
-# The window needs a display; give the whole script a virtual one when there is none.
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
-fi
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/setup.sh"
+# The window needs a display; give the script a virtual one when there is none.
+if [ -z "${DISPLAY:-}" ]; then
+    start_display 1024x768x24
+fi
 build="${1:-$root/build-release}"
 entries="${2:-100000}"
 if [ ! -d "$build" ]; then
@@ -17,7 +18,7 @@ build="$(cd "$build" && pwd)"
 cmake --build "$build" --target GritwheelXPACUnpacker gui_unpack_driver xpac_cli xpacgen >/dev/null
 
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+at_exit "rm -rf '$work'"
 # A program folder for the window: the hash library and the name list beside it.
 mkdir -p "$work/program/Projects"
 cp "$build/bin/libGritwheelLib.so" "$work/program/"

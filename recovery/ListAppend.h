@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Discovery.h"
-#include "platform/Error.h"
 #include "namebase/NameList.h"
+#include "platform/Error.h"
 
 #include <string>
 #include <vector>

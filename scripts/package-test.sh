@@ -24,28 +24,23 @@ fail() {
     exit 1
 }
 
-# Starts a program under a virtual display and waits for a window whose xwininfo line matches
-# the pattern (an extended regular expression), polling every 0.2 s at most the given times.
+# Starts a program on the virtual display and waits for a window whose xwininfo line matches the
+# pattern (an extended regular expression), polling every 0.2 s at most the given times.
 window_test() {
     local tries=$1 pattern=$2
     shift 2
-    xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
-        tries=$1 pattern=$2
-        shift 2
-        "$@" &
-        program=$!
-        shown=no
-        for _ in $(seq 1 "$tries"); do
-            if xwininfo -root -tree | grep -Eq "$pattern"; then
-                shown=yes
-                break
-            fi
-            sleep 0.2
-        done
-        kill "$program" 2>/dev/null || true
-        wait "$program" || true
-        [ "$shown" = yes ]
-    ' window-test "$tries" "$pattern" "$@"
+    "$@" &
+    local program=$! shown=no
+    for _ in $(seq 1 "$tries"); do
+        if xwininfo -root -tree | grep -Eq "$pattern"; then
+            shown=yes
+            break
+        fi
+        sleep 0.2
+    done
+    kill "$program" 2>/dev/null || true
+    wait "$program" || true
+    [ "$shown" = yes ]
 }
 
 echo "== $(basename "$deb")"
@@ -120,6 +115,7 @@ tar xzf "$tarball" -C "$scratch"
 echo "portable tree: layout and list as expected"
 
 # The installed desktop program shows its window.
+start_display
 window_test 100 '"Gritwheel XPAC Unpacker": \(.*\) +673x' "$root/usr/bin/GritwheelXPACUnpacker" ||
     fail "the installed desktop program shows no window"
 echo "installed desktop program: window shown"

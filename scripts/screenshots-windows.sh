@@ -7,24 +7,14 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-windows-x86_64}"
 build="$(cd "$build" && pwd)"
+source "$root/scripts/setup.sh"
 cmake --build "$build" --target GritwheelXPACUnpacker screenshot_driver xpacgen
 
 work="$(mktemp -d)"
-display_file="$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
+at_exit "rm -rf '$work'"
+start_display
 export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() {
-    /usr/lib/wine/wineserver -k 2>/dev/null || true
-    kill "$xvfb_pid" 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    [ -s "$display_file" ] && break
-    sleep 0.1
-done
-export DISPLAY=:$(head -1 "$display_file")
+at_exit "/usr/lib/wine/wineserver -k 2>/dev/null"
 wine=/usr/lib/wine/wine64
 # Wine shows the host's root as drive Z:.
 windows_path() {

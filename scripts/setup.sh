@@ -1,5 +1,6 @@
-# Shared by run.sh and test.sh: installs the Debian packages the build needs when they are
-# missing (with sudo when not root), then configures and builds the given preset.
+# Shared by the scripts: installs the Debian packages the build needs when they are missing
+# (with sudo when not root), configures and builds a preset, runs its tests, starts a virtual
+# display and runs clean-ups when the script exits.
 set -euo pipefail
 
 GRITWHEEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
@@ -33,14 +34,52 @@ configure_and_build() {
     cmake --build --preset "$preset" --parallel
 }
 
-# Runs the preset's tests; the window tests get a virtual display when there is none. Without
-# -noreset the server resets whenever its last client leaves, and a test that connects just then
-# finds no display.
+# Commands run when the script exits, the last one given first; a script gives its clean-ups
+# here instead of a trap of its own, which would replace the others'.
+GRITWHEEL_EXIT_COMMANDS=()
+run_exit_commands() {
+    local command
+    for command in "${GRITWHEEL_EXIT_COMMANDS[@]}"; do
+        eval "$command" || true
+    done
+}
+at_exit() {
+    GRITWHEEL_EXIT_COMMANDS=("$1" "${GRITWHEEL_EXIT_COMMANDS[@]}")
+    trap run_exit_commands EXIT
+}
+
+# Starts a virtual display for the rest of the script and points DISPLAY at it; it ends when
+# the script does. The screen is WIDTHxHEIGHTxDEPTH, 1280x1024x24 when not given. Without
+# -noreset the server resets whenever its last client leaves, and a client that connects just
+# then finds no display.
+start_display() {
+    local screen=${1:-1280x1024x24}
+    local display_file
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "$screen" -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
+    local server=$!
+    at_exit "kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f '$display_file'"
+    local _
+    for _ in $(seq 100); do
+        if [ -s "$display_file" ]; then
+            local number
+            number=$(head -1 "$display_file")
+            export DISPLAY=:$number
+            return
+        fi
+        sleep 0.1
+    done
+    echo "Xvfb did not start" >&2
+    return 1
+}
+
+# Runs the preset's tests, with any further ctest options; the window tests get a virtual
+# display when there is none.
 run_tests() {
     local preset=$1
-    local display=()
+    shift
     if [ -z "${DISPLAY:-}" ]; then
-        display=(xvfb-run -a -s "-screen 0 1280x1024x24 -noreset")
+        start_display
     fi
-    "${display[@]}" ctest --preset "$preset" --parallel "$(nproc)"
+    ctest --preset "$preset" --parallel "$(nproc)" "$@"
 }

@@ -8,7 +8,6 @@ install_missing_packages clang-14
 configure_and_build tsan
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
 # Tests that limit the address space or count the allocator's bytes cannot hold the sanitizer's
-# shadow memory and allocator, and one hides /proc, which its runtime reads; the other suites
-# run them.
-ctest --preset tsan --parallel "$(nproc)" \
-    -E "NameBaseMemoryTest|DiscoveryMemoryTest|HostileRangeTest|WithoutProc|AllocationFailure|StreamInBoundedMemory"
+# shadow memory and allocator, and those that hide /proc take what its runtime reads; the other
+# suites run them.
+ctest --preset tsan --parallel "$(nproc)" -LE "memory-limit|needs-proc"

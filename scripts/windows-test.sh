@@ -96,30 +96,7 @@ if [ "$(grep -c '<dependentAssembly>' app/GritwheelXPACUnpacker.manifest)" != 1 
 fi
 
 # Wine draws into a virtual display of our own; without a display it cannot create windows.
-display_file=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
-xvfb_pid=$!
-prefixes=()
-cleanup() {
-    local prefix
-    for prefix in "${prefixes[@]}"; do
-        WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    rm -f "$display_file"
-}
-trap cleanup EXIT
-for _ in $(seq 100); do
-    if [ -s "$display_file" ]; then
-        break
-    fi
-    sleep 0.1
-done
-if [ ! -s "$display_file" ]; then
-    echo "Xvfb did not start" >&2
-    exit 1
-fi
-export DISPLAY=:$(head -1 "$display_file")
+start_display
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # The companion unpacks generated archives (both byte orders) into the same tree as xpacgen's.
@@ -268,7 +245,7 @@ for arch in x86_64 i686; do
     fi
     # A fresh prefix, started once inside the display; its server stays up for the runs below.
     export WINEPREFIX=$build/wineprefix
-    prefixes+=("$WINEPREFIX")
+    at_exit "WINEPREFIX='$WINEPREFIX' /usr/lib/wine/wineserver -k 2>/dev/null"
     rm -rf "$WINEPREFIX"
     stage "wineboot $arch"
     "$wine" wineboot -i >/dev/null 2>&1

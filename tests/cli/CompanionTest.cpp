@@ -1,5 +1,5 @@
 // The companion run as a real process on real files.
-#include "core/CoreFixture.h"
+#include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "support/Sanitizers.h"
 #include "xpac/ArchiveBuilder.h"

@@ -1,6 +1,6 @@
 // The companion stopped from outside while it writes: by a signal, by a file-size limit, or
 // paused while another run completes a file in the same folder.
-#include "core/CoreFixture.h"
+#include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/XpacRecords.h"
 

@@ -1,6 +1,6 @@
 // xpac pack and xpac info run as real processes on real files.
-#include "core/CoreFixture.h"
 #include "namebase/HexText.h"
+#include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 

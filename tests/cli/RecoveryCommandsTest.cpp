@@ -1,6 +1,6 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
-#include "core/CoreFixture.h"
 #include "namebase/HexText.h"
+#include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 

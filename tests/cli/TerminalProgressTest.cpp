@@ -1,5 +1,5 @@
 // The companion's progress bar as a terminal sees it.
-#include "core/CoreFixture.h"
+#include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CoreFixture.h"
 #include "pack/PackRun.h"
+#include "support/CoreFixture.h"
 #include "xpac/XpacRecords.h"
 
 #include <cstdint>
