@@ -144,3 +144,44 @@ TEST(Changes, FilesThatNameNoEntryAreLeftOutWithoutAdd) {
 }
 
 } // namespace
+
+namespace {
+
+// A range that another entry shares or overlaps is not the changed entry's to write over.
+struct SharedRangeCase {
+    std::string Name;
+    XpacEntry Other; // b.txt, over a.txt's bytes
+    std::string Changed;
+    Tree Expected;
+};
+
+TEST(Changes, AChangedFileThatFitsStillMovesWhenItsRangeIsShared) {
+    const std::vector<SharedRangeCase> cases = {
+        {"the same range",
+         {PathHashOf("b.txt"), 84, 10, 10, 0},
+         "a.txt",
+         {{"a.txt", "XY"}, {"b.txt", "0123456789"}}},
+        {"a range inside another",
+         {PathHashOf("b.txt"), 90, 4, 4, 0},
+         "b.txt",
+         {{"a.txt", "0123456789"}, {"b.txt", "XY"}}},
+    };
+    for (const SharedRangeCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TempFolder folder;
+        const std::string original = folder / "game.xpac";
+        ArchiveLayout layout;
+        layout.Entries = {Named("a.txt", 64, "0123456789"), {c.Other, ""}};
+        layout.Entries[1].Record.DataOffset -= 20;
+        WriteLayout(original, layout);
+        const NameBase base = NameBaseOf({"a.txt", "b.txt"});
+        const std::string tree = UnpackBelow(original, folder / "out", base);
+        WriteFile(tree + "/" + c.Changed, "XY");
+        const PackSummary summary = Pack(original, tree, folder / "new.xpac", base);
+        EXPECT_EQ(summary.InPlace, 0u);
+        EXPECT_EQ(summary.Moved, 1u);
+        EXPECT_EQ(FilesBelow(UnpackBelow(folder / "new.xpac", folder / "again", base)), c.Expected);
+    }
+}
+
+} // namespace
