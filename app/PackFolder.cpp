@@ -63,31 +63,42 @@ std::string SummaryText(const PackSummary& summary) {
 }
 } // namespace
 
+std::string FolderOfferedFor(const std::string& originalPath) {
+    std::string folder = OutRoot(originalPath);
+    folder.pop_back(); // the separator
+    return folder;
+}
+
 bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const HashRoutine& hash,
-                   EventPump& pump) {
+                   EventPump& pump, const std::function<wxString()>& chosenPath) {
+    const auto chosen = [&chosenPath](const auto& dialog) {
+        return chosenPath ? chosenPath() : dialog.GetPath();
+    };
     wxFileDialog original(&window, "Original archive", "", "", "XPAC archives (*.xpac)|*.xpac",
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (original.ShowModal() != wxID_OK) {
         return false;
     }
-    const std::string originalPath = PathBytes(original.GetPath());
-    wxDirDialog folder(&window, "Folder to pack", PathText(OutRoot(originalPath)),
+    const wxString originalText = chosen(original);
+    const std::string originalPath = PathBytes(originalText);
+    wxDirDialog folder(&window, "Folder to pack", PathText(FolderOfferedFor(originalPath)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (folder.ShowModal() != wxID_OK) {
         return false;
     }
-    wxFileName suggested(original.GetPath());
+    const wxString folderText = chosen(folder);
+    wxFileName suggested(originalText);
     suggested.SetName(suggested.GetName() + "-packed");
     wxFileDialog target(&window, "New archive", suggested.GetPath(), suggested.GetFullName(),
                         "XPAC archives (*.xpac)|*.xpac", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
     if (target.ShowModal() != wxID_OK) {
         return false;
     }
-    const std::string newPath = PathBytes(target.GetPath());
+    const std::string newPath = PathBytes(chosen(target));
     WindowProgress progress(window, bar, pump,
                             std::string(kAppTitle) + " - [" + FilePart(newPath) + "]");
     const PackSummary summary = PackArchive(
-        {originalPath, PathBytes(folder.GetPath()), newPath, false, false}, base, hash, progress);
+        {originalPath, PathBytes(folderText), newPath, false, false}, base, hash, progress);
     bar.SetPanelText(1, "");
     window.SetTitle(DisplayText(std::string(kAppTitle) + " - [" + FilePart(newPath) + "]"));
     wxMessageDialog box(&window, DisplayText(SummaryText(summary)), "Information",

@@ -165,7 +165,7 @@ void TpMain::PackFolder1Click(wxCommandEvent&) {
             const gritwheel::HashRoutine hash = [this](const std::string& text) {
                 return hashLibrary_.Hash(text);
             };
-            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_);
+            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, ChosenPath);
         });
     });
 }

@@ -52,8 +52,9 @@ public:
     // Created by start-up after this window; owned by it as a child.
     TpAbout* pAbout = nullptr;
 
-    // Gives the path chosen in OD after it returned OK. The GTK dialog keeps its choice to
-    // itself when a test answers it, so tests put the path in here.
+    // Gives the path chosen in OD, and in turn in Pack Folder's dialogs, after it returned OK.
+    // The GTK dialog keeps its choice to itself when a test answers it, so tests put the path in
+    // here.
     std::function<wxString()> ChosenPath;
 
     // True while a name-base build or an unpack run is under way.
