@@ -169,13 +169,22 @@ TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
             big.write(block.data(), static_cast<std::streamsize>(block.size()));
         }
     }
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGKILL}) {
-        SCOPED_TRACE(strsignal(signalNumber));
-        const auto setup = [] {
+    struct Row {
+        int Signal;
+        bool Named; // under a temporary name instead of an unnamed file
+    };
+    for (const Row row : {Row{SIGINT, false}, Row{SIGTERM, false}, Row{SIGKILL, false},
+                          Row{SIGINT, true}, Row{SIGKILL, true}}) {
+        SCOPED_TRACE(std::string(strsignal(row.Signal)) + (row.Named ? ", named" : ", unnamed"));
+        const auto setup = [named = row.Named] {
             for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
                 std::signal(s, SIG_DFL);
             }
-            ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+            if (named) {
+                ::setenv("GRITWHEEL_NAMED_TEMPORARY_FILES", "1", 1);
+            } else {
+                ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+            }
             return true;
         };
         StartedProcess pack(XPAC_PROGRAM,
@@ -187,10 +196,18 @@ TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
             caught = LargestOpenBelow(pack.Id(), folder / "out") >= (1u << 20);
         }
         ASSERT_TRUE(caught) << "the pack ended before writing";
-        ASSERT_EQ(::kill(pack.Id(), signalNumber), 0);
+        ASSERT_EQ(::kill(pack.Id(), row.Signal), 0);
         const ProcessResult result = pack.Wait();
-        EXPECT_EQ(result.Signal, signalNumber) << result.Err;
-        EXPECT_TRUE(fs::is_empty(folder / "out"));
+        EXPECT_EQ(result.Signal, row.Signal) << result.Err;
+        std::vector<std::string> left = gritwheel::testing::NamesIn(folder / "out");
+        // A kill leaves no chance to clean up: a temporary name may stay, never the real one.
+        if (row.Signal == SIGKILL && row.Named) {
+            std::erase_if(left, [](const std::string& name) { return name.starts_with(".xpac-"); });
+            for (const auto& item : fs::directory_iterator(folder / "out")) {
+                fs::remove(item.path());
+            }
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
     }
 }
 
