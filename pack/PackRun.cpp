@@ -91,6 +91,13 @@ private:
         }
     }
 
+    bool IsArchiveOfThisPack(const std::string& path) const {
+        std::error_code error;
+        const std::filesystem::path file(path);
+        return std::filesystem::equivalent(file, std::filesystem::path(newPath_), error) ||
+               std::filesystem::equivalent(file, std::filesystem::path(archive_.Path()), error);
+    }
+
     void MatchFiles() {
         std::map<std::string, std::size_t> groupOf;
         names_.reserve(records_.size());
@@ -193,6 +200,9 @@ private:
         }
         const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
         for (const std::string& path : tree_.Unclaimed()) {
+            if (IsArchiveOfThisPack(tree_.Root() + path)) {
+                continue; // a pack into the folder itself, run again
+            }
             if (!request_.Add) {
                 summary_.LeftOut.push_back(path);
                 continue;
@@ -483,7 +493,7 @@ private:
                     " as stored)");
             }
         }
-        std::vector<unsigned char> head(NewTableEnd());
+        std::vector<unsigned char> head(static_cast<std::size_t>(NewTableEnd()));
         XpacHeader stored{words[0], words[1], words[2], words[3], words[4], words[5]};
         EncodeHeader(stored, false, head.data());
         for (std::size_t i = 0; i < records_.size(); ++i) {

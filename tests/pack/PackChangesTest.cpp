@@ -143,6 +143,23 @@ TEST(Changes, FilesThatNameNoEntryAreLeftOutWithoutAdd) {
     EXPECT_TRUE(SameFileBytes(original, folder / "new.xpac"));
 }
 
+TEST(Changes, TheArchivesOfThePackInsideTheFolderAreNoNewEntries) {
+    const TempFolder folder;
+    const NameBase base = NameBaseOf(kNames);
+    const std::string tree = folder / "game";
+    fs::create_directories(tree);
+    const std::string original = tree + "/game.xpac";
+    WriteLayout(original, Sample(false));
+    const std::string packed = tree + "/new.xpac";
+    // Twice, so that the second pack finds the first one's archive in the folder.
+    for (int run = 0; run < 2; ++run) {
+        const PackSummary summary = Pack(original, tree, packed, base, true);
+        EXPECT_EQ(summary.Added, 0u);
+        EXPECT_TRUE(summary.LeftOut.empty());
+        EXPECT_TRUE(SameFileBytes(original, packed));
+    }
+}
+
 } // namespace
 
 namespace {
