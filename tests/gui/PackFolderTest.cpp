@@ -70,7 +70,9 @@ TEST_F(GuiPackFolder, PacksTheUnpackedFolderAndShowsTheSummary) {
 
     // Unpacked again, the new archive gives the changed tree.
     fs::rename(tree, folder_.Root() / "before");
-    fs::copy_file(packed, folder_.Root() / "game.xpac", fs::copy_options::overwrite_existing);
+    // Removed first: copy_file of the mingw library cannot overwrite.
+    fs::remove(folder_.Root() / "game.xpac");
+    fs::copy_file(packed, folder_.Root() / "game.xpac");
     OpenArchive(*window_, archive_.string(), boxes_);
     EXPECT_EQ(testing::ReadFile(tree / "readme.txt"), "changed, and longer than before");
     EXPECT_EQ(testing::ReadFile(tree / "data/menu.xml"), "data/menu.xml!");
