@@ -37,9 +37,4 @@ struct CommandLine {
     bool Compact = false;
 };
 
-// Raises UsageError for anything the commands do not take.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-extern const char* const kHelpText;
-
 } // namespace gritwheel::cli

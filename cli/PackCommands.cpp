@@ -1,8 +1,8 @@
 #include "PackCommands.h"
 
-#include "Commands.h"
 #include "ErrorReport.h"
 #include "JsonText.h"
+#include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
@@ -196,33 +196,16 @@ std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const G
 }
 } // namespace
 
-bool TakePackOption(CommandLine& line, const std::string& arg,
-                    const std::function<const std::string&()>& value) {
-    if (line.Command != "pack") {
-        return false;
-    }
-    if (arg == "--like") {
-        line.LikePath = value();
-    } else if (arg == "--add") {
-        line.Add = true;
-    } else if (arg == "--compact") {
-        line.Compact = true;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-void CheckPackOptions(const CommandLine& line) {
-    if (line.Command == "pack" && line.LikePath.empty()) {
+void CheckPack(const CommandLine& line) {
+    if (line.LikePath.empty()) {
         throw UsageError("\"pack\" needs --like ORIGINAL.xpac, the archive the folder came from");
     }
 }
 
-int RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
     const std::string& folder = line.Operands[0];
     const std::string& newPath = line.Operands[1];
@@ -236,16 +219,16 @@ int RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput&
     } catch (const StreamError& error) {
         report.Finish();
         PrintError(StreamErrorText(newPath, nullptr, error));
-        return 1;
+        return ExitStatusFor(error);
     } catch (const Error& error) {
         report.Finish();
         PrintError(error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
-    return 0;
+    return ExitStatus::Completed;
 }
 
-int RunInfo(const CommandLine& line, StandardOutput& out) {
+ExitStatus RunInfo(const CommandLine& line, const HashLibrary&, StandardOutput& out) {
     const std::string& path = line.Operands[0];
     try {
         const ArchiveImage archive(path);
@@ -256,12 +239,12 @@ int RunInfo(const CommandLine& line, StandardOutput& out) {
                     : InfoTable(path, facts, gaps, line.Format == ListFormat::Tsv ? '\t' : ' '));
     } catch (const StreamError& error) {
         PrintError(StreamErrorText(path, nullptr, error));
-        return 1;
+        return ExitStatusFor(error);
     } catch (const Error& error) {
         PrintError(error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
-    return 0;
+    return ExitStatus::Completed;
 }
 
 } // namespace gritwheel::cli

@@ -1,24 +1,19 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "ExitStatus.h"
 #include "StandardOutput.h"
 #include "hashlib/HashLibrary.h"
 
-#include <functional>
-#include <string>
-
 namespace gritwheel::cli {
 
-// Exit status as for the other commands: 0 done; 1 the archive was rejected or the pack was
-// refused or failed (nothing is written then), or the list given with --names cannot be read.
-int RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
-int RunInfo(const CommandLine& line, StandardOutput& out);
+// Failed when the archive was rejected or the pack was refused or failed (nothing is written
+// then); a list given with --names that cannot be read goes on to the caller.
+ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
+// Reads the archive only: the library is not called.
+ExitStatus RunInfo(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
-// Takes pack's --like, --add and --compact into `line`; false when `arg` is none of them for
-// this command. `value` gives the option's value or raises UsageError.
-bool TakePackOption(CommandLine& line, const std::string& arg,
-                    const std::function<const std::string&()>& value);
-// What the options cannot say alone: pack needs --like; info shows as table or json.
-void CheckPackOptions(const CommandLine& line);
+// What the options cannot say alone: pack needs --like.
+void CheckPack(const CommandLine& line);
 
 } // namespace gritwheel::cli

@@ -54,7 +54,7 @@ void HoleWriter::Seat() {
 #else
         // The bytes skipped become a hole.
         if (::lseek(target_.Descriptor(), static_cast<off_t>(position_), SEEK_SET) < 0) {
-            throw StreamWriteError(errno);
+            throw StreamWriteError(LastErrnoError());
         }
         written_ = position_;
 #endif
@@ -108,7 +108,7 @@ void HoleWriter::Finish() {
     Seat();
 #else
     if (::ftruncate(target_.Descriptor(), static_cast<off_t>(position_)) != 0) {
-        throw StreamWriteError(errno);
+        throw StreamWriteError(LastErrnoError());
     }
     written_ = position_;
 #endif

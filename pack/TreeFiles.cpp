@@ -65,7 +65,7 @@ TreeFiles::TreeFiles(const std::string& folder) : root_(WithSeparator(AbsolutePa
         files_.emplace(std::move(relative), false);
     }
     if (error) {
-        throw CannotOpenFolder(root_, error.value());
+        throw CannotOpenFolder(root_, error);
     }
 }
 
