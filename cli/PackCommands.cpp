@@ -203,16 +203,13 @@ void CheckPack(const CommandLine& line) {
 }
 
 ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     const std::string& folder = line.Operands[0];
     const std::string& newPath = line.Operands[1];
     PackReport report(!line.Quiet && StandardErrorIsTerminal());
     try {
         const PackSummary summary =
-            PackArchive({line.LikePath, folder, newPath, line.Add, line.Compact}, *base,
+            PackArchive({line.LikePath, folder, newPath, line.Add, line.Compact}, base,
                         RoutineOf(library), report);
         report.Finish();
         out << SummaryText(newPath, summary);

@@ -188,10 +188,7 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
 } // namespace
 
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     ExitStatus status = ExitStatus::Completed;
     bool first = true;
     if (line.Format == ListFormat::Json) {
@@ -199,7 +196,7 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
     }
     for (const std::string& archive : line.Operands) {
         try {
-            const ArchiveCoverage coverage = SurveyArchive(archive, *base);
+            const ArchiveCoverage coverage = SurveyArchive(archive, base);
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(RunOutcome::Rejected));
@@ -219,10 +216,7 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
 }
 
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
     DiscoveryRequest request;
     request.Archives = line.Operands;
@@ -234,7 +228,7 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     try {
         // The library's routine depends on the text alone and keeps no state between calls:
         // the stand-in does not, and --threads 1 serves a library that might.
-        result = Discover(*base, RoutineOf(library), request);
+        result = Discover(base, RoutineOf(library), request);
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());
@@ -254,7 +248,7 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
         return ExitStatus::Completed;
     }
     const std::string listPath = ListPath(line);
-    const AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
+    const AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, line.AcceptMade);
     try {
         AppendLinesToList(listPath, choice.Names);
     } catch (const Error& error) {

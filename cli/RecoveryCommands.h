@@ -7,8 +7,8 @@
 
 namespace gritwheel::cli {
 
-// As the other commands: Failed when an archive was rejected, a run failed, a list or --from
-// file cannot be read or the list cannot be written.
+// As the other commands: Failed when an archive was rejected, a run failed, a --from file cannot
+// be read or the list cannot be written; a list that cannot be read goes on to the caller.
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
