@@ -1,5 +1,6 @@
 #include "StandardErrorBox.h"
 
+#include "BoxText.h"
 #include "DisplayText.h"
 #include "xpac/MessageText.h"
 
@@ -9,7 +10,7 @@
 namespace gritwheel {
 
 void ShowStandardErrorBox(wxWindow* owner, const std::string& message) {
-    wxMessageDialog box(owner, DisplayText(WithClosingPeriod(message)),
+    wxMessageDialog box(owner, FittedToScreen(DisplayText(WithClosingPeriod(message)), owner),
                         wxTheApp->GetAppDisplayName(), wxOK | wxICON_ERROR | wxCENTRE);
     box.ShowModal();
 }

@@ -1,6 +1,7 @@
 #include "StartUp.h"
 
 #include "AppTexts.h"
+#include "BoxText.h"
 #include "DisplayText.h"
 #include "StandardErrorBox.h"
 #include "WindowPlacement.h"
@@ -21,7 +22,7 @@ std::optional<HashLibrary> BindHashLibrary(const std::string& libraryPath) {
     try {
         return HashLibrary(libraryPath);
     } catch (const HashLibraryError& error) {
-        wxMessageDialog box(nullptr, DisplayText(error.what()), kAppTitle,
+        wxMessageDialog box(nullptr, FittedToScreen(DisplayText(error.what()), nullptr), kAppTitle,
                             wxOK | wxICON_ERROR | wxCENTRE);
         box.ShowModal();
         return std::nullopt;
@@ -30,7 +31,7 @@ std::optional<HashLibrary> BindHashLibrary(const std::string& libraryPath) {
 } // namespace
 
 TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
-                     const std::string& archivePath) {
+                     const std::vector<std::string>& archivePaths) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     std::optional<HashLibrary> library = BindHashLibrary(libraryPath);
     if (!library) {
@@ -42,39 +43,45 @@ TpMain* StartProgram(const std::string& programFolder, const std::string& librar
     CentreOnDesktop(*main);
     main->Show();
     main->pHashString->SetFocus();
-    if (!archivePath.empty()) {
-        main->CallAfter([main, archivePath] { main->OpenGivenArchive(archivePath); });
+    if (!archivePaths.empty()) {
+        main->CallAfter([main, archivePaths] { main->OpenGivenArchives(archivePaths); });
     }
     return main;
 }
 
+TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
+                     const std::string& archivePath) {
+    return StartProgram(programFolder, libraryPath,
+                        archivePath.empty() ? std::vector<std::string>{}
+                                            : std::vector<std::string>{archivePath});
+}
+
 TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace,
-                       const std::string& archivePath) {
+                       const std::vector<std::string>& archivePaths) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     ProgramPlace place;
     if (!GuardHandler(nullptr, [&] { place = findPlace(); })) {
         return nullptr;
     }
-    return StartProgram(place.Folder, place.LibraryPath, archivePath);
+    return StartProgram(place.Folder, place.LibraryPath, archivePaths);
 }
 
-TpMain* StartProgramBesideItself(const std::string& archivePath) {
+TpMain* StartProgramBesideItself(const std::vector<std::string>& archivePaths) {
     return StartProgramAt(
         [] {
             return ProgramPlace{ProgramFolder(), HashLibrary::PathBesideProgram()};
         },
-        archivePath);
+        archivePaths);
 }
 
-std::string TakeArchiveArgument(int& argc, char** argv) {
-    if (argc < 2) {
-        return {};
+std::vector<std::string> TakeArchiveArguments(int& argc, char** argv) {
+    std::vector<std::string> archives(argv + std::min(argc, 1), argv + argc);
+    // argv[argc] is the closing null, which moves down behind the program's name.
+    if (argc > 1) {
+        argv[1] = argv[argc];
+        argc = 1;
     }
-    std::string archive = argv[1];
-    // argv[argc] is the closing null, which moves down with the rest.
-    std::copy(argv + 2, argv + argc + 1, argv + 1);
-    --argc;
-    return archive;
+    return archives;
 }
 
 } // namespace gritwheel

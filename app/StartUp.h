@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TpMain;
 
@@ -12,11 +13,14 @@ namespace gritwheel {
 // library at libraryPath is bound first; when it cannot be, an error box names it and the
 // reason, no window is made and the result is null.
 //
-// A non-empty archivePath is unpacked as File > Open would, once the event loop runs after the
-// window is shown: so the program opens what it is started with ("Open with", a file dropped
-// on it).
+// The archives given are unpacked one after another as File > Open would, once the event loop
+// runs after the window is shown: so the program opens what it is started with ("Open with",
+// files dropped on it).
 TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
-                     const std::string& archivePath = {});
+                     const std::vector<std::string>& archivePaths = {});
+// The same for one archive, none when archivePath is empty.
+TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
+                     const std::string& archivePath);
 
 // Where the program finds itself: its folder, ending in the path separator, and the hash
 // library beside it.
@@ -29,14 +33,14 @@ struct ProgramPlace {
 // error box says why and no window is made (the result is null): the hash library and the name
 // list both live there, and a library looked for anywhere else is not one to trust.
 TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace,
-                       const std::string& archivePath = {});
+                       const std::vector<std::string>& archivePaths = {});
 
 // StartProgramAt the running executable's own folder.
-TpMain* StartProgramBesideItself(const std::string& archivePath = {});
+TpMain* StartProgramBesideItself(const std::vector<std::string>& archivePaths = {});
 
-// The archive the program is started with: its first argument, taken out of argc and argv so
-// that the toolkit never sees it (it drops an argument that is not in the locale's encoding,
-// and a path is bytes). Empty when there is none; any later arguments stay for the toolkit.
-std::string TakeArchiveArgument(int& argc, char** argv);
+// The archives the program is started with: every argument, taken out of argc and argv so that
+// the toolkit never sees one (it drops an argument that is not in the locale's encoding, a path
+// is bytes, and an archive named like one of its options must not be taken as one).
+std::vector<std::string> TakeArchiveArguments(int& argc, char** argv);
 
 } // namespace gritwheel

@@ -4,6 +4,8 @@
 #include "DisplayText.h"
 #include "namebase/HexText.h"
 
+#include <wx/imaglist.h>
+
 namespace {
 struct Column {
     const char* Caption;
@@ -19,10 +21,17 @@ TpReport::TpReport(wxWindow* parent)
                      wxLC_EDIT_LABELS | wxBORDER_SUNKEN,
                  wxDefaultValidator, "pReport") {
     SetFont(gritwheel::AppFont(8));
+#ifdef __WXMSW__
+    // The native rows are as high as the font's line and the grid line covers their last pixel,
+    // an underscore's; the rows take the height of their small images, so one image a line and
+    // two pixels high gives every row that room.
+    AssignImageList(new wxImageList(1, GetCharHeight() + 2), wxIMAGE_LIST_SMALL);
+#endif
     for (const Column& column : kColumns) {
         AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
     }
     Bind(wxEVT_LIST_END_LABEL_EDIT, &TpReport::OnEndLabelEdit, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &TpReport::OnRowSelected, this);
     // The native list takes the focus itself; the generic one passes it on to its inner window.
     Bind(wxEVT_KILL_FOCUS, &TpReport::OnFocusLost, this);
     Bind(wxEVT_SET_FOCUS, &TpReport::OnFocusGained, this);
@@ -75,6 +84,10 @@ wxString TpReport::OnGetItemText(long item, long column) const {
     return CellText(item, column);
 }
 
+int TpReport::OnGetItemImage(long) const {
+    return -1;
+}
+
 void TpReport::OnEndLabelEdit(wxListEvent& event) {
     if (!event.IsEditCancelled()) {
         editedNames_[event.GetIndex()] = event.GetLabel();
@@ -86,6 +99,12 @@ long TpReport::SelectedRow() const {
         return hiddenSelection_;
     }
     return GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+}
+
+void TpReport::OnRowSelected(wxListEvent& event) {
+    event.Skip();
+    // A click selects its row before the focus arrives; the hidden row must not win then.
+    hiddenSelection_ = -1;
 }
 
 void TpReport::OnFocusLost(wxFocusEvent& event) {

@@ -33,12 +33,15 @@ public:
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    // No row shows an image; the image list only sets the rows' height.
+    int OnGetItemImage(long item) const override;
 
 private:
     void OnEndLabelEdit(wxListEvent& event);
     // The view hides its selection while another control has the focus; GTK's list has no
     // such style, so the row is unselected then and selected again when the focus is back.
     void OnFocusLost(wxFocusEvent& event);
+    void OnRowSelected(wxListEvent& event);
     void OnFocusGained(wxFocusEvent& event);
 
     std::vector<Row> rows_;

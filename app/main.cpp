@@ -5,11 +5,12 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 #include <wx/app.h>
 
 namespace {
-// The archive the program was started with, empty for none.
-std::string givenArchive;
+// The archives the program was started with, in their order.
+std::vector<std::string> givenArchives;
 } // namespace
 
 class TGritwheelApp : public wxApp {
@@ -19,11 +20,9 @@ public:
 #ifdef _WIN32
         // wx reads the wide command line itself; the C runtime's copy is in the code page, the
         // form every path of this program takes.
-        if (__argc > 1) {
-            givenArchive = __argv[1];
-        }
+        givenArchives.assign(__argv + 1, __argv + __argc);
 #endif
-        return gritwheel::StartProgramBesideItself(givenArchive) != nullptr;
+        return gritwheel::StartProgramBesideItself(givenArchives) != nullptr;
     }
 
     // An error that leaves a handler without a guard of its own ends in the same box, and the
@@ -41,7 +40,7 @@ wxIMPLEMENT_APP_NO_MAIN(TGritwheelApp);
 
 int main(int argc, char** argv) {
     wxDISABLE_DEBUG_SUPPORT();
-    givenArchive = gritwheel::TakeArchiveArgument(argc, argv);
+    givenArchives = gritwheel::TakeArchiveArguments(argc, argv);
     return wxEntry(argc, argv);
 }
 #endif

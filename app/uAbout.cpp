@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <wx/filename.h>
 #include <wx/generic/stattextg.h>
+#include <wx/log.h>
 #include <wx/statline.h>
 #include <wx/utils.h>
 
@@ -78,7 +79,8 @@ void TpAbout::ShowAboutBox() {
 
 void TpAbout::pWebSiteClick(wxMouseEvent&) {
     gritwheel::EventPump().RunPendingEvents();
-    // The desktop reports its own failure; nothing here depends on the outcome.
+    // The shell's result is ignored: without a browser no box comes up either.
+    const wxLogNull quiet;
     wxLaunchDefaultBrowser(address_);
 }
 

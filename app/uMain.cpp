@@ -28,6 +28,14 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 
 constexpr long kFixedBorder =
     wxMINIMIZE_BOX | wxSYSTEM_MENU | wxCAPTION | wxCLOSE_BOX | wxCLIP_CHILDREN;
+#ifdef __WXGTK__
+// GTK shrinks a window that cannot be resized to a smaller screen, and its status bar then lies
+// over the report; one that can, within a smallest and a largest size, keeps its size. wx sets
+// those sizes only for a window created resizable, so it is created so and made fixed after.
+constexpr long kCreationBorder = kFixedBorder | wxRESIZE_BORDER;
+#else
+constexpr long kCreationBorder = kFixedBorder;
+#endif
 
 std::string CaptionWithFile(const std::string& fileName) {
     return std::string(gritwheel::kAppTitle) + " - [" + fileName + "]";
@@ -37,7 +45,7 @@ std::string CaptionWithFile(const std::string& fileName) {
 
 TpMain::TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder)
     : hashLibrary_(std::move(hashLibrary)), programFolder_(std::move(programFolder)) {
-    Create(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kFixedBorder, "pMain");
+    Create(nullptr, wxID_ANY, "pMain", wxDefaultPosition, wxDefaultSize, kCreationBorder, "pMain");
     SetIcon(gritwheel::MainIcon());
     // Controls created from here on take the window's font; the status bar is given its own.
     SetFont(gritwheel::AppFont(8));
@@ -70,8 +78,9 @@ void TpMain::CreateMenu() {
 
 void TpMain::CreateControls() {
     pBar = new TpBar(this);
-    pBar->SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
     SetStatusBar(pBar);
+    // The menus carry no help texts; the toolkit's help would blank the record count instead.
+    SetStatusBarPane(-1);
 
     // Created in focus order: pHashString, pStrHash, pReport.
     pHashString = new wxTextCtrl(this, wxID_ANY, "", FromDIP(wxPoint(8, 8)),
@@ -89,6 +98,9 @@ void TpMain::CreateControls() {
 
     // The client area holds the controls; the status bar below them adds its own height.
     SetClientSize(FromDIP(wxSize(673, 443)));
+    // Its smallest and largest sizes are its own: so it keeps them on a smaller screen too.
+    SetSizeHints(GetSize(), GetSize());
+    SetWindowStyleFlag(kFixedBorder);
 }
 
 void TpMain::FormCreate() {
@@ -162,10 +174,14 @@ void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
 }
 
 void TpMain::UnpackRun() {
-    OD->SetDirectory(gritwheel::PathText(programFolder_));
-    if (!lastChosenPath_.empty()) {
-        OD->SetPath(lastChosenPath_);
-    }
+    // The program's folder every time: a full path would take the dialog to its own folder.
+    // The last archive's name is offered only where it lies.
+    const wxString programFolder = gritwheel::PathText(programFolder_);
+    OD->SetDirectory(programFolder);
+    const wxFileName last(lastChosenPath_);
+    OD->SetFilename(last.IsOk() && last.GetPath() == wxFileName::DirName(programFolder).GetPath()
+                        ? last.GetFullName()
+                        : wxString());
     if (OD->ShowModal() != wxID_OK) {
         return;
     }
@@ -181,6 +197,15 @@ void TpMain::OpenGivenArchive(const std::string& path) {
             UnpackChosen(gritwheel::PathText(archivePath), archivePath);
         });
     });
+}
+
+void TpMain::OpenGivenArchives(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (ending_ || wxPendingDelete.Member(this)) {
+            return;
+        }
+        OpenGivenArchive(path);
+    }
 }
 
 void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath) {

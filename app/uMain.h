@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 #include <wx/containr.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -64,6 +65,9 @@ public:
     // for the archive the program was started with. A relative path is taken from the current
     // folder.
     void OpenGivenArchive(const std::string& path);
+    // OpenGivenArchive for each in turn, each run after the last has ended; stops when the
+    // program is ending.
+    void OpenGivenArchives(const std::vector<std::string>& paths);
 
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);

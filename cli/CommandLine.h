@@ -33,9 +33,4 @@ struct CommandLine {
     unsigned Threads = 0; // 0: one per core
 };
 
-// Raises UsageError for anything the commands do not take.
-CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-extern const char* const kHelpText;
-
 } // namespace gritwheel::cli

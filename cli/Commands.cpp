@@ -2,55 +2,23 @@
 
 #include "ErrorReport.h"
 #include "ListPrinter.h"
+#include "NameBaseLoad.h"
 #include "ProgressBar.h"
-#include "RecoveryCommands.h"
+#include "TypedUnknowns.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
+#include "platform/FileSize.h"
 #include "platform/Folders.h"
 #include "platform/PathParts.h"
-#include "platform/ProgramFolder.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <optional>
 
 namespace gritwheel::cli {
-
-std::string ListPath(const CommandLine& line) {
-    return line.NamesPath.empty() ? ListFilePathIn(ProgramFolder()) : AbsolutePath(line.NamesPath);
-}
-
-HashRoutine RoutineOf(const HashLibrary& library) {
-    return [&library](const std::string& text) { return library.Hash(text); };
-}
-
-namespace {
-
-// Reports a list that cannot be read and gives nothing then.
-std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& library) {
-    NameBase base;
-    try {
-        LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
-    } catch (const FileError& error) {
-        PrintError(error.what());
-        return std::nullopt;
-    }
-    return base;
-}
-} // namespace
-
-// A list given with --names must be read; the one beside the program may be missing, as in the
-// desktop program: reported, and the base stays empty. Nothing when the command must end.
-std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashLibrary& library) {
-    std::optional<NameBase> base = LoadBase(line, library);
-    if (!base && line.NamesPath.empty()) {
-        base.emplace();
-    }
-    return base;
-}
 
 namespace {
 class UnpackReport : public UnpackSink {
@@ -114,27 +82,25 @@ private:
 
 } // namespace
 
-int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     // One error before any work, rather than the same one for every archive.
     if (line.OutputFolder) {
         try {
             RequireFolder(AbsolutePath(*line.OutputFolder));
         } catch (const FileError& error) {
             PrintError(error.what());
-            return 1;
+            return ExitStatusFor(error);
         }
     }
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
     const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
-    int status = 0;
+    ExitStatus status = ExitStatus::Completed;
     const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
     for (const std::string& archive : line.Operands) {
-        std::error_code unknownSize;
-        const std::uintmax_t archiveSize = std::filesystem::file_size(archive, unknownSize);
-        UnpackReport report(showProgress, unknownSize ? 0 : archiveSize);
+        UnpackReport report(showProgress, ReportedFileSize(archive));
         try {
             const UnpackOptions options{UnknownExtensionFor(line), jobs};
             const RunOutcome outcome =
@@ -143,7 +109,7 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
                     : UnpackArchive(archive, *base, report, options);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
-                status = 1;
+                status = std::max(status, ExitStatusFor(outcome));
                 continue;
             }
             out << archive + ": " + report.Summary() + "\n" + kUnpackedText + "\n";
@@ -151,56 +117,57 @@ int RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutpu
             out.Flush();
         } catch (const StreamError& error) {
             PrintError(StreamErrorText(archive, report.Current(), error));
-            status = 1;
+            status = std::max(status, ExitStatusFor(error));
         } catch (const FileError& error) {
             PrintError(error.what());
-            status = 1;
+            status = std::max(status, ExitStatusFor(error));
         }
     }
     return status;
 }
 
-int RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
     const std::string& archive = line.Operands[0];
     ListPrinter printer(out, line.Format);
     try {
-        if (ListArchive(archive, *base, printer) == RunOutcome::Rejected) {
+        const RunOutcome outcome = ListArchive(archive, *base, printer);
+        if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
-            return 1;
+            return ExitStatusFor(outcome);
         }
     } catch (const StreamError& error) {
         printer.Finish();
         PrintErrorAfterOutput(out, StreamErrorText(archive, nullptr, error));
-        return 1;
+        return ExitStatusFor(error);
     } catch (const FileError& error) {
         printer.Finish();
         PrintErrorAfterOutput(out, error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     printer.Finish();
-    return 0;
+    return ExitStatus::Completed;
 }
 
-int RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     for (const std::string& text : line.Operands) {
         out << HashCalculatorText(RoutineOf(library), text) + "\n";
     }
-    return 0;
+    return ExitStatus::Completed;
 }
 
-int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> loaded = LoadBase(line, library);
     if (!loaded) {
-        return 1;
+        return ExitStatus::Failed;
     }
     const NameBase& base = *loaded;
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
-        return 0;
+        return ExitStatus::Completed;
     }
     for (const HashCollision& collision : FindCollisions(base.Lines, RoutineOf(library))) {
         out << HexText8(collision.Hash);
@@ -209,7 +176,7 @@ int RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput
         }
         out << "\n";
     }
-    return 0;
+    return ExitStatus::Completed;
 }
 
 } // namespace gritwheel::cli

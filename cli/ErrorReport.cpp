@@ -31,8 +31,8 @@ std::string StreamErrorText(const std::string& archive, const EntryInProgress* e
     }
     text += error.what();
     const bool readError = dynamic_cast<const StreamReadError*>(&error) != nullptr;
-    if (error.SystemError() != 0) {
-        text += " (" + SystemReason(error.SystemError()) + ")";
+    if (error.Code()) {
+        text += " (" + SystemReason(error.Code()) + ")";
     } else if (readError && entry != nullptr) {
         // Without a system code the read simply ran out of archive.
         text += " (the archive is too short for the entry's range)";

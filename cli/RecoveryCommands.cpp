@@ -1,8 +1,8 @@
 #include "RecoveryCommands.h"
 
-#include "Commands.h"
 #include "ErrorReport.h"
 #include "JsonText.h"
+#include "NameBaseLoad.h"
 #include "NameText.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
@@ -12,6 +12,7 @@
 #include "recovery/UnknownSurvey.h"
 #include "xpac/RunTexts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -186,21 +187,12 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
 }
 } // namespace
 
-UnknownExtension UnknownExtensionFor(const CommandLine& line) {
-    if (!line.TypedUnknowns) {
-        return {};
-    }
-    return [](const InputFile& archive, const XpacEntry& entry) {
-        return std::string(TypeExtension(SniffEntryType(archive, entry)));
-    };
-}
-
-int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
-    int status = 0;
+    ExitStatus status = ExitStatus::Completed;
     bool first = true;
     if (line.Format == ListFormat::Json) {
         out << "[";
@@ -210,14 +202,14 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
             const ArchiveCoverage coverage = SurveyArchive(archive, *base);
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
-                status = 1;
+                status = std::max(status, ExitStatusFor(RunOutcome::Rejected));
                 continue;
             }
             PrintCoverage(out, line.Format, archive, coverage, first);
             first = false;
         } catch (const FileError& error) {
             PrintErrorAfterOutput(out, error.what());
-            status = 1;
+            status = std::max(status, ExitStatusFor(error));
         }
     }
     if (line.Format == ListFormat::Json) {
@@ -226,10 +218,10 @@ int RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutp
     return status;
 }
 
-int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const std::optional<NameBase> base = LoadBaseForArchives(line, library);
     if (!base) {
-        return 1;
+        return ExitStatus::Failed;
     }
     SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
     DiscoveryRequest request;
@@ -246,7 +238,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     progress.Clear();
     PrintFound(out, line.Format, result.Found);
@@ -259,7 +251,7 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
         out << summary;
     }
     if (!line.Append) {
-        return 0;
+        return ExitStatus::Completed;
     }
     const std::string listPath = ListPath(line);
     const AppendChoice choice = ChooseNamesToAppend(result.Found, base->Lines, line.AcceptMade);
@@ -267,14 +259,14 @@ int RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOut
         AppendLinesToList(listPath, choice.Names);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
-        return 1;
+        return ExitStatusFor(error);
     }
     if (line.Format == ListFormat::Tsv) {
         std::fputs(AppendText(listPath, choice).c_str(), stderr);
     } else {
         out << AppendText(listPath, choice);
     }
-    return 0;
+    return ExitStatus::Completed;
 }
 
 } // namespace gritwheel::cli

@@ -9,8 +9,8 @@ namespace {
 constexpr std::size_t kBufferLimit = 64 * 1024;
 } // namespace
 
-StandardOutputError::StandardOutputError(int systemError)
-    : Error("Cannot write to standard output. " + SystemReason(systemError)) {}
+StandardOutputError::StandardOutputError(const std::error_code& code)
+    : Error("Cannot write to standard output. " + SystemReason(code)) {}
 
 StandardOutput& StandardOutput::operator<<(std::string_view text) {
     if (closed_) {

@@ -4,13 +4,14 @@
 
 #include <string>
 #include <string_view>
+#include <system_error>
 
 namespace gritwheel::cli {
 
 // Standard output could not be written; the message names it and gives the system's reason.
 class StandardOutputError : public Error {
 public:
-    explicit StandardOutputError(int systemError);
+    explicit StandardOutputError(const std::error_code& code);
 };
 
 // Call first of all: a closed descriptor 0, 1 or 2 gets the null device, so that no file the
@@ -37,8 +38,8 @@ private:
 
 // The system's half: writes all of `bytes` to standard output or raises StandardOutputError.
 void WriteToStandardOutput(std::string_view bytes);
-// The system's code for a standard output that is not there.
-int ClosedOutputError();
+// The system's reason for a standard output that is not there.
+std::error_code ClosedOutputError();
 // Whether standard error is a terminal (a console on Windows), where a progress bar can be drawn.
 bool StandardErrorIsTerminal();
 

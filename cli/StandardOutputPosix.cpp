@@ -18,7 +18,7 @@ bool ReopenClosedStandardDescriptors() {
         if (opened < 0) {
             throw Error("Cannot open the null device \"/dev/null\" for a closed standard "
                         "descriptor. " +
-                        SystemReason(errno));
+                        SystemReason(LastErrnoError()));
         }
         if (opened != descriptor) {
             ::dup2(opened, descriptor);
@@ -36,17 +36,17 @@ void WriteToStandardOutput(std::string_view bytes) {
             continue;
         }
         if (written < 0) {
-            throw StandardOutputError(errno);
+            throw StandardOutputError(LastErrnoError());
         }
         if (written == 0) {
-            throw StandardOutputError(ENOSPC);
+            throw StandardOutputError(std::make_error_code(std::errc::no_space_on_device));
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
 }
 
-int ClosedOutputError() {
-    return EBADF;
+std::error_code ClosedOutputError() {
+    return std::make_error_code(std::errc::bad_file_descriptor);
 }
 
 bool StandardErrorIsTerminal() {

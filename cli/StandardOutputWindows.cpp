@@ -1,4 +1,5 @@
 #include "StandardOutput.h"
+#include "platform/FileErrors.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -17,17 +18,17 @@ void WriteToStandardOutput(std::string_view bytes) {
         const DWORD count = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
         DWORD written = 0;
         if (!WriteFile(output, bytes.data(), count, &written, nullptr)) {
-            throw StandardOutputError(static_cast<int>(GetLastError()));
+            throw StandardOutputError(LastWindowsError());
         }
         if (written == 0) {
-            throw StandardOutputError(ERROR_DISK_FULL);
+            throw StandardOutputError(WindowsError(ERROR_DISK_FULL));
         }
         bytes.remove_prefix(written);
     }
 }
 
-int ClosedOutputError() {
-    return ERROR_INVALID_HANDLE;
+std::error_code ClosedOutputError() {
+    return WindowsError(ERROR_INVALID_HANDLE);
 }
 
 bool StandardErrorIsTerminal() {

@@ -1,8 +1,9 @@
 // xpac: the command-line companion of the desktop program, for batch work and scripts.
-#include "CommandLine.h"
-#include "Commands.h"
+#include "CommandLineParser.h"
+#include "CommandTable.h"
 #include "ErrorReport.h"
-#include "RecoveryCommands.h"
+#include "ExitStatus.h"
+#include "HelpText.h"
 #include "StandardOutput.h"
 #include "platform/Interruption.h"
 #include "xpac/Version.h"
@@ -16,21 +17,21 @@ namespace {
 using namespace gritwheel;
 using namespace gritwheel::cli;
 
-int RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
+ExitStatus RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
     CommandLine line;
     try {
         line = ParseCommandLine(args);
     } catch (const UsageError& error) {
         std::cerr << "xpac: " << error.what() << "\nTry \"xpac --help\".\n";
-        return 2;
+        return ExitStatusFor(error);
     }
     if (line.Command == "help") {
-        out << kHelpText;
-        return 0;
+        out << HelpText();
+        return ExitStatus::Completed;
     }
     if (line.Command == "version") {
         out << std::string("xpac ") + kVersionText + "\n";
-        return 0;
+        return ExitStatus::Completed;
     }
     std::optional<HashLibrary> library;
     try {
@@ -44,34 +45,19 @@ int RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
         library.emplace(path);
     } catch (const HashLibraryError& error) {
         PrintError(error.what());
-        return 3;
+        return ExitStatusFor(error);
     }
-    if (line.Command == "unpack") {
-        return RunUnpack(line, *library, out);
-    }
-    if (line.Command == "list") {
-        return RunList(line, *library, out);
-    }
-    if (line.Command == "unknown") {
-        return RunUnknown(line, *library, out);
-    }
-    if (line.Command == "discover") {
-        return RunDiscover(line, *library, out);
-    }
-    if (line.Command == "hash") {
-        return RunHash(line, *library, out);
-    }
-    return RunNames(line, *library, out);
+    return FindCommand(line.Command)->Run(line, *library, out);
 }
 
 // A failure that ends the program: the output so far first, then why.
-int Fail(StandardOutput& out, const std::string& message) {
+int Fail(StandardOutput& out, const std::exception& failure, const std::string& message) {
     try {
         PrintErrorAfterOutput(out, message);
     } catch (const StandardOutputError& error) {
         PrintError(error.what());
     }
-    return 1;
+    return ProcessStatus(ExitStatusFor(failure));
 }
 
 } // namespace
@@ -83,21 +69,22 @@ int main(int argc, char** argv) {
         outputClosed = ReopenClosedStandardDescriptors();
     } catch (const Error& error) {
         PrintError(error.what());
-        return 1;
+        return ProcessStatus(ExitStatusFor(error));
     }
     StandardOutput out(outputClosed);
     try {
-        const int status = RunCompanion(std::vector<std::string>(argv + 1, argv + argc), out);
+        const ExitStatus status =
+            RunCompanion(std::vector<std::string>(argv + 1, argv + argc), out);
         out.Flush();
-        return status;
+        return ProcessStatus(status);
     } catch (const StandardOutputError& error) {
         PrintError(error.what());
-        return 1;
-    } catch (const std::bad_alloc&) {
-        return Fail(out, kOutOfMemoryText);
+        return ProcessStatus(ExitStatusFor(error));
+    } catch (const std::bad_alloc& error) {
+        return Fail(out, error, kOutOfMemoryText);
     } catch (const Error& error) {
-        return Fail(out, error.what());
+        return Fail(out, error, error.what());
     } catch (const std::exception& error) {
-        return Fail(out, std::string("xpac: ") + error.what());
+        return Fail(out, error, std::string("xpac: ") + error.what());
     }
 }

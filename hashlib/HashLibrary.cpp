@@ -17,7 +17,7 @@ constexpr const char* kLibraryName = "GritwheelLib.dll";
 constexpr const char* kRoutineName = "_zurvhash@4";
 
 std::string LastLoaderReason() {
-    return SystemReason(static_cast<int>(GetLastError()));
+    return SystemReason(LastWindowsError());
 }
 #else
 constexpr const char* kLibraryName = "libGritwheelLib.so";

@@ -1,25 +1,51 @@
 #include "FileErrors.h"
 
+#include <cerrno>
+#include <cstring>
+
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <cstring>
 #endif
 
 namespace gritwheel {
 
-std::string SystemReason(int systemError) {
+std::error_code ErrnoError(int value) {
+    return {value, std::generic_category()};
+}
+
+std::error_code LastErrnoError() {
+    return ErrnoError(errno);
+}
+
+std::error_code WindowsError(unsigned long code) {
+    return {static_cast<int>(code), std::system_category()};
+}
+
+std::error_code LastWindowsError() {
 #ifdef _WIN32
-    char* text = nullptr;
-    FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(systemError), 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string reason = text != nullptr ? text : "Error " + std::to_string(systemError);
-    LocalFree(text);
+    return WindowsError(GetLastError());
 #else
-    std::string reason = std::strerror(systemError);
+    return LastErrnoError();
 #endif
-    return TrimmedReason(std::move(reason));
+}
+
+std::string SystemReason(const std::error_code& code) {
+#ifdef _WIN32
+    if (code.category() == std::system_category()) {
+        char* text = nullptr;
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                           FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, static_cast<DWORD>(code.value()), 0, reinterpret_cast<char*>(&text),
+                       0, nullptr);
+        std::string reason = text != nullptr ? text : "Error " + std::to_string(code.value());
+        LocalFree(text);
+        return TrimmedReason(std::move(reason));
+    }
+#endif
+    if (code.category() == std::generic_category()) {
+        return TrimmedReason(std::strerror(code.value()));
+    }
+    return TrimmedReason(code.message());
 }
 
 std::string TrimmedReason(std::string reason) {
@@ -31,16 +57,16 @@ std::string TrimmedReason(std::string reason) {
     return reason;
 }
 
-CannotOpenFile::CannotOpenFile(const std::string& path, int systemError)
-    : FileError("Cannot open file \"" + path + "\". " + SystemReason(systemError)) {}
+CannotOpenFile::CannotOpenFile(const std::string& path, std::error_code code)
+    : FileError("Cannot open file \"" + path + "\". " + SystemReason(code), code) {}
 
 CannotOpenFile::CannotOpenFile(const std::string& path, const std::string& reason)
     : FileError("Cannot open file \"" + path + "\". " + reason) {}
 
-CannotOpenFolder::CannotOpenFolder(const std::string& path, int systemError)
-    : FileError("Cannot open folder \"" + path + "\". " + SystemReason(systemError)) {}
+CannotOpenFolder::CannotOpenFolder(const std::string& path, std::error_code code)
+    : FileError("Cannot open folder \"" + path + "\". " + SystemReason(code), code) {}
 
-CannotCreateFile::CannotCreateFile(const std::string& path, int systemError)
-    : FileError("Cannot create file \"" + path + "\". " + SystemReason(systemError)) {}
+CannotCreateFile::CannotCreateFile(const std::string& path, std::error_code code)
+    : FileError("Cannot create file \"" + path + "\". " + SystemReason(code), code) {}
 
 } // namespace gritwheel

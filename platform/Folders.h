@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <system_error>
 
 namespace gritwheel {
 
@@ -13,7 +14,7 @@ void RequireFolder(const std::string& path);
 // Creates the one folder `path`; true when it was created or already is a folder.
 bool MakeFolder(const std::string& path);
 
-// The system's code (errno, or GetLastError's on Windows) for the last MakeFolder that failed.
-int LastFolderError();
+// The system's reason (errno, or GetLastError's on Windows) for the last MakeFolder that failed.
+std::error_code LastFolderError();
 
 } // namespace gritwheel

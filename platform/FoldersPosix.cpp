@@ -14,10 +14,10 @@ bool IsFolder(const std::string& path) {
 void RequireFolder(const std::string& path) {
     struct stat status {};
     if (::stat(path.c_str(), &status) != 0) {
-        throw CannotOpenFolder(path, errno);
+        throw CannotOpenFolder(path, LastErrnoError());
     }
     if (!S_ISDIR(status.st_mode)) {
-        throw CannotOpenFolder(path, ENOTDIR);
+        throw CannotOpenFolder(path, std::make_error_code(std::errc::not_a_directory));
     }
 }
 
@@ -25,8 +25,8 @@ bool MakeFolder(const std::string& path) {
     return ::mkdir(path.c_str(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
 }
 
-int LastFolderError() {
-    return errno;
+std::error_code LastFolderError() {
+    return LastErrnoError();
 }
 
 } // namespace gritwheel

@@ -13,10 +13,10 @@ bool IsFolder(const std::string& path) {
 void RequireFolder(const std::string& path) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        throw CannotOpenFolder(path, static_cast<int>(GetLastError()));
+        throw CannotOpenFolder(path, LastWindowsError());
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        throw CannotOpenFolder(path, ERROR_DIRECTORY);
+        throw CannotOpenFolder(path, WindowsError(ERROR_DIRECTORY));
     }
 }
 
@@ -25,8 +25,8 @@ bool MakeFolder(const std::string& path) {
            (GetLastError() == ERROR_ALREADY_EXISTS && IsFolder(path));
 }
 
-int LastFolderError() {
-    return static_cast<int>(GetLastError());
+std::error_code LastFolderError() {
+    return LastWindowsError();
 }
 
 } // namespace gritwheel

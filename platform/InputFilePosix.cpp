@@ -27,14 +27,14 @@ InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(p
     OpenDescriptor opened{
         ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (mayBeStream ? 0 : O_NONBLOCK))};
     if (opened.Descriptor < 0) {
-        throw CannotOpenFile(path, errno);
+        throw CannotOpenFile(path, LastErrnoError());
     }
     struct stat status {};
     if (::fstat(opened.Descriptor, &status) != 0) {
-        throw CannotOpenFile(path, errno);
+        throw CannotOpenFile(path, LastErrnoError());
     }
     if (S_ISDIR(status.st_mode)) {
-        throw CannotOpenFile(path, EISDIR);
+        throw CannotOpenFile(path, std::make_error_code(std::errc::is_a_directory));
     }
     if (!S_ISREG(status.st_mode)) {
         if (!mayBeStream) {
@@ -44,7 +44,7 @@ InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(p
     } else if (!mayBeStream) {
         const int flags = ::fcntl(opened.Descriptor, F_GETFL);
         if (flags < 0 || ::fcntl(opened.Descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-            throw CannotOpenFile(path, errno);
+            throw CannotOpenFile(path, LastErrnoError());
         }
     }
     size_ = stream_ ? 0 : static_cast<std::uint64_t>(status.st_size);
@@ -67,7 +67,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
             if (errno == EINTR) {
                 continue;
             }
-            throw StreamReadError(errno);
+            throw StreamReadError(LastErrnoError());
         }
         if (got == 0) {
             break;
@@ -84,7 +84,7 @@ std::size_t InputFile::ReadNext(void* buffer, std::size_t count) {
             return static_cast<std::size_t>(got);
         }
         if (errno != EINTR) {
-            throw StreamReadError(errno);
+            throw StreamReadError(LastErrnoError());
         }
     }
 }

@@ -22,7 +22,7 @@ InputFile::InputFile(const std::string& path, Sharing sharing, InputKind kind) :
     const HANDLE handle = CreateFileA(path.c_str(), GENERIC_READ, share, nullptr, OPEN_EXISTING,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
-        throw CannotOpenFile(path, static_cast<int>(GetLastError()));
+        throw CannotOpenFile(path, LastWindowsError());
     }
     // Pipes and character devices have no positions to read at; only a list may be one.
     if (GetFileType(handle) != FILE_TYPE_DISK) {
@@ -36,13 +36,13 @@ InputFile::InputFile(const std::string& path, Sharing sharing, InputKind kind) :
     if (!stream_ && !GetFileSizeEx(handle, &size)) {
         const DWORD error = GetLastError();
         CloseHandle(handle);
-        throw CannotOpenFile(path, static_cast<int>(error));
+        throw CannotOpenFile(path, WindowsError(error));
     }
     // The descriptor owns the handle from here on.
     descriptor_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (descriptor_ < 0) {
         CloseHandle(handle);
-        throw CannotOpenFile(path, ERROR_TOO_MANY_OPEN_FILES);
+        throw CannotOpenFile(path, WindowsError(ERROR_TOO_MANY_OPEN_FILES));
     }
     size_ = stream_ ? 0 : static_cast<std::uint64_t>(size.QuadPart);
 }
@@ -67,7 +67,7 @@ std::size_t InputFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t co
             if (GetLastError() == ERROR_HANDLE_EOF) {
                 break;
             }
-            throw StreamReadError(static_cast<int>(GetLastError()));
+            throw StreamReadError(LastWindowsError());
         }
         if (got == 0) {
             break;
@@ -85,7 +85,7 @@ std::size_t InputFile::ReadNext(void* buffer, std::size_t count) {
         if (GetLastError() == ERROR_BROKEN_PIPE || GetLastError() == ERROR_HANDLE_EOF) {
             return 0;
         }
-        throw StreamReadError(static_cast<int>(GetLastError()));
+        throw StreamReadError(LastWindowsError());
     }
     return got;
 }

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,9 +14,14 @@ void RemoveName(int folder, const char* name) noexcept {
     ::unlinkat(folder, name, 0);
 }
 
+void PauseBriefly() noexcept {
+    const timespec millisecond{0, 1000000};
+    ::nanosleep(&millisecond, nullptr);
+}
+
 extern "C" void RemoveNamesAndEnd(int signalNumber) {
     const int savedError = errno;
-    RemoveRegisteredNames(RemoveName);
+    StopRegisteringAndRemoveNames(RemoveName, PauseBriefly);
     // The handler was installed to run once: the signal, re-raised, now takes its default
     // action as soon as the handler returns, so the parent sees the usual status.
     ::raise(signalNumber);

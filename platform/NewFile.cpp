@@ -1,11 +1,42 @@
 #include "NewFile.h"
 
+#include <charconv>
+
 namespace gritwheel {
 
 NewFile::~NewFile() {
     if (!committed_) {
         Discard();
     }
+}
+
+std::optional<std::uint64_t> MakerOfTemporaryName(std::string_view name) {
+    constexpr std::string_view kStart = ".xpac-";
+    constexpr std::string_view kEnd = ".tmp";
+    if (!name.starts_with(kStart) || !name.ends_with(kEnd)) {
+        return std::nullopt;
+    }
+    const std::string_view numbers =
+        name.substr(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    const std::size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos) {
+        return std::nullopt;
+    }
+    // Digits only, both numbers, as the names are made: no sign, no blank, nothing after.
+    const auto digitsOnly = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    const std::string_view process = numbers.substr(0, dash);
+    if (!digitsOnly(process) || !digitsOnly(numbers.substr(dash + 1))) {
+        return std::nullopt;
+    }
+    std::uint64_t maker = 0;
+    const auto [end, error] =
+        std::from_chars(process.data(), process.data() + process.size(), maker);
+    if (error != std::errc() || end != process.data() + process.size()) {
+        return std::nullopt;
+    }
+    return maker;
 }
 
 } // namespace gritwheel

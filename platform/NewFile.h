@@ -3,7 +3,9 @@
 #include "Interruption.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace gritwheel {
 
@@ -47,6 +49,8 @@ private:
     void Open();
     void OpenUnderTemporaryName();
     void Discard() noexcept;
+    // Once the file has its name: marks it done and closes it.
+    void CloseCommitted();
 
     std::string path_;
     int folder_ = -1;           // POSIX: what name_ is relative to
@@ -62,6 +66,17 @@ private:
 // (a later file, a user's file) is left alone.
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity);
+
+// Removes from `folder` the temporary names that a run killed while making a file left behind:
+// regular files named exactly as this program names them, by a process that no longer runs.
+// Links, folders, look-alike names and names of running processes stay. Best effort: a folder
+// that cannot be listed is left as it is, since the run goes on without it. On Windows such a
+// name is rare: a temporary file there is deleted on close until it is complete.
+void RemoveStaleTemporaryNames(const OutputFolder& folder);
+
+// The process that made a temporary name of this program's form (".xpac-PID-N.tmp"); nullopt
+// for any other name.
+std::optional<std::uint64_t> MakerOfTemporaryName(std::string_view name);
 
 // How new files start where the system allows a choice. The default is the first way that
 // works: unnamed, linked in directly or else through /proc; the environment variable

@@ -7,7 +7,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
@@ -83,7 +86,7 @@ NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name
     struct stat status {};
     if (FilePart(path).empty() ||
         (::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))) {
-        throw CannotCreateFile(path, EISDIR);
+        throw CannotCreateFile(path, std::make_error_code(std::errc::is_a_directory));
     }
     Open();
 }
@@ -91,7 +94,7 @@ NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name
 NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
     : path_(path), folder_(folder.Descriptor()), name_(name) {
     if (name.empty()) {
-        throw CannotCreateFile(path, EISDIR);
+        throw CannotCreateFile(path, std::make_error_code(std::errc::is_a_directory));
     }
     Open();
 }
@@ -106,7 +109,7 @@ void NewFile::Open() {
             return;
         }
         if (!RefusesUnnamedFiles(errno)) {
-            throw CannotCreateFile(path_, errno);
+            throw CannotCreateFile(path_, LastErrnoError());
         }
     }
 #endif
@@ -120,9 +123,10 @@ void NewFile::OpenUnderTemporaryName() {
         // Registered before it exists, so that no moment is left in which a signal misses it.
         registered_.Register(folder_, temporaryName_);
         descriptor_ = ::openat(folder_, temporaryName_.c_str(), kCreateFlags, kCreateMode);
+        registered_.Created();
     } while (descriptor_ < 0 && errno == EEXIST);
     if (descriptor_ < 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         registered_.Release();
         temporaryName_.clear();
         throw CannotCreateFile(path_, error);
@@ -137,10 +141,10 @@ void NewFile::Write(const void* data, std::size_t count) {
             continue;
         }
         if (written < 0) {
-            throw StreamWriteError(errno);
+            throw StreamWriteError(LastErrnoError());
         }
         if (written == 0) {
-            throw StreamWriteError(ENOSPC);
+            throw StreamWriteError(std::make_error_code(std::errc::no_space_on_device));
         }
         bytes += written;
         count -= static_cast<std::size_t>(written);
@@ -153,7 +157,7 @@ void NewFile::Commit() {
         // (or a link in its place) is replaced by a rename, never opened or followed.
         if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
             if (errno != EEXIST) {
-                const int error = errno;
+                const std::error_code error = LastErrnoError();
                 Discard();
                 throw CannotCreateFile(path_, error);
             }
@@ -163,10 +167,11 @@ void NewFile::Commit() {
                 temporaryName_ = folderPart + TemporaryName();
                 registered_.Register(folder_, temporaryName_);
                 linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
+                registered_.Created();
             } while (linked != 0 && errno == EEXIST);
             if (linked != 0 ||
                 ::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-                const int error = errno;
+                const std::error_code error = LastErrnoError();
                 if (linked != 0) {
                     temporaryName_.clear();
                 }
@@ -176,23 +181,18 @@ void NewFile::Commit() {
             registered_.Release();
             temporaryName_.clear();
         }
-        committed_ = true;
-        const int descriptor = descriptor_;
-        descriptor_ = -1;
-        if (::close(descriptor) != 0) {
-            throw StreamWriteError(errno);
-        }
+        CloseCommitted();
         return;
     }
     const int descriptor = descriptor_;
     descriptor_ = -1;
     if (::close(descriptor) != 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         Discard();
         throw StreamWriteError(error);
     }
     if (::renameat(folder_, temporaryName_.c_str(), folder_, name_.c_str()) != 0) {
-        const int error = errno;
+        const std::error_code error = LastErrnoError();
         Discard();
         throw CannotCreateFile(path_, error);
     }
@@ -204,7 +204,7 @@ void NewFile::Commit() {
 bool NewFile::CommitUnderNewName() {
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) {
-        throw StreamWriteError(errno);
+        throw StreamWriteError(LastErrnoError());
     }
     identity_ = {static_cast<std::uint64_t>(status.st_dev),
                  static_cast<std::uint64_t>(status.st_ino)};
@@ -213,15 +213,11 @@ bool NewFile::CommitUnderNewName() {
             if (errno == EEXIST) {
                 return false;
             }
-            const int error = errno;
+            const std::error_code error = LastErrnoError();
             Discard();
             throw CannotCreateFile(path_, error);
         }
-        committed_ = true;
-        const int descriptor = std::exchange(descriptor_, -1);
-        if (::close(descriptor) != 0) {
-            throw StreamWriteError(errno);
-        }
+        CloseCommitted();
         return true;
     }
     // Only this run's writer of the folder makes names in it, so the look and the rename
@@ -233,6 +229,13 @@ bool NewFile::CommitUnderNewName() {
     return true;
 }
 
+void NewFile::CloseCommitted() {
+    committed_ = true;
+    if (::close(std::exchange(descriptor_, -1)) != 0) {
+        throw StreamWriteError(LastErrnoError());
+    }
+}
+
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity) {
     struct stat status {};
@@ -241,6 +244,46 @@ void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
         FileIdentity{static_cast<std::uint64_t>(status.st_dev),
                      static_cast<std::uint64_t>(status.st_ino)} == identity) {
         ::unlinkat(folder.Descriptor(), name.c_str(), 0);
+    }
+}
+
+namespace {
+// Whether the process `maker` runs, as far as this process can tell; a process of another user
+// runs too (the system refuses to signal it).
+bool Runs(std::uint64_t maker) {
+    const auto process = static_cast<pid_t>(maker);
+    if (process <= 0 || static_cast<std::uint64_t>(process) != maker) {
+        return true; // no process of this system: not this program's name, so left alone
+    }
+    return process == ::getpid() || ::kill(process, 0) == 0 || errno != ESRCH;
+}
+
+struct CloseFolderListing {
+    void operator()(DIR* listing) const { ::closedir(listing); }
+};
+} // namespace
+
+void RemoveStaleTemporaryNames(const OutputFolder& folder) {
+    // A descriptor of its own: reading a folder moves the position its descriptor shares.
+    const int descriptor = ::openat(folder.Descriptor(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    const std::unique_ptr<DIR, CloseFolderListing> listing(::fdopendir(descriptor));
+    if (!listing) {
+        ::close(descriptor);
+        return;
+    }
+    while (const dirent* item = ::readdir(listing.get())) {
+        const std::optional<std::uint64_t> maker = MakerOfTemporaryName(item->d_name);
+        if (!maker || Runs(*maker)) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(folder.Descriptor(), item->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(status.st_mode)) {
+            ::unlinkat(folder.Descriptor(), item->d_name, 0);
+        }
     }
 }
 

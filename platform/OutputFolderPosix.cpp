@@ -40,7 +40,7 @@ OutputFolder::~OutputFolder() {
 OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& forFile) {
     const int descriptor = ::open(path.c_str(), kFolderFlags);
     if (descriptor < 0) {
-        throw CannotCreateFile(forFile, errno);
+        throw CannotCreateFile(forFile, LastErrnoError());
     }
     return OutputFolder(descriptor, WithSeparator(path));
 }
@@ -50,20 +50,20 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     // Making it first costs nothing when it exists (EEXIST) and saves a failed open when not.
     const bool madeHere = ::mkdirat(descriptor_, name.c_str(), 0777) == 0;
     if (!madeHere && errno != EEXIST) {
-        throw CannotCreateFile(forFile, errno);
+        throw CannotCreateFile(forFile, LastErrnoError());
     }
     if (made != nullptr) {
         *made = madeHere;
     }
     const int descriptor = ::openat(descriptor_, name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (descriptor < 0) {
-        int error = errno;
+        std::error_code error = LastErrnoError();
         struct stat status {};
         // Linux says "not a directory" for a link; the link is what the user must see.
-        if (error == ENOTDIR &&
+        if (error == std::errc::not_a_directory &&
             ::fstatat(descriptor_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISLNK(status.st_mode)) {
-            error = ELOOP;
+            error = ErrnoError(ELOOP);
         }
         throw CannotCreateFile(forFile, error);
     }

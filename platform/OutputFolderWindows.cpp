@@ -24,10 +24,10 @@ OutputFolder::~OutputFolder() = default;
 OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& forFile) {
     const DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
-        throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+        throw CannotCreateFile(forFile, LastWindowsError());
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        throw CannotCreateFile(forFile, ERROR_DIRECTORY);
+        throw CannotCreateFile(forFile, WindowsError(ERROR_DIRECTORY));
     }
     return OutputFolder(-1, WithSeparator(path));
 }
@@ -42,22 +42,22 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const bool madeHere = CreateDirectoryA(path.c_str(), nullptr) != 0;
         if (!madeHere && GetLastError() != ERROR_ALREADY_EXISTS) {
-            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+            throw CannotCreateFile(forFile, LastWindowsError());
         }
         if (made != nullptr) {
             *made = madeHere;
         }
         attributes = GetFileAttributesA(path.c_str());
         if (attributes == INVALID_FILE_ATTRIBUTES) {
-            throw CannotCreateFile(forFile, static_cast<int>(GetLastError()));
+            throw CannotCreateFile(forFile, LastWindowsError());
         }
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        throw CannotCreateFile(forFile, ERROR_ALREADY_EXISTS);
+        throw CannotCreateFile(forFile, WindowsError(ERROR_ALREADY_EXISTS));
     }
     // A junction or a folder link would lead the files below it out of the tree.
     if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-        throw CannotCreateFile(forFile, ERROR_CANT_RESOLVE_FILENAME);
+        throw CannotCreateFile(forFile, WindowsError(ERROR_CANT_RESOLVE_FILENAME));
     }
     return OutputFolder(-1, path + kPathSeparator);
 }

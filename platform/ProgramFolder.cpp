@@ -33,7 +33,8 @@ std::string ProgramFolder() {
     for (;;) {
         const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (length < 0) {
-            throw FileError("Cannot find the program's own folder. " + SystemReason(errno));
+            const std::error_code error = LastErrnoError();
+            throw FileError("Cannot find the program's own folder. " + SystemReason(error), error);
         }
         if (static_cast<std::size_t>(length) < buffer.size()) {
             return FolderPart(std::string(buffer.data(), static_cast<std::size_t>(length)));

@@ -70,7 +70,7 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
             continue;
         }
         if (IsWriteSideError(errno)) {
-            throw StreamWriteError(errno);
+            throw StreamWriteError(LastErrnoError());
         }
         // A kernel without the call stays without it; other refusals (such as a copy across
         // file systems) hold for this pair of files only.

@@ -1,53 +1,119 @@
 #include "TemporaryNameRegistry.h"
 
 #include "Interruption.h"
+#include "WriterLimit.h"
 
 #include <array>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace gritwheel {
 
 namespace {
-enum SlotState : int { kFree, kFilling, kInUse };
+enum SlotState : int {
+    kFree,
+    kFilling,  // the name is being written
+    kCreating, // the name is complete; its file may be about to appear
+    kInUse,    // the file exists under the name
+    kRemoving, // taken by the interruption handler, for good
+};
 
 struct Slot {
     std::atomic<int> state{kFree};
+    std::thread::id owner;
     int folder = -1;
     char name[kLongestRegisteredName + 1] = {};
 };
 
-// More than the files one run has in flight at a time.
-std::array<Slot, 32> registry;
+// Each writer holds one name at a time; the rest is for the run's own thread and for callers
+// that hold two files at once.
+std::array<Slot, 2 * kMostWriters> registry;
+
+std::atomic<bool> stopping{false};
+
+[[noreturn]] void WaitForTheEnd() noexcept {
+    // The interruption handler ends the program as soon as it has removed the names.
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+}
+
+// The handler's part for one slot. Every access is sequentially consistent: a registration that
+// the handler sees still filling sees `stopping` once it is complete, and gives up.
+void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pausesLeft) noexcept {
+    // The thread id comes from pthread_self, which a signal handler may call.
+    const std::thread::id self = std::this_thread::get_id();
+    for (;;) {
+        int state = slot.state.load();
+        if (state == kFree || state == kFilling || state == kRemoving) {
+            return;
+        }
+        // A creation interrupted by this very handler cannot go on until the handler returns.
+        if (state == kCreating && slot.owner != self && pausesLeft > 0) {
+            pause();
+            --pausesLeft;
+            continue;
+        }
+        // Taken, so that nobody reuses the slot while the name is read.
+        if (slot.state.compare_exchange_strong(state, kRemoving)) {
+            remove(slot.folder, slot.name);
+            return;
+        }
+    }
+}
 } // namespace
 
-void RemoveRegisteredNames(RemoveName remove) noexcept {
+void StopRegisteringAndRemoveNames(RemoveName remove, PauseBriefly pause) noexcept {
+    stopping.store(true);
+    int pausesLeft = kMostPausesForCreations;
     for (Slot& slot : registry) {
-        if (slot.state.load(std::memory_order_acquire) == kInUse) {
-            remove(slot.folder, slot.name);
-        }
+        RemoveNameOf(slot, remove, pause, pausesLeft);
     }
 }
 
 void RegisteredTemporaryName::Register(int folder, const std::string& name) noexcept {
     Release();
-    if (name.size() > kLongestRegisteredName) {
-        return;
-    }
-    for (std::size_t index = 0; index < registry.size(); ++index) {
-        int expected = kFree;
-        if (registry[index].state.compare_exchange_strong(expected, kFilling)) {
-            registry[index].folder = folder;
-            std::memcpy(registry[index].name, name.c_str(), name.size() + 1);
-            registry[index].state.store(kInUse, std::memory_order_release);
+    if (name.size() <= kLongestRegisteredName) {
+        for (std::size_t index = 0; index < registry.size(); ++index) {
+            Slot& slot = registry[index];
+            int expected = kFree;
+            if (!slot.state.compare_exchange_strong(expected, kFilling)) {
+                continue;
+            }
+            slot.owner = std::this_thread::get_id();
+            slot.folder = folder;
+            std::memcpy(slot.name, name.c_str(), name.size() + 1);
+            slot.state.store(kCreating);
+            if (stopping.load()) {
+                slot.state.store(kFree);
+                WaitForTheEnd();
+            }
             slot_ = static_cast<int>(index);
             return;
         }
+    }
+    if (stopping.load()) {
+        WaitForTheEnd();
+    }
+}
+
+void RegisteredTemporaryName::Created() noexcept {
+    if (slot_ >= 0) {
+        int expected = kCreating;
+        registry[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, kInUse);
     }
 }
 
 void RegisteredTemporaryName::Release() noexcept {
     if (slot_ >= 0) {
-        registry[static_cast<std::size_t>(slot_)].state.store(kFree, std::memory_order_release);
+        Slot& slot = registry[static_cast<std::size_t>(slot_)];
+        // Left alone once the handler has taken it.
+        for (int state = slot.state.load(); state == kCreating || state == kInUse;) {
+            if (slot.state.compare_exchange_weak(state, kFree)) {
+                break;
+            }
+        }
         slot_ = -1;
     }
 }

@@ -10,9 +10,17 @@ namespace gritwheel {
 inline constexpr std::size_t kLongestRegisteredName = 4095;
 
 using RemoveName = void (*)(int folder, const char* name) noexcept;
+// Waits a millisecond or so; a signal handler may call it.
+using PauseBriefly = void (*)() noexcept;
 
-// Calls `remove` for every name registered at this moment, with the folder it was registered
-// under. It neither allocates nor locks, so a signal handler may call it.
-void RemoveRegisteredNames(RemoveName remove) noexcept;
+// For the interruption handler: from now on no name is registered (a thread that tries waits
+// for the program's end), and `remove` is called once for every name registered before, with the
+// folder it was registered under. A creation already under way on another thread is waited for,
+// through at most kMostPausesForCreations calls of `pause`, so that its file is removed too. It
+// neither allocates nor locks, so a signal handler may call it, on any thread.
+void StopRegisteringAndRemoveNames(RemoveName remove, PauseBriefly pause) noexcept;
+
+// About two seconds: a creation takes microseconds unless the disk hangs.
+inline constexpr int kMostPausesForCreations = 2000;
 
 } // namespace gritwheel

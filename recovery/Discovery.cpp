@@ -2,7 +2,7 @@
 
 #include "CandidateRules.h"
 #include "StringHarvester.h"
-#include "platform/FileErrors.h"
+#include "platform/FilesBelow.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
@@ -10,7 +10,6 @@
 #include "xpac/RunTexts.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <tuple>
 #include <unordered_set>
 
@@ -121,25 +120,6 @@ void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t siz
     harvester.Finish();
 }
 
-// The regular files below a folder, in name order, so that every run reads them alike.
-std::vector<std::string> FilesBelow(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> files;
-    std::error_code error;
-    fs::recursive_directory_iterator walk(fs::path(folder), error);
-    for (; !error && walk != fs::recursive_directory_iterator(); walk.increment(error)) {
-        std::error_code typeError;
-        if (walk->is_regular_file(typeError)) {
-            files.push_back(walk->path().string());
-        }
-    }
-    if (error) {
-        throw CannotOpenFile(folder, error.value());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 std::vector<FoundName> Decided(std::vector<CandidateMatch> matches, std::size_t& undecided) {
     const auto order = [](const CandidateMatch& m) {
         return std::make_tuple(m.Hash, std::string_view(m.Name), !IsSeen(m.How), m.SetNumber,
@@ -208,7 +188,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     std::vector<std::string> fromFiles;
     for (const std::string& path : request.FromPaths) {
         if (IsFolder(path)) {
-            const std::vector<std::string> below = FilesBelow(path);
+            const std::vector<std::string> below = RegularFilesBelow(path);
             fromFiles.insert(fromFiles.end(), below.begin(), below.end());
         } else {
             InputFile check(path);

@@ -1,16 +1,13 @@
 #include "ListAppend.h"
 
+#include "platform/FilePermissions.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/ResolvedPath.h"
 #include "platform/WholeFile.h"
 
-#include <cstdlib>
-#include <memory>
+#include <optional>
 #include <unordered_set>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace gritwheel {
 
@@ -21,19 +18,6 @@ std::string LineBreakOf(const std::string& bytes) {
         return "\n";
     }
     return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
-}
-
-// A list reached through a link is replaced where it lies, so that the link still leads to the
-// grown list instead of being replaced by a copy of it.
-std::string ListFileItself(const std::string& listPath) {
-#ifndef _WIN32
-    const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(listPath.c_str(), nullptr), &std::free);
-    if (resolved) {
-        return resolved.get();
-    }
-#endif
-    return listPath;
 }
 
 } // namespace
@@ -66,17 +50,12 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
         return;
     }
     std::string bytes;
-#ifndef _WIN32
-    struct stat status {};
-    bool statusKnown = false;
-#endif
+    std::optional<FilePermissions> permissions;
     {
         // Closed before the new list takes its place: Windows renames nothing over an open file.
         const InputFile old(listPath, Sharing::Readers);
         bytes = ReadWholeRegularFile(old);
-#ifndef _WIN32
-        statusKnown = ::fstat(old.Descriptor(), &status) == 0;
-#endif
+        permissions = PermissionsOf(old);
     }
     if (bytes.find('\0') != std::string::npos) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath +
@@ -90,13 +69,13 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
         bytes += name;
         bytes += lineBreak;
     }
-    NewFile list(ListFileItself(listPath));
-#ifndef _WIN32
+    // A list reached through a link is replaced where it lies, so that the link still leads to
+    // the grown list instead of being replaced by a copy of it.
+    NewFile list(PathWithLinksResolved(listPath));
     // The list keeps who may read and write it.
-    if (statusKnown) {
-        ::fchmod(list.Descriptor(), status.st_mode & 07777);
+    if (permissions) {
+        GivePermissions(list, *permissions);
     }
-#endif
     list.Write(bytes.data(), bytes.size());
     list.Commit();
 }

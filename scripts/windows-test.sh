@@ -124,7 +124,9 @@ companion_smoke_test() {
 
 # Ctrl+C (Wine turns SIGINT into it) while a 3 GiB entry is written over an older file: the
 # temporary file goes, the older file stays, and the status is the interrupted program's
-# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58).
+# (STATUS_CONTROL_C_EXIT, 0xC000013A, of which Wine passes on the low byte, 58). A kill gives no
+# chance to clean up: the temporary file, deleted on close until it is complete, goes with the
+# program's handles.
 interruption_test() {
     local wine=$1 build=$2
     (
@@ -140,24 +142,36 @@ interruption_test() {
         } >int.xpac
         truncate -s $((44 + size)) int.xpac
         printf 'dir0/file0.bin\n\n' >int.list
-        mkdir -p int/dir0
-        echo "older" >int/dir0/file0.bin
-        "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
-        program=$!
-        for _ in $(seq 300); do
-            if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
-                break
+        for signal_and_status in INT:58 KILL:137; do
+            signal=${signal_and_status%:*}
+            rm -rf int
+            mkdir -p int/dir0
+            echo "older" >int/dir0/file0.bin
+            "$wine" "$build/bin/xpac.exe" unpack --quiet --names int.list int.xpac >/dev/null 2>&1 &
+            program=$!
+            for _ in $(seq 300); do
+                if [ -n "$(find int/dir0 -name '.xpac-*.tmp' -size +1M)" ]; then
+                    break
+                fi
+                sleep 0.1
+            done
+            kill "-$signal" "$program"
+            status=0
+            wait "$program" || status=$?
+            # The server closes a killed program's handles as it notices the end.
+            for _ in $(seq 50); do
+                left=$(cd int/dir0 && ls -A)
+                if [ "$left" = file0.bin ]; then
+                    break
+                fi
+                sleep 0.1
+            done
+            if [ "$status" != "${signal_and_status#*:}" ] || [ "$left" != file0.bin ] ||
+                [ "$(cat int/dir0/file0.bin)" != older ]; then
+                echo "SIG$signal under Wine: status $status, left: $left" >&2
+                exit 1
             fi
-            sleep 0.1
         done
-        kill -INT "$program"
-        status=0
-        wait "$program" || status=$?
-        left=$(cd int/dir0 && ls -A)
-        if [ "$status" != 58 ] || [ "$left" != file0.bin ] || [ "$(cat int/dir0/file0.bin)" != older ]; then
-            echo "Ctrl+C under Wine: status $status, left: $left" >&2
-            exit 1
-        fi
     )
 }
 

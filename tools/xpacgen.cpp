@@ -2,14 +2,16 @@
 #include "hashlib/HashLibrary.h"
 #include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
+#include "platform/CountText.h"
 #include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -71,12 +73,12 @@ int MakeDemo(const std::string& listPath, const std::string& outPath) {
 }
 
 std::uint64_t ParseNumber(const std::string& text) {
-    std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size()) {
+    const std::optional<std::uint64_t> value =
+        CountFromText(text, 0, std::numeric_limits<std::uint64_t>::max());
+    if (!value) {
         throw UsageError("not a number: " + text);
     }
-    return value;
+    return *value;
 }
 
 struct SynthOptions {

@@ -57,6 +57,10 @@ const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std
     }
     lastFolder_ = &Open(entryFolder, forFile);
     lastEntryFolder_ = entryFolder;
+    // A kill cannot be caught: the next run into a folder removes what a killed one left there.
+    if (swept_.insert(lastFolder_->Path()).second) {
+        RemoveStaleTemporaryNames(*lastFolder_);
+    }
     return *lastFolder_;
 }
 
@@ -72,7 +76,7 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
         }
         std::string part = entryFolder.substr(start, end - start);
         if (part == "..") { // the names that reach here stay inside; this one would not
-            throw CannotCreateFile(forFile, EACCES);
+            throw CannotCreateFile(forFile, std::make_error_code(std::errc::permission_denied));
         }
         if (!part.empty() && part != ".") {
             key += part;
@@ -107,6 +111,9 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
         held.emplace(parent->Child(parts[depth], forFile, &made));
         if (made && recordMade_) {
             made_.push_back({parentKey, parts[depth]});
+        }
+        if (made) {
+            swept_.insert(held->Path()); // nothing in it to remove
         }
         parent = &*held;
         if (depth + 1 < parts.size()) {

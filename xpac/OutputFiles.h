@@ -7,6 +7,7 @@
 #include <list>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -54,10 +55,12 @@ private:
     const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
 
     std::unordered_set<std::string> known_;
-    int lastError_ = 0;
+    std::error_code lastError_;
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
     bool recordMade_ = false;
     std::vector<MadeFolder> made_;
+    // The folders, by path, cleared of what killed runs left, or made by this chain.
+    std::unordered_set<std::string> swept_;
 
     std::string outRoot_;
     std::optional<OutputFolder> root_;

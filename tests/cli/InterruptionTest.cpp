@@ -2,6 +2,7 @@
 // paused while another run completes a file in the same folder.
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
+#include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
 #include <csignal>
@@ -43,7 +44,8 @@ struct ChildSetting {
 // Starts `xpac unpack --quiet --names names.list ARCHIVE` in `folder`, with the signals it
 // is tested on at their default action, as an ordinary shell leaves them.
 StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
-                           const std::string& archive = "big.xpac") {
+                           const std::string& archive = "big.xpac",
+                           const std::vector<std::string>& options = {}) {
     const auto setup = [setting] {
         for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) {
             std::signal(signalNumber, SIG_DFL);
@@ -67,10 +69,10 @@ StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
         }
         return true;
     };
-    return StartedProcess(
-        XPAC_PROGRAM,
-        std::vector<std::string>{"unpack", "--quiet", "--names", "names.list", archive},
-        folder.string(), setup);
+    std::vector<std::string> args{"unpack", "--quiet", "--names", "names.list"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(archive);
+    return StartedProcess(XPAC_PROGRAM, args, folder.string(), setup);
 }
 
 // The size of the largest file the child holds open below `folder`, named or not.
@@ -87,6 +89,18 @@ std::uint64_t LargestFileOpenBelow(pid_t child, const fs::path& folder) {
         }
     }
     return largest;
+}
+
+// Whether the child holds anything open below `folder`: a folder or file of the run's output.
+bool HoldsSomethingBelow(pid_t child, const fs::path& folder) {
+    std::error_code error;
+    const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+    for (const auto& item : fs::directory_iterator(descriptors, error)) {
+        if (fs::read_symlink(item.path(), error).string().starts_with(folder.string() + "/")) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Whether the child is still running (not yet a zombie) without reaping it.
@@ -173,6 +187,146 @@ TEST_P(Interruption, LeavesNoIncompleteFileAndEndsAsTheSignalSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, Interruption, ::testing::ValuesIn(InterruptCases()));
+
+// Many small files in many folders on many writers: a signal comes while several writers are
+// creating files at once, and none of them may leave a temporary name or an incomplete file.
+struct ManyWritersCase {
+    int signalNumber;
+    unsigned jobs;
+    bool namedTemporaryFiles;
+};
+
+void PrintTo(const ManyWritersCase& c, std::ostream* out) {
+    *out << strsignal(c.signalNumber) << " on " << c.jobs << " writers"
+         << (c.namedTemporaryFiles ? " under temporary names" : " unnamed");
+}
+
+class ManyWritersInterrupted : public ::testing::TestWithParam<ManyWritersCase> {
+protected:
+    static constexpr int kFolders = 64;
+    static constexpr int kFilesPerFolder = 48;
+    // Signals that come at different moments of the run, enough to meet the writers in every
+    // step of making a file.
+    static constexpr int kRuns = 12;
+
+    void SetUp() override {
+        std::vector<gritwheel::BuiltEntry> built;
+        std::string names;
+        for (int f = 0; f < kFolders; ++f) {
+            for (int e = 0; e < kFilesPerFolder; ++e) {
+                const std::string name =
+                    "f" + std::to_string(f) + "/e" + std::to_string(e) + ".bin";
+                std::string data(static_cast<std::size_t>(1024 + 16 * e),
+                                 static_cast<char>('a' + f % 26));
+                data += name;
+                built.push_back({gritwheel::testing::PathHashOf(name), data,
+                                 static_cast<std::uint32_t>(data.size()), 0});
+                names += name + "\n";
+                complete[name] = data;
+            }
+        }
+        WriteFile(folder / "names.list", names);
+        WriteFile(folder / "many.xpac", gritwheel::BuildArchive(built, false));
+    }
+
+    gritwheel::testing::TempFolder folder;
+    fs::path root = folder.Path() / "many";
+    Tree complete; // every entry's file as the run makes it
+};
+
+// The files below the output root, without the folders.
+Tree FilesBelow(const fs::path& root) {
+    Tree files = TreeSnapshot(root);
+    std::erase_if(files, [](const auto& item) { return item.first.ends_with('/'); });
+    return files;
+}
+
+// How `files` differ from `expected`, one line a name, so that a failure stays readable.
+std::vector<std::string> Differences(const Tree& files, const Tree& expected) {
+    std::vector<std::string> differences;
+    for (const auto& [name, contents] : files) {
+        const auto found = expected.find(name);
+        if (found == expected.end()) {
+            differences.push_back("left behind: " + name);
+        } else if (found->second != contents) {
+            differences.push_back("not its entry's bytes: " + name);
+        }
+    }
+    for (const auto& item : expected) {
+        if (!files.contains(item.first)) {
+            differences.push_back("missing: " + item.first);
+        }
+    }
+    return differences;
+}
+
+bool IsTemporaryName(const std::string& path) {
+    return fs::path(path).filename().string().starts_with(".xpac-");
+}
+
+TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
+    const ManyWritersCase& c = GetParam();
+    const std::vector<std::string> options{"--jobs", std::to_string(c.jobs)};
+    // A kill cannot be caught: each killed run goes into what the ones before left, over their
+    // files, and one run to the end must then leave the whole tree and nothing else.
+    const bool killed = c.signalNumber == SIGKILL;
+    int interrupted = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        if (!killed) {
+            fs::remove_all(root);
+        }
+        StartedProcess unpack =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
+        // From the first folder it enters on, then a little later each run.
+        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 * run));
+        ASSERT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
+        const ProcessResult result = unpack.Wait();
+        if (result.Signal == 0) {
+            // The run was over before the signal came; it must have made everything.
+            EXPECT_EQ(result.Status, 0) << result.Err;
+        } else {
+            EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+            ++interrupted;
+        }
+        Tree files = FilesBelow(root);
+        if (killed) {
+            std::erase_if(files, [](const auto& item) { return IsTemporaryName(item.first); });
+        }
+        Tree reached; // the entries whose files the run got to, as they must be
+        for (const auto& item : files) {
+            if (const auto found = complete.find(item.first); found != complete.end()) {
+                reached.insert(*found);
+            }
+        }
+        EXPECT_EQ(Differences(files, reached), std::vector<std::string>{});
+    }
+    // Otherwise the runs are too short to show anything.
+    EXPECT_GT(interrupted, kRuns / 2);
+    if (killed) {
+        const ProcessResult result =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options).Wait();
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(Differences(FilesBelow(root), complete), std::vector<std::string>{});
+    }
+}
+
+std::vector<ManyWritersCase> ManyWritersCases() {
+    std::vector<ManyWritersCase> cases;
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {
+        for (const unsigned jobs : {8u, 64u}) {
+            for (const bool named : {false, true}) {
+                cases.push_back({signalNumber, jobs, named});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ManyWritersInterrupted, ::testing::ValuesIn(ManyWritersCases()));
 
 // Under `ulimit -f` the limit must end the run as a write error, not kill the program.
 TEST(FileSizeLimit, IsAWriteErrorThatLeavesNoFileAndKeepsTheOldOne) {

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/generic/stattextg.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 
 namespace gritwheel::test {
 namespace {
@@ -135,6 +137,51 @@ TEST_F(GuiAboutBox, AddressUnderlinesWhileThePointerIsOverIt) {
     wxMouseEvent leave(wxEVT_LEAVE_WINDOW);
     about_->pWebSiteMouseLeave(leave);
     EXPECT_FALSE(about_->pWebSite->GetFont().GetUnderlined());
+}
+
+// Sets an environment variable for the life of the object.
+class EnvironmentSetting {
+public:
+    EnvironmentSetting(const wxString& name, const wxString& value)
+        : name_(name), wasSet_(wxGetEnv(name, &old_)) {
+        wxSetEnv(name, value);
+    }
+    ~EnvironmentSetting() {
+        if (wasSet_) {
+            wxSetEnv(name_, old_);
+        } else {
+            wxUnsetEnv(name_);
+        }
+    }
+    EnvironmentSetting(const EnvironmentSetting&) = delete;
+    EnvironmentSetting& operator=(const EnvironmentSetting&) = delete;
+
+private:
+    wxString name_;
+    wxString old_;
+    bool wasSet_;
+};
+
+TEST_F(GuiAboutBox, AClickOnTheAddressWithoutABrowserShowsNoBox) {
+#ifdef __WXMSW__
+    GTEST_SKIP() << "the shell of Windows always has a default action to try";
+#else
+    // No opener on the search path and no desktop's list of applications to ask.
+    const testing::TempFolder empty;
+    const std::string nowhere = empty.Path().string();
+    const EnvironmentSetting path("PATH", nowhere);
+    const EnvironmentSetting dataHome("XDG_DATA_HOME", nowhere);
+    const EnvironmentSetting dataDirs("XDG_DATA_DIRS", nowhere);
+    const EnvironmentSetting browser("BROWSER", "");
+    ShowAbout([&] {
+        wxMouseEvent click(wxEVT_LEFT_UP);
+        click.SetEventObject(about_->pWebSite);
+        about_->pWebSite->GetEventHandler()->ProcessEvent(click);
+        // A logged failure would come up as a box here; the unexpected-dialog guard fails it.
+        wxLog::FlushActive();
+        PressOk();
+    });
+#endif
 }
 
 } // namespace

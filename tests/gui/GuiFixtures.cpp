@@ -103,6 +103,7 @@ int ExpectOpenDialog::OnInvoked(wxFileDialog* dialog) const {
     shown_->Wildcard = dialog->GetWildcard().utf8_string();
     shown_->Directory = dialog->GetDirectory().utf8_string();
     shown_->Path = dialog->GetPath().utf8_string();
+    shown_->FileName = dialog->GetFilename().utf8_string();
     shown_->Style = dialog->GetWindowStyle();
     return answer_;
 }

@@ -96,7 +96,8 @@ struct ShownFileDialog {
     std::string Title;
     std::string Wildcard;
     std::string Directory;
-    std::string Path; // the path it offered
+    std::string Path;     // the path it offered
+    std::string FileName; // the name it offered
     long Style = 0;
 };
 

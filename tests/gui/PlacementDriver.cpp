@@ -1,8 +1,11 @@
 // Starts the desktop program on PROGRAM_FOLDER with the hash library LIBRARY and prints where
-// its main window was placed, "window X Y WIDTH HEIGHT"; with SCREEN_PNG it also saves the
-// whole screen there. For the placement tests, which give it a screen of their own size.
-// Usage: placement_driver PROGRAM_FOLDER LIBRARY [SCREEN_PNG]
+// its main window was placed, "window X Y WIDTH HEIGHT", its client size at 96 dots per inch
+// "client WIDTH HEIGHT" and "report bottom Y bar top Y"; with SCREEN_PNG it also saves the whole
+// screen there. For the placement tests, which give it a screen of their own size. Usage:
+// placement_driver PROGRAM_FOLDER LIBRARY [SCREEN_PNG]
 #include "app/StartUp.h"
+#include "app/TpBar.h"
+#include "app/TpReport.h"
 #include "app/uMain.h"
 
 #include <cstdio>
@@ -49,6 +52,12 @@ int main(int argc, char** argv) {
     Settle();
     const wxRect place = window->GetRect();
     std::printf("window %d %d %d %d\n", place.x, place.y, place.width, place.height);
+    const wxSize client = window->ToDIP(window->GetClientSize());
+    std::printf("client %d %d\n", client.x, client.y);
+    // Where the report ends and the status bar begins, both in the window's own coordinates.
+    const wxRect report = window->pReport->GetRect();
+    const wxPoint bar = window->ScreenToClient(window->pBar->GetScreenPosition());
+    std::printf("report bottom %d bar top %d\n", report.GetBottom(), bar.y);
     bool ok = true;
     if (argc == 4) {
         ok = SaveScreen(wxString::FromUTF8(argv[3]));

@@ -87,6 +87,9 @@ struct Placement {
     int Y = 0;
     int Width = 0;
     int Height = 0;
+    wxSize Client;
+    int ReportBottom = 0;
+    int BarTop = 0;
 };
 
 Placement PlaceOnScreen(const VirtualScreen& screen, const ProgramFolderFixture& folder) {
@@ -104,6 +107,12 @@ Placement PlaceOnScreen(const VirtualScreen& screen, const ProgramFolderFixture&
         if (word == "window" &&
             lines >> placement.X >> placement.Y >> placement.Width >> placement.Height) {
             placement.Read = true;
+        }
+        if (word == "client") {
+            lines >> placement.Client.x >> placement.Client.y;
+        }
+        if (word == "report") {
+            lines >> word >> placement.ReportBottom >> word >> word >> placement.BarTop;
         }
     }
     EXPECT_TRUE(placement.Read) << text;
@@ -134,6 +143,9 @@ TEST_P(GuiPlacement, CentredOnTheWholeDesktopNeverAboveOrLeftOfIt) {
     EXPECT_GE(placement.Y, 0);
     EXPECT_NEAR(placement.X, std::max(0, (monitor.Width - placement.Width) / 2), 1);
     EXPECT_NEAR(placement.Y, std::max(0, (monitor.Height - placement.Height) / 2), 1);
+    // However small the screen, the window keeps its size and the bar stays below the report.
+    EXPECT_EQ(placement.Client, wxSize(673, 443));
+    EXPECT_LT(placement.ReportBottom, placement.BarTop);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GuiPlacement,

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/uiaction.h>
 #include <wx/window.h>
 
 namespace gritwheel::test {
@@ -80,6 +81,53 @@ TEST_F(GuiReportView, SelectionIsHiddenWithoutTheFocusAndBackWithIt) {
     EXPECT_EQ(report_->GetSelectedItemCount(), 0);
     FocusOn(report_);
     EXPECT_EQ(FirstSelected(*report_), 1);
+}
+
+// A click of the mouse on a row, through the display as a user's hand gives it.
+void ClickRow(TpReport& report, long row) {
+    wxRect place;
+    ASSERT_TRUE(report.GetItemRect(row, place));
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(report.ClientToScreen(wxPoint(place.x + 40, place.y + place.height / 2)));
+    wxTheApp->Yield(true);
+    mouse.MouseClick();
+    for (int turn = 0; turn < 50; ++turn) {
+        wxTheApp->Yield(true);
+        wxTheApp->ProcessPendingEvents();
+    }
+}
+
+TEST_F(GuiReportView, OneClickOnAnotherRowSelectsItWhateverHadTheFocus) {
+    // Each row clicks a row of its own: two clicks on one place would make a double click.
+    struct Row {
+        const char* Label;
+        bool FocusElsewhere;
+        long Clicked;
+    };
+    for (const Row row : {Row{"focus in the view", false, 2}, Row{"focus elsewhere", true, 1}}) {
+        FocusOn(report_);
+        Select(0);
+        if (row.FocusElsewhere) {
+            FocusOn(window_->pHashString);
+            ASSERT_FALSE(HoldsFocus(report_));
+        }
+        ClickRow(*report_, row.Clicked);
+        EXPECT_TRUE(HoldsFocus(report_)) << row.Label;
+        EXPECT_EQ(report_->SelectedRow(), row.Clicked) << row.Label;
+        EXPECT_EQ(FirstSelected(*report_), row.Clicked) << row.Label;
+        EXPECT_EQ(report_->GetSelectedItemCount(), 1) << row.Label;
+    }
+}
+
+TEST_F(GuiReportView, EveryRowHasRoomForItsTextAboveTheGridLine) {
+    const int line = report_->GetCharHeight();
+    for (long row = 0; row < report_->GetItemCount(); ++row) {
+        wxRect place;
+        ASSERT_TRUE(report_->GetItemRect(row, place));
+        // The grid line takes the row's last pixel; the text's lowest one, an underscore, must
+        // lie above it.
+        EXPECT_GE(place.height, line + 2) << "row " << row << ": font line " << line;
+    }
 }
 
 TEST_F(GuiReportView, NoSelectionStaysNoSelection) {

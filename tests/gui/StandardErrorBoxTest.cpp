@@ -5,11 +5,17 @@
 #include "hashlib/HashLibrary.h"
 #include "platform/FileErrors.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
+#include <sstream>
 #include <stdexcept>
 #include <wx/app.h>
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/settings.h>
 
 namespace gritwheel::test {
 namespace {
@@ -83,6 +89,59 @@ INSTANTIATE_TEST_SUITE_P(
         GuardCase{"OtherException", [] { throw std::length_error("vector too long"); },
                   "vector too long."}),
     [](const ::testing::TestParamInfo<GuardCase>& row) { return row.param.Name; });
+
+// The text without its line breaks and spaces: what breaking a text into lines must keep.
+std::string Letters(const std::string& text) {
+    std::string letters;
+    for (const char c : text) {
+        if (c != ' ' && c != '\n') {
+            letters += c;
+        }
+    }
+    return letters;
+}
+
+TEST(GuiStandardErrorBox, ALongTextIsBrokenIntoLinesThatFitTheScreen) {
+    ProgramFolderFixture folder;
+    folder.WriteList("a\n");
+    std::vector<ShownBox> boxes;
+    TpMain* window = StartWindow(folder, boxes);
+    ASSERT_NE(window, nullptr);
+    // A name longer than any file system takes: the box names the whole path and the reason.
+    const std::string name = std::string(296, 'n') + ".xpac";
+    const std::filesystem::path archive = folder.Root() / name;
+    OpenArchive(*window, archive.string(), boxes);
+    ASSERT_EQ(boxes.size(), 1U);
+    const std::string& message = boxes[0].Message;
+    EXPECT_EQ(Letters(message).rfind(Letters("Cannot open file \"" + archive.string() + "\"."), 0),
+              0U)
+        << message;
+    EXPECT_GT(std::count(message.begin(), message.end(), '\n'), 0) << message;
+
+    const int shownOn = wxDisplay::GetFromWindow(window);
+    const wxRect screen =
+        wxDisplay(shownOn == wxNOT_FOUND ? 0U : static_cast<unsigned>(shownOn)).GetClientArea();
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    std::istringstream lines(message);
+    for (std::string line; std::getline(lines, line);) {
+        // The icon, the margins and the frame need room beside the text.
+        EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(line)).x + 200, screen.width) << line;
+    }
+    CloseWindow(window);
+}
+
+TEST(GuiStandardErrorBox, TextThatFitsStaysOneLine) {
+    wxTheApp->SetAppDisplayName(kAppTitle);
+    std::vector<ShownBox> boxes;
+    const std::string text = "Cannot open file \"/games/gritwheel/menu.xpac\". No such file";
+    wxTEST_DIALOG(
+        GuardHandler(nullptr,
+                     [&] { throw CannotOpenFile("/games/gritwheel/menu.xpac", "No such file"); }),
+        ExpectBox(boxes));
+    ASSERT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(boxes[0].Message, text + ".");
+}
 
 TEST(GuiGuardHandler, LetsAHandlerThatSucceedsRunToItsEnd) {
     bool ran = false;

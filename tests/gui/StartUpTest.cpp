@@ -134,8 +134,9 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     TpMain* window = reinterpret_cast<TpMain*>(1);
     wxTEST_DIALOG(window = StartProgramAt([&]() -> ProgramPlace {
                       // As the folder finder fails where there is no /proc.
-                      throw FileError("Cannot find the program's own folder. " +
-                                      SystemReason(ENOENT));
+                      throw FileError(
+                          "Cannot find the program's own folder. " +
+                          SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)));
                   }),
                   ExpectBox(boxes));
     EXPECT_EQ(window, nullptr);
@@ -143,7 +144,8 @@ TEST(GuiStartUp, UnfoundProgramFolderSaysWhyAndMakesNoWindow) {
     EXPECT_EQ(boxes[0].Caption, kAppTitle);
     EXPECT_EQ(IconOf(boxes[0]), wxICON_ERROR);
     EXPECT_EQ(boxes[0].Message,
-              "Cannot find the program's own folder. " + SystemReason(ENOENT) + ".");
+              "Cannot find the program's own folder. " +
+                  SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) + ".");
     EXPECT_TRUE(wxTopLevelWindows.empty());
 }
 
@@ -296,7 +298,8 @@ TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
         testing::MountSmallFileSystem("/proc", 4096);
         return true;
     });
-    EXPECT_EQ(text, "box Cannot find the program's own folder. " + SystemReason(ENOENT) +
+    EXPECT_EQ(text, "box Cannot find the program's own folder. " +
+                        SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) +
                         ".\nwindow none\n");
 }
 
@@ -331,11 +334,69 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
     EXPECT_EQ(ReadFile(folder.Root() / "caf\xE9" / "data/menu.xml"), "data/menu.xml!");
     EXPECT_EQ(RunDriver(driver.string(), folder.Root(), {(folder.Root() / "none.xpac").string()}),
               "window shown\nrun box " + std::string(kAppTitle) + ": Cannot open file \"" +
-                  (folder.Root() / "none.xpac").string() + "\". " + SystemReason(ENOENT) +
+                  (folder.Root() / "none.xpac").string() + "\". " +
+                  SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)) +
                   ".\ncaption " + kAppTitle + " - [none.xpac]\nrows 0\n");
 }
 
+TEST(GuiStartUp, TheRealStartUpOpensEveryArchiveItIsGivenInTurn) {
+    ProgramFolderFixture folder;
+    folder.WriteList("data/menu.xml\n");
+    const std::filesystem::path driver = folder.Root() / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    folder.WriteArchive("one.xpac", {"data/menu.xml"});
+    folder.WriteArchive("two.xpac", {"data/menu.xml", "x/a", "x/b"});
+    const std::string done = "run box Information: XPAC Archive Successfully Unpacked.\n";
+    const std::string title = kAppTitle;
+    struct Row {
+        const char* Label;
+        std::vector<std::string> Arguments;
+        std::string Printed;
+    };
+    // An argument that reads like one of the toolkit's options is an archive as well.
+    const std::string option = (folder.Root() / "--display=:9").string();
+    const Row rows[] = {
+        {"two archives",
+         {"one.xpac", "two.xpac"},
+         "window shown\n" + done + done + "caption " + title + " - [two.xpac] [3/3]\nrows 3\n"},
+        {"an option after an archive",
+         {"one.xpac", "--display=:9"},
+         "window shown\n" + done + "run box " + title + ": Cannot open file \"" + option + "\". " +
+             SystemReason(gritwheel::ErrnoError(ENOENT)) + ".\ncaption " + title +
+             " - [--display=:9]\nrows 0\n"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(RunDriver(driver.string(), folder.Root(), row.Arguments), row.Printed)
+            << row.Label;
+    }
+    EXPECT_EQ(ReadFile(folder.Root() / "one" / "data/menu.xml"), "data/menu.xml!");
+    EXPECT_EQ(ReadFile(folder.Root() / "two" / "data/menu.xml"), "data/menu.xml!");
+}
+
 #endif // _WIN32
+
+TEST(GuiStartUp, ArgumentsAreAllArchivesAndNoneReachesTheToolkit) {
+    struct Row {
+        std::vector<std::string> Arguments;
+    };
+    const Row rows[] = {{{}}, {{"a.xpac"}}, {{"a.xpac", "--display=:9", "b.xpac"}}};
+    for (const Row& row : rows) {
+        std::vector<std::string> storage = {"program"};
+        storage.insert(storage.end(), row.Arguments.begin(), row.Arguments.end());
+        std::vector<char*> argv;
+        for (std::string& argument : storage) {
+            argv.push_back(argument.data());
+        }
+        argv.push_back(nullptr);
+        int argc = static_cast<int>(storage.size());
+        EXPECT_EQ(TakeArchiveArguments(argc, argv.data()), row.Arguments);
+        EXPECT_EQ(argc, 1);
+        EXPECT_STREQ(argv[0], "program");
+        EXPECT_EQ(argv[1], nullptr);
+    }
+}
 
 TEST(GuiStartUp, ProgramFolderFoundStartsThere) {
     ProgramFolderFixture folder;

@@ -127,10 +127,29 @@ TEST_F(GuiUnpackRun, OpenDialogIsSetUpAsTheFormSays) {
         // Choosing the file makes its folder the current one.
         EXPECT_EQ(fs::current_path(), folder_.Root() / "archives");
     }
-    // The program's folder at first; later the dialog offers the path chosen last, which
-    // brings its folder along.
-    EXPECT_EQ(FolderOf(shown[0].Directory), folder_.Root().string());
-    EXPECT_EQ(FolderOf(shown[1].Directory), (folder_.Root() / "archives").string());
+    // The program's folder every time, wherever the archive chosen last lies.
+    for (const ShownFileDialog& dialog : shown) {
+        EXPECT_EQ(FolderOf(dialog.Directory), folder_.Root().string());
+    }
+}
+
+TEST_F(GuiUnpackRun, OpenDialogOffersTheLastArchiveOnlyWhereItStarts) {
+    fs::create_directories(folder_.Root() / "archives");
+    struct Row {
+        const char* Archive;
+        bool Offered;
+    };
+    for (const Row row : {Row{"beside.xpac", true}, Row{"archives/away.xpac", false}}) {
+        const fs::path archive = folder_.WriteArchive(row.Archive, {"data/menu.xml"});
+        std::vector<ShownBox> boxes;
+        OpenArchive(*window_, archive.string(), boxes);
+        ShownFileDialog again;
+        wxCommandEvent click(wxEVT_MENU, window_->Open1->GetId());
+        wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_CANCEL, again));
+        EXPECT_EQ(FolderOf(again.Directory), folder_.Root().string()) << row.Archive;
+        EXPECT_EQ(again.FileName == archive.filename().string(), row.Offered)
+            << row.Archive << ": " << again.FileName;
+    }
 }
 
 TEST_F(GuiUnpackRun, CancelledDialogChangesNothing) {

@@ -12,7 +12,7 @@ namespace {
 constexpr const char* kLibraryFileName = "GritwheelLib.dll";
 constexpr const char* kNoRoutine = "has no routine _zurvhash@4";
 // The loader's reason for a missing library, ERROR_MOD_NOT_FOUND.
-const std::string kMissingReason = SystemReason(126);
+const std::string kMissingReason = SystemReason(WindowsError(126));
 #else
 constexpr const char* kLibraryFileName = "libGritwheelLib.so";
 constexpr const char* kNoRoutine = "has no routine zurvhash";

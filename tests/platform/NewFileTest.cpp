@@ -150,7 +150,7 @@ TEST(NewFileErrorsTest, CannotCreateNamesThePath) {
     const TempFolder folder;
     const struct {
         std::string path;
-        int error;
+        std::error_code error;
     } cases[] = {
         {folder / "missing/out.bin", testing::kNoSuchFolder},
         {folder.Path().string() + kPathSeparator, testing::kIsAFolder},

@@ -101,8 +101,8 @@ TEST_P(UnnamedFileRefusalTest, FallsBackToATemporaryNameOrReportsTheError) {
         EXPECT_EQ(report.Text, "writing: <temporary> | committed: out.bin new contents | "
                                "abandoned: out.bin new contents");
     } else {
-        EXPECT_EQ(report.Text,
-                  "exception: Cannot create file \"" + path + "\". " + SystemReason(c.error));
+        EXPECT_EQ(report.Text, "exception: Cannot create file \"" + path + "\". " +
+                                   SystemReason(ErrnoError(c.error)));
         EXPECT_EQ(NamesIn(folder.Path()), std::vector<std::string>{});
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namebase/NameBase.h"
+#include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/RangeCopy.h"
 #include "support/ExpectError.h"
@@ -21,20 +22,23 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <utility>
 #include <vector>
 
 namespace gritwheel::testing {
 
-// The system's codes for the failures the tests provoke.
+// What the system reports for the failures the tests provoke: Windows its own codes, which
+// the errors carry as they come.
 #ifdef _WIN32
-inline constexpr int kNoSuchFile = 2;   // ERROR_FILE_NOT_FOUND
-inline constexpr int kNoSuchFolder = 3; // ERROR_PATH_NOT_FOUND
-inline constexpr int kIsAFolder = 5;    // ERROR_ACCESS_DENIED
+inline const std::error_code kNoSuchFile = WindowsError(2);   // ERROR_FILE_NOT_FOUND
+inline const std::error_code kNoSuchFolder = WindowsError(3); // ERROR_PATH_NOT_FOUND
+inline const std::error_code kIsAFolder = WindowsError(5);    // ERROR_ACCESS_DENIED
 #else
-inline constexpr int kNoSuchFile = ENOENT;
-inline constexpr int kNoSuchFolder = ENOENT;
-inline constexpr int kIsAFolder = EISDIR;
+inline const std::error_code kNoSuchFile =
+    std::make_error_code(std::errc::no_such_file_or_directory);
+inline const std::error_code kNoSuchFolder = kNoSuchFile;
+inline const std::error_code kIsAFolder = std::make_error_code(std::errc::is_a_directory);
 #endif
 
 // The stand-in routine, bound from the built library as the programs bind it.

@@ -11,6 +11,7 @@
 
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -44,6 +45,77 @@ TEST(FolderChainTest, CreatesMissingFoldersFromTheTopDown) {
     EXPECT_FALSE(FolderChain().Ensure(folder / "file/"));
     EXPECT_TRUE(chain.Ensure(""));
 }
+
+#ifndef _WIN32
+// A process that has ended: its number names nobody until the system hands it out again, which
+// takes many processes.
+std::string EndedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return std::to_string(child);
+}
+
+// What a run killed while making a file leaves, a hidden name of the ended process, goes when
+// the next run opens the folder; everything else stays.
+TEST(FolderChainTest, RemovesTemporaryNamesOfEndedProcessesAndNothingElse) {
+    const TempFolder folder;
+    const std::string ended = EndedProcess();
+    const std::string running[] = {std::to_string(::getpid()), std::to_string(::getppid())};
+    const struct {
+        std::string name;
+        bool stays;
+    } rows[] = {
+        {".xpac-" + ended + "-0.tmp", false},
+        {".xpac-" + ended + "-4711.tmp", false},
+        {".xpac-" + running[0] + "-3.tmp", true},
+        {".xpac-" + running[1] + "-3.tmp", true},
+        {".xpac-" + ended + "-3.tmp.part", true},
+        {"x.xpac-" + ended + "-3.tmp", true},
+        {".XPAC-" + ended + "-3.tmp", true},
+        {".xpac-" + ended + "-.tmp", true},
+        {".xpac-" + ended + ".tmp", true},
+        {".xpac--3.tmp", true},
+        {".xpac-" + ended + "-3x.tmp", true},
+        {".xpac-+" + ended + "-3.tmp", true},
+        {".xpac- " + ended + "-3.tmp", true},
+        {".xpac-" + ended + "-3-4.tmp", true},
+        {".xpac-99999999999999999999999-3.tmp", true},
+    };
+    const std::string link = ".xpac-" + ended + "-5.tmp";
+    const std::string linkTarget = ".xpac-" + ended + "-6.tmp";
+    const std::string folderName = ".xpac-" + ended + "-7.tmp";
+    // The output root itself and a folder below it.
+    for (const auto& [root, entryFolder] :
+         {std::pair<std::string, std::string>{"out1/", ""}, {"out2/", "deeper/still/"}}) {
+        const std::string sub = root + entryFolder;
+        SCOPED_TRACE(sub);
+        fs::create_directories(folder / sub);
+        Names expected;
+        for (const auto& row : rows) {
+            WriteFile(folder / (sub + row.name), "left");
+            if (row.stays) {
+                expected.push_back(row.name);
+            }
+        }
+        // Never followed: the link stays, and so does the file it points to (outside).
+        WriteFile(folder / linkTarget, "outside");
+        fs::create_symlink(folder / linkTarget, folder / (sub + link));
+        fs::create_directory(folder / (sub + folderName));
+        expected.push_back(link);
+        expected.push_back(folderName);
+        std::sort(expected.begin(), expected.end());
+
+        FolderChain chain(folder / root);
+        chain.Below(entryFolder, folder / (sub + "x.bin"));
+        EXPECT_EQ(NamesIn(folder / sub), expected);
+        EXPECT_EQ(ReadFile(folder / linkTarget), "outside");
+    }
+}
+#endif
 
 // An archive-like source of known bytes: byte i is (i * 7 + i / 251) & 0xFF.
 std::string SourceBytes(std::size_t size) {

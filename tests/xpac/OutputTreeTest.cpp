@@ -154,7 +154,8 @@ TEST_P(LinkTest, NothingIsWrittenThroughALinkBelowTheRoot) {
     } else {
         const std::string refused = (root / c.refusedPath).string();
         EXPECT_THROW_TEXT(UnpackArchive(archive, base, sink), CannotCreateFile,
-                          "Cannot create file \"" + refused + "\". " + SystemReason(c.reason));
+                          "Cannot create file \"" + refused + "\". " +
+                              SystemReason(ErrnoError(c.reason)));
     }
     EXPECT_EQ(TreeSnapshot(outside), outsideBefore);
     EXPECT_EQ(TreeSnapshot(root), c.expectedTree);

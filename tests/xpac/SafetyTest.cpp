@@ -420,8 +420,8 @@ TEST_P(RefusedWriteTest, NamesTheFileAndTheSystemsReason) {
         } catch (const CannotCreateFile& error) {
             text = error.what();
         }
-        const std::string expected =
-            "Cannot create file \"" + (outRoot / entry).string() + "\". " + SystemReason(reason);
+        const std::string expected = "Cannot create file \"" + (outRoot / entry).string() + "\". " +
+                                     SystemReason(ErrnoError(reason));
         return text == expected && sink.ended == std::vector<RunOutcome>{RunOutcome::Failed}
                    ? std::string("as expected")
                    : text + " (wanted " + expected + ")";
@@ -476,8 +476,8 @@ TEST_P(RefusedListTest, EmptiesTheBaseAndNamesTheFileAndTheReason) {
         return text +
                "; records left: " + std::to_string(base.Keys.RecordCount() + base.Lines.size());
     });
-    EXPECT_EQ(report.Text,
-              "Cannot open file \"" + list + "\". " + SystemReason(c.Reason) + "; records left: 0");
+    EXPECT_EQ(report.Text, "Cannot open file \"" + list + "\". " +
+                               SystemReason(ErrnoError(c.Reason)) + "; records left: 0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, RefusedListTest,

@@ -83,7 +83,7 @@ TEST_P(SpecialArchiveTest, IsRefusedAtOnceWithItsReason) {
             return std::string(error.what());
         }
     });
-    const std::string reason = c.Reason ? c.Reason : SystemReason(c.SystemError);
+    const std::string reason = c.Reason ? c.Reason : SystemReason(ErrnoError(c.SystemError));
     EXPECT_EQ(report.Text, "Cannot open file \"" + path + "\". " + reason);
 }
 

@@ -42,8 +42,8 @@ TEST(WindowsSharingTest, ArchiveIsReadWithoutSharingAndTheListWithReaders) {
             EXPECT_EQ(second.Size(), 8u);
         } catch (const CannotOpenFile& error) {
             EXPECT_FALSE(c.opens) << static_cast<int>(c.held) << " " << static_cast<int>(c.wanted);
-            EXPECT_EQ(std::string(error.what()),
-                      "Cannot open file \"" + path + "\". " + SystemReason(kSharingViolation));
+            EXPECT_EQ(std::string(error.what()), "Cannot open file \"" + path + "\". " +
+                                                     SystemReason(WindowsError(kSharingViolation)));
         }
     }
     // Once closed, the file opens again.

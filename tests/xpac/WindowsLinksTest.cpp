@@ -31,7 +31,7 @@ void ExpectRefusedThroughTheLink(const std::string& folder, const std::string& o
     EXPECT_THROW_TEXT(UnpackArchive(archive, testing::NameBaseOf({"data/one.bin"}), sink),
                       CannotCreateFile,
                       "Cannot create file \"" + folder + "\\game\\data\\one.bin\". " +
-                          SystemReason(ERROR_CANT_RESOLVE_FILENAME));
+                          SystemReason(WindowsError(ERROR_CANT_RESOLVE_FILENAME)));
     EXPECT_EQ(testing::NamesIn(outside), std::vector<std::string>{});
 }
 

@@ -1,0 +1,87 @@
+#include "BoxText.h"
+
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/tokenzr.h>
+#include <wx/window.h>
+
+namespace gritwheel {
+
+namespace {
+
+// Room for the box's icon, margins and frame beside its text.
+constexpr int kTextShareOfScreen = 2;
+
+class LineBreaker {
+public:
+    explicit LineBreaker(int widthMax) : widthMax_(widthMax) {
+        dc_.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    }
+
+    wxString Broken(const wxString& line) {
+        if (Width(line) <= widthMax_) {
+            return line;
+        }
+        wxString broken;
+        wxString current;
+        wxStringTokenizer words(line, " ", wxTOKEN_RET_EMPTY_ALL);
+        while (words.HasMoreTokens()) {
+            const wxString word = words.GetNextToken();
+            const wxString joined = current.empty() ? word : current + " " + word;
+            if (Width(joined) <= widthMax_) {
+                current = joined;
+                continue;
+            }
+            Flush(broken, current);
+            current = word;
+            // A word wider than a line goes out in pieces that each fill one.
+            while (Width(current) > widthMax_ && current.length() > 1) {
+                std::size_t fits = 1;
+                while (fits + 1 < current.length() && Width(current.Left(fits + 1)) <= widthMax_) {
+                    ++fits;
+                }
+                Flush(broken, current.Left(fits));
+                current = current.Mid(fits);
+            }
+        }
+        Flush(broken, current);
+        return broken;
+    }
+
+private:
+    int Width(const wxString& text) { return dc_.GetTextExtent(text).x; }
+
+    static void Flush(wxString& broken, const wxString& line) {
+        if (line.empty()) {
+            return;
+        }
+        if (!broken.empty()) {
+            broken += '\n';
+        }
+        broken += line;
+    }
+
+    wxScreenDC dc_;
+    int widthMax_;
+};
+
+} // namespace
+
+wxString FittedToScreen(const wxString& text, const wxWindow* owner) {
+    const int display = owner != nullptr ? wxDisplay::GetFromWindow(owner) : wxNOT_FOUND;
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0U : unsigned(display)).GetClientArea();
+    LineBreaker breaker(screen.width / kTextShareOfScreen);
+    wxString fitted;
+    wxStringTokenizer lines(text, "\n", wxTOKEN_RET_EMPTY_ALL);
+    while (lines.HasMoreTokens()) {
+        fitted += breaker.Broken(lines.GetNextToken());
+        if (lines.HasMoreTokens()) {
+            fitted += '\n';
+        }
+    }
+    return fitted;
+}
+
+} // namespace gritwheel

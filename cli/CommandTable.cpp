@@ -1,0 +1,101 @@
+#include "CommandTable.h"
+
+#include "Commands.h"
+#include "RecoveryCommands.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace gritwheel::cli {
+
+namespace {
+
+void CheckDiscover(const CommandLine& line) {
+    if (line.Format == ListFormat::Json) {
+        throw UsageError("\"discover\" lists as table or tsv");
+    }
+    if (line.AcceptMade && !line.Append) {
+        throw UsageError("--accept made goes with --append");
+    }
+}
+
+const std::vector<CommandDefinition>& Table() {
+    static const std::vector<CommandDefinition> table = {
+        {
+            .Name = "unpack",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = kAnyCount,
+            .Help = "write each archive's entries into a folder beside it, named after the "
+                    "archive;\n"
+                    "with --output, into a folder of that name in DIR",
+            .Run = RunUnpack,
+        },
+        {
+            .Name = "list",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = 1,
+            .Help = "show the entries (name, offset, zsize, size, hash) without writing anything",
+            .Run = RunList,
+        },
+        {
+            .Name = "hash",
+            .Operand = "TEXT",
+            .MinOperands = 1,
+            .MaxOperands = kAnyCount,
+            .TakesAnyText = true,
+            .Help = "print the hash under which an archive lists each path; every text is "
+                    "hashed,\n"
+                    "also one that starts with \"--\", except a first \"--\", which ends the "
+                    "options",
+            .Run = RunHash,
+        },
+        {
+            .Name = "names",
+            .Help = "load the name list and print its record count; --collisions also prints "
+                    "every\n"
+                    "hash that different lines share",
+            .Run = RunNames,
+        },
+        {
+            .Name = "unknown",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = kAnyCount,
+            .Help = "how much of each archive the list names, and each unknown entry's hash, "
+                    "offset,\n"
+                    "size and the type its bytes show",
+            .Run = RunUnknown,
+        },
+        {
+            .Name = "discover",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = kAnyCount,
+            .Help = "find names for the unknown hashes: strings in the entries and the --from "
+                    "files\n"
+                    "(seen), and names made from the list's (made); --append adds the seen ones "
+                    "(and\n"
+                    "with --accept made the others) to the list, keeping its old lines as they "
+                    "are",
+            .Run = RunDiscover,
+            .Check = CheckDiscover,
+        },
+    };
+    return table;
+}
+
+} // namespace
+
+std::span<const CommandDefinition> Commands() {
+    return Table();
+}
+
+const CommandDefinition* FindCommand(std::string_view name) {
+    const auto found = std::find_if(Table().begin(), Table().end(),
+                                    [&](const CommandDefinition& c) { return c.Name == name; });
+    return found == Table().end() ? nullptr : &*found;
+}
+
+} // namespace gritwheel::cli

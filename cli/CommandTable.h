@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "ExitStatus.h"
+#include "StandardOutput.h"
+#include "hashlib/HashLibrary.h"
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace gritwheel::cli {
+
+// Runs a command whose line has been read; a failure to write `out` goes on as
+// StandardOutputError.
+using CommandRun = ExitStatus (*)(const CommandLine& line, const HashLibrary& library,
+                                  StandardOutput& out);
+
+inline constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
+
+// One command of the companion. Its options are the rows of the option table that name it. A
+// new command is a row here with its Run function, and its options' rows naming it; the parse,
+// --help and the man page's option list follow, and a test asks for its synopsis on the page.
+struct CommandDefinition {
+    std::string_view Name;
+    std::string_view Operand = {}; // what an argument is (ARCHIVE), as the usage shows it
+    std::size_t MinOperands = 0;
+    std::size_t MaxOperands = 0; // kAnyCount: no limit
+    // Every argument is an operand, also one that starts with "--"; only a first "--" ends the
+    // options.
+    bool TakesAnyText = false;
+    // --help's lines under the usage, a line feed between them.
+    std::string_view Help = {};
+    CommandRun Run = nullptr;
+    // What the options cannot say alone; raises UsageError.
+    void (*Check)(const CommandLine& line) = nullptr;
+};
+
+// Every command, in the order --help gives them.
+std::span<const CommandDefinition> Commands();
+// The command named `name`; none for any other text.
+const CommandDefinition* FindCommand(std::string_view name);
+
+} // namespace gritwheel::cli

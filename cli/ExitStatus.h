@@ -1,0 +1,27 @@
+#pragma once
+
+#include "xpac/UnpackRun.h"
+
+#include <exception>
+
+namespace gritwheel::cli {
+
+// The statuses the companion ends with; a worse one is greater, so that a command of several
+// archives ends with std::max of theirs.
+enum class ExitStatus {
+    Completed = 0,     // every archive completed
+    Failed = 1,        // an archive rejected, a run failed, a file or the output refused, no memory
+    UsageError = 2,    // a command line the companion does not take
+    NoHashLibrary = 3, // the hash library cannot be found or bound
+};
+
+// The status of a run's outcome, and of the error that ends a command or the program.
+ExitStatus ExitStatusFor(RunOutcome outcome);
+ExitStatus ExitStatusFor(const std::exception& error);
+
+// As the process returns it.
+inline int ProcessStatus(ExitStatus status) {
+    return static_cast<int>(status);
+}
+
+} // namespace gritwheel::cli

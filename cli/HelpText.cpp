@@ -1,0 +1,112 @@
+#include "HelpText.h"
+
+#include "CommandTable.h"
+#include "OptionTable.h"
+
+#include <string_view>
+#include <vector>
+
+namespace gritwheel::cli {
+
+namespace {
+
+constexpr std::size_t kWidth = 80;
+// Where an option's lines start, after its names.
+constexpr std::size_t kOptionTextColumn = 17;
+constexpr std::string_view kCommandTextIndent = "      ";
+
+// Each line of `text` after `indent`, and a line feed after each.
+std::string Indented(std::string_view text, std::string_view indent) {
+    std::string lines;
+    for (std::size_t start = 0; start <= text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines += std::string(indent) + std::string(text.substr(start, end - start)) + "\n";
+        start = end + 1;
+    }
+    return lines;
+}
+
+// "  unpack [--names FILE] ... ARCHIVE...", wrapped under its first option.
+std::string UsageOf(const CommandDefinition& command) {
+    std::vector<std::string> parts;
+    for (const OptionDefinition& option : Options()) {
+        const TakenBy* taken = TakenByCommand(option, command.Name);
+        if (taken == nullptr) {
+            continue;
+        }
+        std::string part = "[" + std::string(option.Long);
+        if (!option.Value.empty()) {
+            part += " " + std::string(ValueFor(option, *taken));
+        }
+        parts.push_back(part + (option.Repeats ? "]..." : "]"));
+    }
+    if (!command.Operand.empty()) {
+        const std::string operand =
+            std::string(command.Operand) + (command.MaxOperands > 1 ? "..." : "");
+        parts.push_back(command.MinOperands == 0 ? "[" + operand + "]" : operand);
+    }
+    std::string usage = "  " + std::string(command.Name);
+    const std::size_t indent = usage.size();
+    std::size_t lineLength = usage.size();
+    for (const std::string& part : parts) {
+        if (lineLength + 1 + part.size() > kWidth) {
+            usage += "\n" + std::string(indent, ' ');
+            lineLength = indent;
+        }
+        usage += " " + part;
+        lineLength += 1 + part.size();
+    }
+    return usage + "\n";
+}
+
+std::string OptionLines(const OptionDefinition& option) {
+    std::string names = "  ";
+    if (!option.Short.empty()) {
+        names += std::string(option.Short) + ", ";
+    }
+    names += option.Long;
+    if (!option.Value.empty()) {
+        names += " " + std::string(option.Value);
+    }
+    const std::string indent(kOptionTextColumn, ' ');
+    if (names.size() + 2 > kOptionTextColumn) {
+        return names + "\n" + Indented(option.Help, indent);
+    }
+    const std::string lines = Indented(option.Help, indent);
+    return names + lines.substr(names.size());
+}
+
+} // namespace
+
+std::string HelpText() {
+    std::string text = "Usage: xpac COMMAND [OPTIONS] [--] [ARGUMENTS]\n"
+                       "Unpacks Gritwheel XPAC archives, as the desktop program does.\n"
+                       "\n"
+                       "Commands:\n";
+    for (const CommandDefinition& command : Commands()) {
+        text += UsageOf(command) + Indented(command.Help, kCommandTextIndent);
+    }
+    text += "\nOptions:\n";
+    for (const OptionDefinition& option : Options()) {
+        if (!option.Help.empty()) {
+            text += OptionLines(option);
+        }
+    }
+    return text +
+           "\n"
+           "list prints one row per entry as it reads them. In table and tsv a name's tab, line "
+           "feed,\n"
+           "carriage return and backslash show as \\t \\n \\r \\\\, other control bytes and DEL "
+           "as\n"
+           "\\xHH. In json a name that is not UTF-8 is read as Latin-1 and also given as\n"
+           "\"name_bytes\", its bytes in hexadecimal.\n"
+           "\n"
+           "Exit status: 0 every archive completed; 1 an archive was rejected, a run failed, the "
+           "list\n"
+           "given with --names cannot be read, the folder given with --output is missing, the "
+           "output\n"
+           "cannot be written or memory ran out;\n"
+           "2 a usage error; 3 the hash library cannot be found or bound.\n";
+}
+
+} // namespace gritwheel::cli

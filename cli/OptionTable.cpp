@@ -1,0 +1,261 @@
+#include "OptionTable.h"
+
+#include "platform/CountText.h"
+#include "platform/WriterLimit.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace gritwheel::cli {
+
+namespace {
+
+unsigned CountOf(std::string_view given, const std::string& value, unsigned least, unsigned most) {
+    const std::optional<std::uint64_t> count = CountFromText(value, least, most);
+    if (!count) {
+        throw UsageError(std::string(given) + " takes a number from " + std::to_string(least) +
+                         " to " + std::to_string(most) + ", not \"" + value + "\"");
+    }
+    return static_cast<unsigned>(*count);
+}
+
+ListFormat FormatOf(const std::string& text) {
+    if (text == "table") {
+        return ListFormat::Table;
+    }
+    if (text == "tsv") {
+        return ListFormat::Tsv;
+    }
+    if (text == "json") {
+        return ListFormat::Json;
+    }
+    throw UsageError("unknown format \"" + text + "\" (table, tsv or json)");
+}
+
+// One thread per core of the largest machines there are, and no more.
+constexpr unsigned kMostThreads = 1024;
+
+const std::vector<OptionDefinition>& Table() {
+    static const std::vector<OptionDefinition> table = {
+        {
+            .Long = "--names",
+            .Value = "FILE",
+            .Commands = {{"unpack"}, {"list"}, {"names"}, {"unknown"}, {"discover"}},
+            .Help = "the name list to use instead of Projects/FileNames.list beside the program",
+            .Manual = "The name list to use instead of\n"
+                      ".I Projects/FileNames.list\n"
+                      "beside the program.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.NamesPath = value; },
+        },
+        {
+            .Long = "--output",
+            .Short = "-o",
+            .Value = "DIR",
+            .Commands = {{"unpack"}},
+            .Help = "make each archive's folder in DIR, which must exist, instead of beside\n"
+                    "the archive (for archives in a folder you cannot write)",
+            .Manual = ".RB ( unpack )\n"
+                      "Makes each archive's folder in\n"
+                      ".I DIR\n"
+                      "instead of beside the archive, for archives that sit in a folder you "
+                      "cannot write.\n"
+                      ".I DIR\n"
+                      "must exist; it may be a link to a folder.\n"
+                      "When it is missing or no folder,\n"
+                      ".B xpac\n"
+                      "says so, naming it, and ends with status 1 before it unpacks anything.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (value.empty()) {
+                        throw UsageError(std::string(given) + " needs a folder");
+                    }
+                    line.OutputFolder = value;
+                },
+        },
+        {
+            .Long = "--jobs",
+            .Value = "N",
+            .Commands = {{"unpack"}},
+            .Help = "unpack: make files on N writers at once (1 to 64; default: one per core,\n"
+                    "at most 8); the files, rows and errors are the same for every N",
+            .Manual = "For\n"
+                      ".BR unpack :\n"
+                      "make the files on\n"
+                      ".I N\n"
+                      "writers at once, 1 to 64; the default is one per core, at most 8. Each "
+                      "writer makes whole\n"
+                      "folders, so the files, the order of the output and the errors are the "
+                      "same for every\n"
+                      ".IR N ;\n"
+                      ".B \\-\\-jobs 1\n"
+                      "makes every file in entry order on one thread.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    line.Jobs = CountOf(given, value, 1, kMostWriters);
+                },
+        },
+        {
+            .Long = "--typed-unknowns",
+            .Commands = {{"unpack"}},
+            .Help = "unpack: write unknown entries as __Unknown/HASH.EXT, the extension\n"
+                    "the entry's bytes show (dds, png, jpg, tga, ogg, wav, riff, bik, xml, txt)",
+            .Manual = "With\n"
+                      ".BR unpack :\n"
+                      "unknown entries are written as\n"
+                      ".IR __Unknown/HASH.EXT ,\n"
+                      "with the extension their bytes show.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.TypedUnknowns = true; },
+        },
+        {
+            .Long = "--from",
+            .Value = "PATH",
+            .Repeats = true,
+            .Commands = {{"discover"}},
+            .Help = "discover: also harvest this file, or the files below this folder",
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "also harvest this file, or every regular file below this folder; may be "
+                      "given more than once.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.FromPaths.push_back(value); },
+        },
+        {
+            .Long = "--format",
+            .Value = "table|tsv|json",
+            .ValueIsWords = true,
+            .Commands = {{"list"}, {"unknown"}, {"discover", "table|tsv"}},
+            .Manual = "How\n"
+                      ".BR list ,\n"
+                      ".B unknown\n"
+                      "and\n"
+                      ".B discover\n"
+                      "print their rows, as their commands above tell; the default is\n"
+                      ".BR table .\n"
+                      ".B discover\n"
+                      "lists as\n"
+                      ".B table\n"
+                      "or\n"
+                      ".B tsv\n"
+                      "only.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.Format = FormatOf(value); },
+        },
+        {
+            .Long = "--collisions",
+            .Commands = {{"names"}},
+            .Manual = "With\n"
+                      ".BR names :\n"
+                      "also print every hash that different lines share, with those lines.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Collisions = true; },
+        },
+        {
+            .Long = "--append",
+            .Commands = {{"discover"}},
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "add the seen names to the list as new lines at its end, every old byte "
+                      "kept.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Append = true; },
+        },
+        {
+            .Long = "--accept",
+            .Value = "made",
+            .ValueIsWords = true,
+            .Commands = {{"discover"}},
+            .Manual = "With\n"
+                      ".BR \"discover \\-\\-append\" :\n"
+                      "also add the made names.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (value != "made") {
+                        throw UsageError(std::string(given) + " takes \"made\", not \"" + value +
+                                         "\"");
+                    }
+                    line.AcceptMade = true;
+                },
+        },
+        {
+            .Long = "--threads",
+            .Value = "N",
+            .Commands = {{"discover"}},
+            .Help = "discover: hash on N threads (default: one per core); 1 for a hash\n"
+                    "library that must not be called from several threads at once",
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "hash on\n"
+                      ".I N\n"
+                      "threads, 1 to 1024; the default is one per core.\n"
+                      "1 serves a hash library that must not be called from several threads "
+                      "at once.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    line.Threads = CountOf(given, value, 1, kMostThreads);
+                },
+        },
+        {
+            .Long = "--quiet",
+            .Commands = {{"unpack"}, {"discover"}},
+            .Help = "unpack, discover: no progress bar or line",
+            .Manual = "No progress bar\n"
+                      ".RB ( unpack )\n"
+                      "or progress line\n"
+                      ".RB ( discover ).\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Quiet = true; },
+        },
+        {
+            .Long = "--",
+            .Kind = OptionKind::EndOfOptions,
+            .Help = "the end of the options: what follows is an archive or a text, even\n"
+                    "\"--help\"",
+            .Manual = "Ends the options: what follows is an archive (or for\n"
+                      ".BR hash ,\n"
+                      "a text), even one named\n"
+                      ".BR \\-\\-help .\n",
+        },
+        {
+            .Long = "--help",
+            .Kind = OptionKind::Instead,
+            .Instead = "help",
+            .Help = "this text",
+            .Manual = "Prints the usage text.\n",
+        },
+        {
+            .Long = "--version",
+            .Kind = OptionKind::Instead,
+            .Instead = "version",
+            .Help = "the version",
+            .Manual = "Prints the version.\n",
+        },
+    };
+    return table;
+}
+
+} // namespace
+
+std::span<const OptionDefinition> Options() {
+    return Table();
+}
+
+const OptionDefinition* FindOption(std::string_view arg) {
+    const auto found = std::find_if(Table().begin(), Table().end(), [&](const auto& option) {
+        return option.Long == arg || (!option.Short.empty() && option.Short == arg);
+    });
+    return found == Table().end() ? nullptr : &*found;
+}
+
+const TakenBy* TakenByCommand(const OptionDefinition& option, std::string_view command) {
+    const auto found = std::find_if(option.Commands.begin(), option.Commands.end(),
+                                    [&](const TakenBy& taken) { return taken.Command == command; });
+    return found == option.Commands.end() ? nullptr : &*found;
+}
+
+std::string_view ValueFor(const OptionDefinition& option, const TakenBy& taken) {
+    return taken.Value.empty() ? option.Value : taken.Value;
+}
+
+} // namespace gritwheel::cli

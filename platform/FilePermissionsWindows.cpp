@@ -1,0 +1,11 @@
+#include "FilePermissions.h"
+
+namespace gritwheel {
+
+std::optional<FilePermissions> PermissionsOf(const InputFile&) {
+    return std::nullopt;
+}
+
+void GivePermissions(const NewFile&, const FilePermissions&) {}
+
+} // namespace gritwheel

@@ -1,0 +1,9 @@
+#include "ResolvedPath.h"
+
+namespace gritwheel {
+
+std::string PathWithLinksResolved(const std::string& path) {
+    return path;
+}
+
+} // namespace gritwheel

@@ -1,0 +1,84 @@
+// --help as the tables make it: each command's usage and the options' lines.
+#include "cli/HelpText.h"
+
+#include "cli/CommandTable.h"
+#include "cli/OptionTable.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <string>
+
+namespace {
+
+using gritwheel::cli::HelpText;
+
+// The usage of `command`: from its line to the first line of its description, which starts
+// in the seventh column.
+std::string UsageIn(const std::string& help, std::string_view command) {
+    std::size_t start = help.find("\n  " + std::string(command) + " ");
+    if (start == std::string::npos) {
+        return "";
+    }
+    std::size_t end = start + 1;
+    do {
+        end = help.find('\n', end) + 1;
+    } while (help.compare(end, 6, "      ") != 0 || help[end + 6] == ' ');
+    return help.substr(start + 1, end - start - 1);
+}
+
+TEST(HelpTextTest, EachUsageWrapsUnderItsFirstArgumentWithinEightyColumns) {
+    const std::string help = HelpText();
+    EXPECT_EQ(UsageIn(help, "unpack"),
+              "  unpack [--names FILE] [--output DIR] [--jobs N] [--typed-unknowns] [--quiet]\n"
+              "         ARCHIVE...\n");
+    EXPECT_EQ(UsageIn(help, "discover"),
+              "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
+              "           [--accept made] [--threads N] [--quiet] ARCHIVE...\n");
+    EXPECT_EQ(UsageIn(help, "list"), "  list [--names FILE] [--format table|tsv|json] ARCHIVE\n");
+    EXPECT_EQ(UsageIn(help, "hash"), "  hash TEXT...\n");
+    EXPECT_EQ(UsageIn(help, "names"), "  names [--names FILE] [--collisions]\n");
+    for (const gritwheel::cli::CommandDefinition& command : gritwheel::cli::Commands()) {
+        std::istringstream usage(UsageIn(help, command.Name));
+        for (std::string line; std::getline(usage, line);) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+    }
+}
+
+TEST(HelpTextTest, OptionsLineUpTheirTextInOneColumn) {
+    const std::string help = HelpText();
+    const std::string options = help.substr(help.find("\nOptions:\n"));
+    EXPECT_NE(options.find("\n  --names FILE   the name list to use"), std::string::npos);
+    EXPECT_NE(options.find("\n  -o, --output DIR\n                 make each archive's folder"),
+              std::string::npos)
+        << options;
+    EXPECT_NE(options.find("\n  --             the end of the options: what follows is an "
+                           "archive or a text, even\n                 \"--help\"\n"),
+              std::string::npos)
+        << options;
+    // Each option with lines of its own is there once, in the table's order.
+    std::size_t at = 0;
+    for (const gritwheel::cli::OptionDefinition& option : gritwheel::cli::Options()) {
+        if (option.Help.empty()) {
+            continue;
+        }
+        const std::string name = "\n  " +
+                                 (option.Short.empty() ? "" : std::string(option.Short) + ", ") +
+                                 std::string(option.Long);
+        // The names end in a blank or at the line's end.
+        const auto next = [&](std::size_t from) {
+            std::size_t found = options.find(name, from);
+            while (found != std::string::npos && options[found + name.size()] != ' ' &&
+                   options[found + name.size()] != '\n') {
+                found = options.find(name, found + 1);
+            }
+            return found;
+        };
+        const std::size_t found = next(at);
+        ASSERT_NE(found, std::string::npos) << name;
+        EXPECT_EQ(next(found + 1), std::string::npos) << name;
+        at = found + 1;
+    }
+}
+
+} // namespace
