@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,9 +18,10 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, hash, names, unknown, discover, help, version
+    std::string Command; // unpack, list, hash, names, unknown, discover, pack, info, help, version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
+    std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
     std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
     unsigned Jobs = 0; // unpack's writers; 0: the default
@@ -29,8 +31,16 @@ struct CommandLine {
     bool TypedUnknowns = false;
     std::vector<std::string> FromPaths;
     bool Append = false;
+    std::string AppendTo; // discover --append-to: the list for what --append leaves out
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
+    unsigned Rounds = 1;
+    std::uint64_t MaxCandidates = 0;     // 0: the default
+    std::vector<std::string> MergePaths; // names --merge
+    // pack --like, --add, --compact
+    std::string LikePath;
+    bool Add = false;
+    bool Compact = false;
 };
 
 } // namespace gritwheel::cli

@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "Commands.h"
+#include "PackCommands.h"
 #include "RecoveryCommands.h"
 
 #include <algorithm>
@@ -16,6 +17,12 @@ void CheckDiscover(const CommandLine& line) {
     }
     if (line.AcceptMade && !line.Append) {
         throw UsageError("--accept made goes with --append");
+    }
+}
+
+void CheckNames(const CommandLine& line) {
+    if (!line.MergePaths.empty() && line.Collisions) {
+        throw UsageError("--merge and --collisions are two commands");
     }
 }
 
@@ -55,8 +62,9 @@ const std::vector<CommandDefinition>& Table() {
             .Name = "names",
             .Help = "load the name list and print its record count; --collisions also prints "
                     "every\n"
-                    "hash that different lines share",
+                    "hash that different lines share; --merge adds other lists' new lines",
             .Run = RunNames,
+            .Check = CheckNames,
         },
         {
             .Name = "unknown",
@@ -75,12 +83,38 @@ const std::vector<CommandDefinition>& Table() {
             .MaxOperands = kAnyCount,
             .Help = "find names for the unknown hashes: strings in the entries and the --from "
                     "files\n"
-                    "(seen), and names made from the list's (made); --append adds the seen ones "
-                    "(and\n"
-                    "with --accept made the others) to the list, keeping its old lines as they "
-                    "are",
+                    "(seen), names made from the list's and the data's (made), and guesses;\n"
+                    "--append adds the seen ones (and with --accept made the made ones) to the "
+                    "list,\n"
+                    "keeping its old lines as they are",
             .Run = RunDiscover,
             .Check = CheckDiscover,
+        },
+        {
+            .Name = "pack",
+            .Operand = "FOLDER NEW",
+            .MinOperands = 2,
+            .MaxOperands = 2,
+            .Help = "put FOLDER, a tree unpack made of ORIGINAL and then changed, back into the "
+                    "new\n"
+                    "archive NEW: unchanged entries, unknown fields and every byte no changed "
+                    "file\n"
+                    "covers stay as in ORIGINAL; --add packs files that name no entry as new "
+                    "entries,\n"
+                    "--compact lays every entry out again in offset order",
+            .Run = RunPack,
+            .Check = CheckPack,
+        },
+        {
+            .Name = "info",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = 1,
+            .Help = "what the archive's layout shows: byte order, table end, data start, "
+                    "alignment,\n"
+                    "gaps, shared and overlapping ranges, what the fifth words and header words "
+                    "hold",
+            .Run = RunInfo,
         },
     };
     return table;

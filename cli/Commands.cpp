@@ -4,6 +4,7 @@
 #include "ListPrinter.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
 #include "TypedUnknowns.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
@@ -150,6 +151,9 @@ ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, Standard
 
 ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBase(line, library);
+    if (!line.MergePaths.empty()) {
+        return RunMerge(line, library, base, out);
+    }
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return ExitStatus::Completed;
