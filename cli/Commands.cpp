@@ -4,6 +4,7 @@
 #include "ListPrinter.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
 #include "TypedUnknowns.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
@@ -85,17 +86,9 @@ private:
 ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     // One error before any work, rather than the same one for every archive.
     if (line.OutputFolder) {
-        try {
-            RequireFolder(AbsolutePath(*line.OutputFolder));
-        } catch (const FileError& error) {
-            PrintError(error.what());
-            return ExitStatusFor(error);
-        }
+        RequireFolder(AbsolutePath(*line.OutputFolder));
     }
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
     ExitStatus status = ExitStatus::Completed;
     const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
@@ -105,8 +98,8 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
             const UnpackOptions options{UnknownExtensionFor(line), jobs};
             const RunOutcome outcome =
                 line.OutputFolder
-                    ? UnpackArchiveInto(archive, *line.OutputFolder, *base, report, options)
-                    : UnpackArchive(archive, *base, report, options);
+                    ? UnpackArchiveInto(archive, *line.OutputFolder, base, report, options)
+                    : UnpackArchive(archive, base, report, options);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(outcome));
@@ -127,14 +120,11 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
 }
 
 ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> base = LoadBaseForArchives(line, library);
-    if (!base) {
-        return ExitStatus::Failed;
-    }
+    const NameBase base = LoadBaseForArchives(line, library);
     const std::string& archive = line.Operands[0];
     ListPrinter printer(out, line.Format);
     try {
-        const RunOutcome outcome = ListArchive(archive, *base, printer);
+        const RunOutcome outcome = ListArchive(archive, base, printer);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
@@ -160,11 +150,10 @@ ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, Standard
 }
 
 ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const std::optional<NameBase> loaded = LoadBase(line, library);
-    if (!loaded) {
-        return ExitStatus::Failed;
+    const NameBase base = LoadBase(line, library);
+    if (!line.MergePaths.empty()) {
+        return RunMerge(line, library, base, out);
     }
-    const NameBase& base = *loaded;
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return ExitStatus::Completed;

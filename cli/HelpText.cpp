@@ -69,6 +69,7 @@ std::string OptionLines(const OptionDefinition& option) {
         names += " " + std::string(option.Value);
     }
     const std::string indent(kOptionTextColumn, ' ');
+    // Names that leave less than two blanks before the text's column stand on a line of their own.
     if (names.size() + 2 > kOptionTextColumn) {
         return names + "\n" + Indented(option.Help, indent);
     }

@@ -1,6 +1,7 @@
 #include "NameBaseLoad.h"
 
 #include "ErrorReport.h"
+#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
@@ -15,25 +16,37 @@ HashRoutine RoutineOf(const HashLibrary& library) {
     return [&library](const std::string& text) { return library.Hash(text); };
 }
 
-std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& library) {
+NameBase LoadBase(const CommandLine& line, const HashLibrary& library) {
     NameBase base;
-    try {
-        LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
-    } catch (const FileError& error) {
-        PrintError(error.what());
-        return std::nullopt;
+    LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
+    if (!line.MoreNamesPaths.empty()) {
+        // One list after the other: a hash's first line, and so the earlier list, wins.
+        std::vector<std::string> lines;
+        for (const std::string_view listed : base.Lines) {
+            lines.emplace_back(listed);
+        }
+        for (const std::string& more : line.MoreNamesPaths) {
+            for (const std::string_view listed : ReadListFile(AbsolutePath(more))) {
+                lines.emplace_back(listed);
+            }
+        }
+        base.Lines = NameList(lines);
+        base.Keys = BuildHashKeys(base.Lines, RoutineOf(library), [] {});
     }
     return base;
 }
 
-// A list given with --names must be read; the one beside the program may be missing, as in the
-// desktop program: reported, and the base stays empty.
-std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashLibrary& library) {
-    std::optional<NameBase> base = LoadBase(line, library);
-    if (!base && line.NamesPath.empty()) {
-        base.emplace();
+// As in the desktop program, whose list beside it may be missing: every entry is unknown then.
+NameBase LoadBaseForArchives(const CommandLine& line, const HashLibrary& library) {
+    try {
+        return LoadBase(line, library);
+    } catch (const FileError& error) {
+        if (!line.NamesPath.empty()) {
+            throw;
+        }
+        PrintError(error.what());
     }
-    return base;
+    return NameBase();
 }
 
 } // namespace gritwheel::cli

@@ -4,7 +4,6 @@
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
 
-#include <optional>
 #include <string>
 
 namespace gritwheel::cli {
@@ -13,10 +12,10 @@ namespace gritwheel::cli {
 std::string ListPath(const CommandLine& line);
 // The library's routine as the name base and the search call it.
 HashRoutine RoutineOf(const HashLibrary& library);
-// The base the list gives; nothing when it cannot be read (the error is printed then).
-std::optional<NameBase> LoadBase(const CommandLine& line, const HashLibrary& library);
-// The base for reading archives; nothing when a list given with --names cannot be read (the
-// error is printed then). A missing list beside the program gives an empty base.
-std::optional<NameBase> LoadBaseForArchives(const CommandLine& line, const HashLibrary& library);
+// The base the list gives. Raises CannotOpenFile and the stream errors.
+NameBase LoadBase(const CommandLine& line, const HashLibrary& library);
+// The base for reading archives: a list given with --names must be read, as LoadBase does; one
+// beside the program that cannot be read is reported, and the base stays empty.
+NameBase LoadBaseForArchives(const CommandLine& line, const HashLibrary& library);
 
 } // namespace gritwheel::cli

@@ -1,5 +1,7 @@
 #include "CandidateRules.h"
 
+#include "platform/TextKeys.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -152,13 +154,6 @@ private:
     std::vector<std::string> extensions_;
 };
 
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
-}
-
 std::string Replaced(std::string text, char from, char to) {
     std::replace(text.begin(), text.end(), from, to);
     return text;
@@ -180,20 +175,30 @@ void CandidateSet::TryRange(std::uint64_t begin, std::uint64_t end, std::string&
     }
 }
 
-std::string_view HowText(Rule rule) {
+std::string_view RuleWord(Rule rule) {
     switch (rule) {
     case Rule::Seen:
         return "seen";
     case Rule::HarvestFolder:
-        return "made/harvest-folder";
+        return "harvest-folder";
     case Rule::NumberRun:
-        return "made/number";
+        return "number";
     case Rule::ExtensionSwap:
-        return "made/extension";
+        return "extension";
     case Rule::ListFolder:
-        return "made/list-folder";
+        return "list-folder";
+    case Rule::Media:
+        return "media";
+    case Rule::WordFolder:
+        return "word-folder";
+    case Rule::WordStem:
+        return "word-stem";
     }
     return "made";
+}
+
+std::string HowText(Rule rule) {
+    return IsSeen(rule) ? "seen" : "made/" + std::string(RuleWord(rule));
 }
 
 KnownFolders FoldersOf(const NameList& lines) {
@@ -329,11 +334,16 @@ std::vector<std::string> HarvestedForms(std::string_view found) {
         if (spellings[i].starts_with("./") || spellings[i].starts_with(".\\")) {
             AddOnce(spellings, spellings[i].substr(2));
         }
+        // A path the data writes from its root ("/textures/sky.png") is listed without it.
+        const std::size_t rooted = spellings[i].find_first_not_of("/\\");
+        if (rooted > 0 && rooted != std::string::npos) {
+            AddOnce(spellings, spellings[i].substr(rooted));
+        }
     }
     std::vector<std::string> forms;
     for (const std::string& spelling : spellings) {
         AddOnce(forms, spelling);
-        AddOnce(forms, Lowered(spelling));
+        AddOnce(forms, AsciiLowered(spelling));
     }
     return forms;
 }
@@ -347,7 +357,7 @@ std::vector<std::string> HarvestedFileNames(std::string_view found) {
         return names;
     }
     AddOnce(names, std::string(file));
-    AddOnce(names, Lowered(std::string(file)));
+    AddOnce(names, AsciiLowered(std::string(file)));
     return names;
 }
 

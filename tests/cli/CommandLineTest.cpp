@@ -22,8 +22,12 @@ using gritwheel::testing::ThrownText;
 
 // A value each option takes.
 const std::map<std::string, std::string> kGoodValue = {
-    {"--names", "my.list"}, {"--output", "out"},  {"--jobs", "4"},    {"--from", "game.exe"},
-    {"--format", "tsv"},    {"--accept", "made"}, {"--threads", "2"},
+    {"--names", "my.list"},    {"--output", "out"},
+    {"--jobs", "4"},           {"--from", "game.exe"},
+    {"--format", "tsv"},       {"--accept", "made"},
+    {"--threads", "2"},        {"--append-to", "guesses.list"},
+    {"--rounds", "3"},         {"--max-candidates", "1000"},
+    {"--merge", "other.list"},
 };
 
 TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
