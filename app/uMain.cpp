@@ -156,7 +156,7 @@ template <typename Work> void TpMain::RunWork(Work&& work) {
 }
 
 void TpMain::EnableStartingCommands(bool enable) {
-    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1}) {
+    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1, PackFolder1}) {
         item->Enable(enable);
     }
     // Find Names needs an archive of a run.
