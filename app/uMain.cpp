@@ -120,7 +120,8 @@ void TpMain::CreateControls() {
     SetDropTarget(new ArchiveDropTarget(drop));
     pReport->SetDropTarget(new ArchiveDropTarget(drop));
 
-    OD = new wxFileDialog(this, "Open XPAC archive", "", "", "Gritwheel Archives (*.XPAC)|*.xpac",
+    OD = new wxFileDialog(this, "Open XPAC archive", "", "",
+                          wxString("Gritwheel Archives (*.XPAC)|") + gritwheel::kArchivePattern,
                           wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "OD");
     OD->SetFilterIndex(0);
 

@@ -6,6 +6,9 @@
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>
+#ifndef _WIN32
+#include <fnmatch.h>
+#endif
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -126,6 +129,21 @@ TEST_F(GuiUnpackRun, ListsWritesAndReportsCompletion) {
     }
 }
 
+#ifndef _WIN32
+// GTK matches a filter's pattern as fnmatch does, exactly; Windows folds case itself.
+TEST(ArchivePattern, MatchesTheExtensionInAnyCaseAndNothingElse) {
+    const struct {
+        const char* Name;
+        bool Matches;
+    } rows[] = {{"cars.xpac", true}, {"CARS.XPAC", true},      {"cars.Xpac", true},
+                {"cars.xPaC", true}, {"cars.xpac.bak", false}, {"cars.xpa", false},
+                {"carsxpac", false}, {".xpac", true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(::fnmatch(kArchivePattern, row.Name, 0) == 0, row.Matches) << row.Name;
+    }
+}
+#endif
+
 TEST_F(GuiUnpackRun, OpenDialogIsSetUpAsTheFormSays) {
     fs::create_directories(folder_.Root() / "archives");
     const fs::path archive = folder_.WriteArchive("archives/a.xpac", {"data/menu.xml"});
@@ -137,7 +155,7 @@ TEST_F(GuiUnpackRun, OpenDialogIsSetUpAsTheFormSays) {
         wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog),
                       ExpectBox(boxes));
         EXPECT_EQ(dialog.Title, "Open XPAC archive");
-        EXPECT_EQ(dialog.Wildcard, "Gritwheel Archives (*.XPAC)|*.xpac");
+        EXPECT_EQ(dialog.Wildcard, wxString("Gritwheel Archives (*.XPAC)|") + kArchivePattern);
         EXPECT_FALSE(dialog.Style & wxFD_FILE_MUST_EXIST);
         EXPECT_FALSE(dialog.Style & wxFD_SAVE);
         // Choosing the file makes its folder the current one.
