@@ -18,7 +18,7 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, hash, names, unknown, discover, help, version
+    std::string Command; // unpack, list, hash, names, unknown, discover, pack, info, help, version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
     std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
@@ -37,6 +37,10 @@ struct CommandLine {
     unsigned Rounds = 1;
     std::uint64_t MaxCandidates = 0;     // 0: the default
     std::vector<std::string> MergePaths; // names --merge
+    // pack --like, --add, --compact
+    std::string LikePath;
+    bool Add = false;
+    bool Compact = false;
 };
 
 } // namespace gritwheel::cli

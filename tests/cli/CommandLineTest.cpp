@@ -27,7 +27,12 @@ const std::map<std::string, std::string> kGoodValue = {
     {"--format", "tsv"},       {"--accept", "made"},
     {"--threads", "2"},        {"--append-to", "guesses.list"},
     {"--rounds", "3"},         {"--max-candidates", "1000"},
-    {"--merge", "other.list"},
+    {"--merge", "other.list"}, {"--like", "game.xpac"},
+};
+
+// The options a command cannot go without, given before the one tried.
+const std::map<std::string, std::vector<std::string>> kRequired = {
+    {"pack", {"--like", "game.xpac"}},
 };
 
 TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
@@ -51,7 +56,11 @@ TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
                 if (option.Long == "--accept") {
                     args.push_back("--append");
                 }
-                args.resize(args.size() + std::min<std::size_t>(command.MinOperands, 1), "a.xpac");
+                if (const auto required = kRequired.find(std::string(command.Name));
+                    required != kRequired.end() && name != required->second.front()) {
+                    args.insert(args.begin() + 1, required->second.begin(), required->second.end());
+                }
+                args.resize(args.size() + command.MinOperands, "a.xpac");
                 const std::string refused =
                     "\"" + std::string(command.Name) + "\" takes no option " + std::string(name);
                 const std::string thrown = ThrownText<UsageError>([&] { ParseCommandLine(args); });

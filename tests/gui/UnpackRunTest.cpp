@@ -357,8 +357,9 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         std::vector<bool> enabledMeanwhile;
         std::string panelMeanwhile;
         window_->ChosenPath = [&] {
-            for (wxMenuItem* item : {window_->Open1, window_->UnpackTo1, window_->ReloadBase1,
-                                     window_->FindNames1, window_->About1, window_->Exit1}) {
+            for (wxMenuItem* item :
+                 {window_->Open1, window_->UnpackTo1, window_->ReloadBase1, window_->FindNames1,
+                  window_->PackFolder1, window_->About1, window_->Exit1}) {
                 startingEnabled.push_back(item->IsEnabled());
             }
             // Served inside the run, when it lets events run during the copy.
@@ -378,7 +379,8 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog),
                       ExpectBox(boxes));
         ASSERT_EQ(boxes.size(), 1U) << row.Label;
-        EXPECT_EQ(startingEnabled, (std::vector<bool>{false, false, false, false, true, true}))
+        EXPECT_EQ(startingEnabled,
+                  (std::vector<bool>{false, false, false, false, false, true, true}))
             << row.Label;
         EXPECT_EQ(enabledMeanwhile, std::vector<bool>{false}) << row.Label;
         EXPECT_TRUE(panelMeanwhile == row.PanelMeanwhile ||
@@ -387,7 +389,8 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         // The run has ended: the panel is empty and the commands are back.
         EXPECT_EQ(PanelText(*window_, 1), "") << row.Label;
         EXPECT_TRUE(window_->Open1->IsEnabled() && window_->UnpackTo1->IsEnabled() &&
-                    window_->ReloadBase1->IsEnabled() && window_->FindNames1->IsEnabled())
+                    window_->ReloadBase1->IsEnabled() && window_->FindNames1->IsEnabled() &&
+                    window_->PackFolder1->IsEnabled())
             << row.Label;
         EXPECT_EQ(wxPendingDelete.Member(window_), row.Exit) << row.Label;
     }
