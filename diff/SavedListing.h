@@ -1,0 +1,26 @@
+#pragma once
+
+#include "ListedEntry.h"
+#include "platform/FileErrors.h"
+
+#include <string>
+#include <vector>
+
+namespace gritwheel {
+
+// A saved listing that cannot be read as one: not JSON, or an entry without its digest.
+class SavedListingError : public FileError {
+public:
+    SavedListingError(const std::string& path, const std::string& reason);
+};
+
+// Whether the file is a saved listing (`list --format json --digest`) rather than an archive:
+// its first byte other than white space opens a JSON array, which no archive header of
+// entries does in practice. Raises CannotOpenFile.
+bool IsSavedListing(const std::string& path);
+
+// The entries of a saved listing, each with its digest. Raises CannotOpenFile and
+// SavedListingError.
+std::vector<ListedEntry> ReadSavedListing(const std::string& path);
+
+} // namespace gritwheel
