@@ -17,7 +17,7 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, hash, names, unknown, discover, help, version
+    std::string Command; // unpack, list, diff, hash, names, unknown, discover, help, version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
     std::optional<std::string> OutputFolder; // none: beside each archive
@@ -31,6 +31,8 @@ struct CommandLine {
     bool Append = false;
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
+    bool All = false;     // diff --all: the same entries too
+    bool Digest = false;  // list --digest
 };
 
 } // namespace gritwheel::cli

@@ -5,12 +5,15 @@
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "TypedUnknowns.h"
+#include "diff/ContentDigest.h"
+#include "diff/EntryListing.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
+#include "platform/InputFile.h"
 #include "platform/PathParts.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
@@ -118,12 +121,41 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     return status;
 }
 
+namespace {
+// The entries are read first: the archive is open to one reader at a time while it is listed,
+// and the digests read it again.
+RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
+                           std::optional<InputFile>& file, ListPrinter& printer) {
+    std::vector<ListedEntry> entries;
+    try {
+        entries = ListEntries(archive, base);
+    } catch (const ArchiveRejected&) {
+        return RunOutcome::Rejected;
+    }
+    file.emplace(archive, Sharing::Readers);
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    for (const ListedEntry& listed : entries) {
+        const XpacEntry entry{listed.Hash, listed.Offset, listed.Size, listed.ZSize, 0};
+        printer.EntryStarting({listed.Index, count, listed.Name, listed.Known, entry});
+    }
+    return RunOutcome::Completed;
+}
+} // namespace
+
 ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(line, library);
     const std::string& archive = line.Operands[0];
-    ListPrinter printer(out, line.Format);
+    std::optional<InputFile> file;
+    ListPrinter::DigestOf digestOf;
+    if (line.Digest) {
+        digestOf = [&file](const XpacEntry& entry) {
+            return DigestText(ContentDigest(*file, entry.DataOffset, entry.DataSize));
+        };
+    }
+    ListPrinter printer(out, line.Format, digestOf);
     try {
-        const RunOutcome outcome = ListArchive(archive, base, printer);
+        const RunOutcome outcome = line.Digest ? ListWithDigests(archive, base, file, printer)
+                                               : ListArchive(archive, base, printer);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);

@@ -42,7 +42,7 @@ std::string UsageOf(const CommandDefinition& command) {
     }
     if (!command.Operand.empty()) {
         const std::string operand =
-            std::string(command.Operand) + (command.MaxOperands > 1 ? "..." : "");
+            std::string(command.Operand) + (command.MaxOperands > command.MinOperands ? "..." : "");
         parts.push_back(command.MinOperands == 0 ? "[" + operand + "]" : operand);
     }
     std::string usage = "  " + std::string(command.Name);

@@ -40,7 +40,7 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--names",
             .Value = "FILE",
-            .Commands = {{"unpack"}, {"list"}, {"names"}, {"unknown"}, {"discover"}},
+            .Commands = {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program",
             .Manual = "The name list to use instead of\n"
                       ".I Projects/FileNames.list\n"
@@ -125,9 +125,10 @@ const std::vector<OptionDefinition>& Table() {
             .Long = "--format",
             .Value = "table|tsv|json",
             .ValueIsWords = true,
-            .Commands = {{"list"}, {"unknown"}, {"discover", "table|tsv"}},
+            .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}},
             .Manual = "How\n"
                       ".BR list ,\n"
+                      ".BR diff ,\n"
                       ".B unknown\n"
                       "and\n"
                       ".B discover\n"
@@ -141,6 +142,31 @@ const std::vector<OptionDefinition>& Table() {
                       "only.\n",
             .Take = [](CommandLine& line, std::string_view,
                        const std::string& value) { line.Format = FormatOf(value); },
+        },
+        {
+            .Long = "--all",
+            .Commands = {{"diff"}},
+            .Help = "diff: also the entries that are the same",
+            .Manual = "With\n"
+                      ".BR diff :\n"
+                      "also list the entries that are the same.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.All = true; },
+        },
+        {
+            .Long = "--digest",
+            .Commands = {{"list"}},
+            .Help = "list: add each entry's content digest (XXH3, 64 bits), for diff against\n"
+                    "the saved listing once the archive is gone",
+            .Manual = "With\n"
+                      ".BR list :\n"
+                      "add a column with each entry's content digest (XXH3, 64 bits, in\n"
+                      "hexadecimal). A listing saved with\n"
+                      ".B \\-\\-format json \\-\\-digest\n"
+                      "can stand for the old archive of\n"
+                      ".BR diff .\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Digest = true; },
         },
         {
             .Long = "--collisions",

@@ -1,12 +1,8 @@
 #include "EntryListing.h"
 
-#include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
 namespace gritwheel {
-
-ArchiveRejected::ArchiveRejected(const std::string& path)
-    : FileError(path + ": " + kInvalidArchiveText) {}
 
 namespace {
 class Collector : public UnpackSink {
@@ -15,7 +11,8 @@ public:
 
     void EntryStarting(const EntryReport& report) override {
         entries_.push_back({report.Index, report.Entry.NameHash, report.Name, report.Known,
-                            report.Entry.DataOffset, report.Entry.DataSize, std::nullopt});
+                            report.Entry.DataOffset, report.Entry.DataSize, report.Entry.ZSize,
+                            std::nullopt});
     }
     void BytesDone(std::uint64_t, std::uint64_t) override {}
     void EntryDone(const EntryReport&) override {}

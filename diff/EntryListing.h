@@ -2,18 +2,12 @@
 
 #include "ListedEntry.h"
 #include "namebase/NameBase.h"
-#include "platform/FileErrors.h"
+#include "xpac/ArchiveRejected.h"
 
 #include <string>
 #include <vector>
 
 namespace gritwheel {
-
-// An archive whose header is not acceptable, where its entries are wanted.
-class ArchiveRejected : public FileError {
-public:
-    explicit ArchiveRejected(const std::string& path);
-};
 
 // The archive's entries, named as `list` names them. Raises ArchiveRejected, CannotOpenFile
 // and ArchiveTruncated.

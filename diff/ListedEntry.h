@@ -16,6 +16,7 @@ struct ListedEntry {
     bool Known = false;
     std::uint32_t Offset = 0;
     std::uint32_t Size = 0;
+    std::uint32_t ZSize = 0;
     // The content digest, where a saved listing gives one.
     std::optional<std::uint64_t> Digest;
 };

@@ -47,7 +47,7 @@ TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
                 if (option.Long == "--accept") {
                     args.push_back("--append");
                 }
-                args.resize(args.size() + std::min<std::size_t>(command.MinOperands, 1), "a.xpac");
+                args.resize(args.size() + command.MinOperands, "a.xpac");
                 const std::string refused =
                     "\"" + std::string(command.Name) + "\" takes no option " + std::string(name);
                 const std::string thrown = ThrownText<UsageError>([&] { ParseCommandLine(args); });

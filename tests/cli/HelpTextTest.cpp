@@ -34,7 +34,9 @@ TEST(HelpTextTest, EachUsageWrapsUnderItsFirstArgumentWithinEightyColumns) {
     EXPECT_EQ(UsageIn(help, "discover"),
               "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
               "           [--accept made] [--threads N] [--quiet] ARCHIVE...\n");
-    EXPECT_EQ(UsageIn(help, "list"), "  list [--names FILE] [--format table|tsv|json] ARCHIVE\n");
+    EXPECT_EQ(UsageIn(help, "list"),
+              "  list [--names FILE] [--format table|tsv|json] [--digest] ARCHIVE\n");
+    EXPECT_EQ(UsageIn(help, "diff"), "  diff [--names FILE] [--format table|tsv|json] [--all] OLD NEW\n");
     EXPECT_EQ(UsageIn(help, "hash"), "  hash TEXT...\n");
     EXPECT_EQ(UsageIn(help, "names"), "  names [--names FILE] [--collisions]\n");
     for (const gritwheel::cli::CommandDefinition& command : gritwheel::cli::Commands()) {
