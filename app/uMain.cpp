@@ -2,6 +2,7 @@
 
 #include "AppFont.h"
 #include "AppTexts.h"
+#include "ArchiveDropTarget.h"
 #include "DisplayText.h"
 #include "FormFace.h"
 #include "MainIcon.h"
@@ -10,18 +11,26 @@
 #include "TpBar.h"
 #include "TpReport.h"
 #include "platform/PathParts.h"
+#include "recovery/ListAppend.h"
 #include "uAbout.h"
+#include "uFindNames.h"
 #include "xpac/RunTexts.h"
 #include "xpac/Version.h"
 
+#include <algorithm>
 #include <memory>
+#include <thread>
+#include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 
 namespace {
 
-enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1 };
+enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1, kUnpackTo1, kFindNames1 };
+
+// An entry this long shows how much of it is copied.
+constexpr std::uint64_t kLongEntryBytes = std::uint64_t{64} << 20;
 
 // Ten pictures a second keep the counters moving.
 constexpr std::chrono::milliseconds kProgressInterval{100};
@@ -60,10 +69,12 @@ void TpMain::CreateMenu() {
     pMenu = new wxMenuBar;
     File1 = new wxMenu;
     Open1 = File1->Append(kOpen1, "&Open");
+    UnpackTo1 = File1->Append(kUnpackTo1, "&Unpack To...");
     N1 = File1->AppendSeparator();
     Exit1 = File1->Append(kExit1, "&Exit");
     ools1 = new wxMenu;
     ReloadBase1 = ools1->Append(kReloadBase1, "&Reload Base");
+    FindNames1 = ools1->Append(kFindNames1, "&Find Names...");
     Help1 = new wxMenu;
     About1 = Help1->Append(kAbout1, "&About");
     pMenu->Append(File1, "&File");
@@ -71,8 +82,10 @@ void TpMain::CreateMenu() {
     pMenu->Append(Help1, "&Help");
     SetMenuBar(pMenu);
     Bind(wxEVT_MENU, &TpMain::Open1Click, this, kOpen1);
+    Bind(wxEVT_MENU, &TpMain::UnpackTo1Click, this, kUnpackTo1);
     Bind(wxEVT_MENU, &TpMain::Exit1Click, this, kExit1);
     Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
+    Bind(wxEVT_MENU, &TpMain::FindNames1Click, this, kFindNames1);
     Bind(wxEVT_MENU, &TpMain::About1Click, this, kAbout1);
 }
 
@@ -91,6 +104,10 @@ void TpMain::CreateControls() {
     pReport = new TpReport(this);
     pReport->SetSize(wxRect(FromDIP(wxPoint(8, 38)), FromDIP(wxSize(657, 400))));
     pHashString->Bind(wxEVT_TEXT, &TpMain::pHashStringChange, this);
+    // The report covers most of the window; a drop on either opens the archives.
+    const auto drop = [this](const wxArrayString& files) { return DropArchives(files); };
+    SetDropTarget(new ArchiveDropTarget(drop));
+    pReport->SetDropTarget(new ArchiveDropTarget(drop));
 
     OD = new wxFileDialog(this, "Open XPAC archive", "", "", "Gritwheel Archives (*.XPAC)|*.xpac",
                           wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "OD");
@@ -115,14 +132,24 @@ template <typename Work> void TpMain::RunWork(Work&& work) {
         return;
     }
     working_ = true;
+    EnableStartingCommands(false);
     const auto done = [this](TpMain*) {
         working_ = false;
+        EnableStartingCommands(true);
         if (ending_) {
             Close(true);
         }
     };
     const std::unique_ptr<TpMain, decltype(done)> endOfWork(this, done);
     work();
+}
+
+void TpMain::EnableStartingCommands(bool enable) {
+    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1}) {
+        item->Enable(enable);
+    }
+    // Find Names needs an archive of a run.
+    FindNames1->Enable(enable && !lastArchivePath_.empty());
 }
 
 void TpMain::LoadNameBase() {
@@ -151,6 +178,9 @@ void TpMain::OnClose(wxCloseEvent& event) {
         // The work in progress ends the program when it is done.
         ending_ = true;
         event.Veto();
+        if (runInProgress_) {
+            pBar->SetPanelText(1, wxString::FromUTF8(gritwheel::kExitingText));
+        }
         return;
     }
     event.Skip();
@@ -168,12 +198,55 @@ void TpMain::ReloadBase1Click(wxCommandEvent&) {
     RunWork([this] { gritwheel::GuardHandler(this, [this] { LoadNameBase(); }); });
 }
 
+void TpMain::FindNames1Click(wxCommandEvent&) {
+    RunWork([this] { gritwheel::GuardHandler(this, [this] { FindNames(); }); });
+}
+
+void TpMain::FindNames() {
+    if (lastArchivePath_.empty()) {
+        return;
+    }
+    gritwheel::DiscoveryRequest request;
+    request.Archives = {lastArchivePath_};
+    request.Threads = std::max(1u, std::thread::hardware_concurrency());
+    // Called on this thread while the search waits for its workers.
+    request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
+    // The routine depends on the text alone and keeps no state between calls.
+    const gritwheel::DiscoveryResult result = gritwheel::Discover(
+        base_, [this](const std::string& text) { return hashLibrary_.Hash(text); }, request);
+    if (ending_) {
+        // Exit during the search: the program ends now, without asking about the names.
+        return;
+    }
+    const gritwheel::AppendChoice listed =
+        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
+    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names);
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    // Of the ticked names, those the list can take: a hash's only name, not a line already.
+    const std::vector<std::string> allowed =
+        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, true).Names;
+    std::vector<std::string> names;
+    for (const std::string& name : dialog.TickedNames()) {
+        if (std::find(allowed.begin(), allowed.end(), name) != allowed.end()) {
+            names.push_back(name);
+        }
+    }
+    gritwheel::AppendLinesToList(gritwheel::ListFilePathIn(programFolder_), names);
+    LoadNameBase();
+}
+
 void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
     wxMessageDialog box(this, text, caption, wxOK | icon | wxCENTRE);
     box.ShowModal();
 }
 
-void TpMain::UnpackRun() {
+void TpMain::UnpackTo1Click(wxCommandEvent&) {
+    RunWork([this] { gritwheel::GuardHandler(this, [this] { UnpackToRun(); }); });
+}
+
+wxString TpMain::ChooseArchive() {
     // The program's folder every time: a full path would take the dialog to its own folder.
     // The last archive's name is offered only where it lies.
     const wxString programFolder = gritwheel::PathText(programFolder_);
@@ -183,10 +256,31 @@ void TpMain::UnpackRun() {
                         ? last.GetFullName()
                         : wxString());
     if (OD->ShowModal() != wxID_OK) {
+        return {};
+    }
+    return ChosenPath ? ChosenPath() : OD->GetPath();
+}
+
+void TpMain::UnpackRun() {
+    const wxString chosen = ChooseArchive();
+    if (!chosen.empty()) {
+        UnpackChosen(chosen, gritwheel::PathBytes(chosen));
+    }
+}
+
+void TpMain::UnpackToRun() {
+    const wxString chosen = ChooseArchive();
+    if (chosen.empty()) {
         return;
     }
-    const wxString chosen = ChosenPath ? ChosenPath() : OD->GetPath();
-    UnpackChosen(chosen, gritwheel::PathBytes(chosen));
+    wxDirDialog folders(this, "Unpack XPAC archive into", wxFileName(chosen).GetPath(),
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                        "UnpackFolder");
+    if (folders.ShowModal() != wxID_OK) {
+        return;
+    }
+    const wxString folder = ChosenFolder ? ChosenFolder() : folders.GetPath();
+    UnpackChosen(chosen, gritwheel::PathBytes(chosen), gritwheel::PathBytes(folder));
 }
 
 void TpMain::OpenGivenArchive(const std::string& path) {
@@ -208,8 +302,23 @@ void TpMain::OpenGivenArchives(const std::vector<std::string>& paths) {
     }
 }
 
-void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath) {
+bool TpMain::DropArchives(const wxArrayString& files) {
+    if (working_ || files.empty()) {
+        return false;
+    }
+    std::vector<std::string> paths;
+    for (const wxString& file : files) {
+        paths.push_back(gritwheel::PathBytes(file));
+    }
+    // The drop ends first; the runs then go as the archives given at start-up do.
+    CallAfter([this, paths] { OpenGivenArchives(paths); });
+    return true;
+}
+
+void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath,
+                          const std::string& outputFolder) {
     lastChosenPath_ = chosen;
+    lastArchivePath_ = archivePath;
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);
@@ -219,26 +328,57 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
     pBar->SetPanelText(1, "");
     runFileName_ = gritwheel::FilePart(archivePath);
     runProgressPending_ = false;
+    runEntryPercent_ = -1;
     SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_)));
-    gritwheel::UnpackArchive(archivePath, base_, *this, {{}, gritwheel::DefaultJobCount()});
+    runInProgress_ = true;
+    const auto ended = [this](TpMain*) { runInProgress_ = false; };
+    const std::unique_ptr<TpMain, decltype(ended)> endOfRun(this, ended);
+    const gritwheel::UnpackOptions options{{}, gritwheel::DefaultJobCount()};
+    if (outputFolder.empty()) {
+        gritwheel::UnpackArchive(archivePath, base_, *this, options);
+    } else {
+        gritwheel::UnpackArchiveInto(archivePath, outputFolder, base_, *this, options);
+    }
 }
 
 void TpMain::EntryStarting(const gritwheel::EntryReport& report) {
     runIndex_ = report.Index;
     runCount_ = report.Count;
     runEntryName_ = report.Name;
+    runEntryPercent_ = -1;
     runProgressPending_ = true;
     pReport->AddRow(
         {report.Name, report.Entry.DataOffset, report.Entry.ZSize, report.Entry.DataSize});
 }
 
-void TpMain::BytesDone(std::uint64_t, std::uint64_t) {
-    // Inside one long entry the window stays live as between entries, showing the same texts.
+void TpMain::BytesDone(std::uint64_t done, std::uint64_t total) {
+    // Inside one long entry the window stays live as between entries; a very long one shows
+    // how far its copy is.
+    if (total > kLongEntryBytes) {
+        const int percent = static_cast<int>(done * 100 / total);
+        if (percent != runEntryPercent_) {
+            runEntryPercent_ = percent;
+            runProgressPending_ = true;
+        }
+    }
     LetRunEventsRun();
 }
 
 void TpMain::EntryDone(const gritwheel::EntryReport&) {
+    if (runEntryPercent_ >= 0) {
+        // Written: the name alone again.
+        runEntryPercent_ = -1;
+        runProgressPending_ = true;
+    }
     LetRunEventsRun();
+}
+
+wxString TpMain::RunPanelText() const {
+    if (ending_ && runInProgress_) {
+        return wxString::FromUTF8(gritwheel::kExitingText);
+    }
+    const wxString name = gritwheel::DisplayText(runEntryName_);
+    return runEntryPercent_ < 0 ? name : wxString::Format("%s (%d %%)", name, runEntryPercent_);
 }
 
 void TpMain::LetRunEventsRun() {
@@ -261,11 +401,13 @@ void TpMain::ShowRunProgress() {
     SetTitle(gritwheel::DisplayText(CaptionWithFile(runFileName_) + " [" +
                                     std::to_string(runIndex_) + "/" + std::to_string(runCount_) +
                                     "]"));
-    pBar->SetPanelText(1, gritwheel::DisplayText(runEntryName_));
+    pBar->SetPanelText(1, RunPanelText());
     pReport->Sync();
 }
 
 void TpMain::RunEnded(gritwheel::RunOutcome outcome) {
+    runInProgress_ = false;
+    runEntryPercent_ = -1;
     switch (outcome) {
     case gritwheel::RunOutcome::Rejected:
         SetTitle(gritwheel::kAppTitle);

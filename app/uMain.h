@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include <wx/arrstr.h>
 #include <wx/containr.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
@@ -38,10 +39,12 @@ public:
     wxMenuBar* pMenu = nullptr;
     wxMenu* File1 = nullptr;
     wxMenuItem* Open1 = nullptr;
+    wxMenuItem* UnpackTo1 = nullptr;
     wxMenuItem* N1 = nullptr;
     wxMenuItem* Exit1 = nullptr;
     wxMenu* ools1 = nullptr;
     wxMenuItem* ReloadBase1 = nullptr;
+    wxMenuItem* FindNames1 = nullptr;
     wxMenu* Help1 = nullptr;
     wxMenuItem* About1 = nullptr;
     TpBar* pBar = nullptr;
@@ -55,6 +58,8 @@ public:
     // Gives the path chosen in OD after it returned OK. The GTK dialog keeps its choice to
     // itself when a test answers it, so tests put the path in here.
     std::function<wxString()> ChosenPath;
+    // The same for the folder chosen in Unpack To's folder dialog.
+    std::function<wxString()> ChosenFolder;
 
     // True while a name-base build or an unpack run is under way.
     bool Working() const { return working_; }
@@ -68,21 +73,37 @@ public:
     // OpenGivenArchive for each in turn, each run after the last has ended; stops when the
     // program is ending.
     void OpenGivenArchives(const std::vector<std::string>& paths);
+    // Files dropped on the window: opened in turn once the drop is over. False, and nothing
+    // opened, while work is under way.
+    bool DropArchives(const wxArrayString& files);
 
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);
     void Exit1Click(wxCommandEvent& event);
     void Open1Click(wxCommandEvent& event);
+    void UnpackTo1Click(wxCommandEvent& event);
     void About1Click(wxCommandEvent& event);
     void ReloadBase1Click(wxCommandEvent& event);
+    void FindNames1Click(wxCommandEvent& event);
 
 private:
     void CreateMenu();
     void CreateControls();
     void LoadNameBase();
+    void FindNames();
     void UnpackRun();
+    void UnpackToRun();
+    // Shows the open dialog; the path chosen, or empty when it was cancelled.
+    wxString ChooseArchive();
     // The run on a path chosen in the dialog or given at start-up; `chosen` is its display form.
-    void UnpackChosen(const wxString& chosen, const std::string& archivePath);
+    // The output root goes below outputFolder, or beside the archive when that is empty.
+    void UnpackChosen(const wxString& chosen, const std::string& archivePath,
+                      const std::string& outputFolder = {});
+    // The commands that start work are greyed while work is under way.
+    void EnableStartingCommands(bool enable);
+    // Panel 1 during a run: the entry, its progress while a long one is copied, or the note
+    // that the program ends after the run.
+    wxString RunPanelText() const;
     // Runs a long piece of work as the one in progress; Exit asked for meanwhile ends the
     // program once it is done.
     template <typename Work> void RunWork(Work&& work);
@@ -109,6 +130,8 @@ private:
     bool working_ = false;
     bool ending_ = false;
     wxString lastChosenPath_;
+    // The archive of the last run, whose unknown entries Find Names works on; empty before one.
+    std::string lastArchivePath_;
 
     // The run in progress, as last reported.
     std::string runFileName_;
@@ -116,4 +139,7 @@ private:
     std::uint32_t runIndex_ = 0;
     std::uint32_t runCount_ = 0;
     bool runProgressPending_ = false;
+    bool runInProgress_ = false;
+    // The percentage of the current entry copied so far, shown for long entries; -1 for none.
+    int runEntryPercent_ = -1;
 };

@@ -1,8 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace gritwheel {
+
+// Which folder a name held, to tell later whether it still holds it: a folder removed and made
+// again may get the same number, but not the same time of birth where the system keeps one.
+struct FolderIdentity {
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    std::int64_t BornSeconds = 0;
+    std::uint32_t BornNanoseconds = 0;
+    bool operator==(const FolderIdentity&) const = default;
+};
 
 // One folder of an output tree, held open so that files and folders are made inside the very
 // folder that was checked, whatever happens to its name meanwhile. On POSIX systems it is a
@@ -25,9 +36,18 @@ public:
     // CannotCreateFile naming `forFile`.
     OutputFolder Child(const std::string& name, const std::string& forFile,
                        bool* made = nullptr) const;
+    // The same for a folder that must exist already: a missing one is refused too.
+    OutputFolder ExistingChild(const std::string& name, const std::string& forFile) const;
 
-    // Removes the folder `name` inside this one if it is empty; anything else stays.
-    void RemoveEmptyChild(const std::string& name) const noexcept;
+    // Which folder this is, to tell later whether a name still holds it (none on Windows,
+    // where folders are held by path).
+    FolderIdentity Identity() const;
+    // True when the folder held was removed meanwhile: what is made in it fails.
+    bool Removed() const noexcept;
+
+    // Removes the folder `name` inside this one if it is empty and still the folder `identity`
+    // names (on Windows, if it is empty); anything else stays.
+    void RemoveEmptyChild(const std::string& name, const FolderIdentity& identity) const noexcept;
 
     int Descriptor() const { return descriptor_; }
     // The folder's path, ending in the separator.

@@ -4,7 +4,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
+#ifdef __linux__
+#include <sys/sysmacros.h>
+#endif
 #include <unistd.h>
 #include <utility>
 
@@ -12,6 +16,32 @@ namespace gritwheel {
 
 namespace {
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+// The folder `name` inside `folder` (or, with AT_EMPTY_PATH, `folder` itself); nothing when it
+// is no folder or cannot be looked at.
+std::optional<FolderIdentity> IdentityAt(int folder, const char* name, int flags) {
+#ifdef __linux__
+    struct statx status {};
+    if (::statx(folder, name, flags, STATX_TYPE | STATX_INO | STATX_BTIME, &status) != 0 ||
+        !S_ISDIR(status.stx_mode)) {
+        return std::nullopt;
+    }
+    FolderIdentity identity{::makedev(status.stx_dev_major, status.stx_dev_minor), status.stx_ino,
+                            0, 0};
+    if ((status.stx_mask & STATX_BTIME) != 0) {
+        identity.BornSeconds = status.stx_btime.tv_sec;
+        identity.BornNanoseconds = status.stx_btime.tv_nsec;
+    }
+    return identity;
+#else
+    struct stat status {};
+    if (::fstatat(folder, name, &status, flags) != 0 || !S_ISDIR(status.st_mode)) {
+        return std::nullopt;
+    }
+    return FolderIdentity{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino), 0, 0};
+#endif
+}
 } // namespace
 
 OutputFolder::OutputFolder(int descriptor, std::string path)
@@ -55,6 +85,11 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     if (made != nullptr) {
         *made = madeHere;
     }
+    return ExistingChild(name, forFile);
+}
+
+OutputFolder OutputFolder::ExistingChild(const std::string& name,
+                                         const std::string& forFile) const {
     const int descriptor = ::openat(descriptor_, name.c_str(), kFolderFlags | O_NOFOLLOW);
     if (descriptor < 0) {
         std::error_code error = LastErrnoError();
@@ -70,7 +105,25 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(descriptor, path_ + name + kPathSeparator);
 }
 
-void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+FolderIdentity OutputFolder::Identity() const {
+    const std::optional<FolderIdentity> identity = IdentityAt(descriptor_, "", AT_EMPTY_PATH);
+    if (!identity) {
+        throw CannotCreateFile(path_, LastErrnoError());
+    }
+    return *identity;
+}
+
+bool OutputFolder::Removed() const noexcept {
+    struct stat status {};
+    return ::fstat(descriptor_, &status) == 0 && status.st_nlink == 0;
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name,
+                                    const FolderIdentity& identity) const noexcept {
+    // Another run may have taken the name since and made a folder of its own there.
+    if (IdentityAt(descriptor_, name.c_str(), AT_SYMLINK_NOFOLLOW) != identity) {
+        return;
+    }
     ::unlinkat(descriptor_, name.c_str(), AT_REMOVEDIR);
 }
 

@@ -35,11 +35,10 @@ OutputFolder OutputFolder::AtPath(const std::string& path, const std::string& fo
 OutputFolder OutputFolder::Child(const std::string& name, const std::string& forFile,
                                  bool* made) const {
     const std::string path = path_ + name;
-    DWORD attributes = GetFileAttributesA(path.c_str());
     if (made != nullptr) {
         *made = false;
     }
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
         const bool madeHere = CreateDirectoryA(path.c_str(), nullptr) != 0;
         if (!madeHere && GetLastError() != ERROR_ALREADY_EXISTS) {
             throw CannotCreateFile(forFile, LastWindowsError());
@@ -47,10 +46,16 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
         if (made != nullptr) {
             *made = madeHere;
         }
-        attributes = GetFileAttributesA(path.c_str());
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            throw CannotCreateFile(forFile, LastWindowsError());
-        }
+    }
+    return ExistingChild(name, forFile);
+}
+
+OutputFolder OutputFolder::ExistingChild(const std::string& name,
+                                         const std::string& forFile) const {
+    const std::string path = path_ + name;
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        throw CannotCreateFile(forFile, LastWindowsError());
     }
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
         throw CannotCreateFile(forFile, WindowsError(ERROR_ALREADY_EXISTS));
@@ -62,7 +67,15 @@ OutputFolder OutputFolder::Child(const std::string& name, const std::string& for
     return OutputFolder(-1, path + kPathSeparator);
 }
 
-void OutputFolder::RemoveEmptyChild(const std::string& name) const noexcept {
+FolderIdentity OutputFolder::Identity() const {
+    return {};
+}
+
+bool OutputFolder::Removed() const noexcept {
+    return GetFileAttributesA(path_.c_str()) == INVALID_FILE_ATTRIBUTES;
+}
+
+void OutputFolder::RemoveEmptyChild(const std::string& name, const FolderIdentity&) const noexcept {
     RemoveDirectoryA((path_ + name).c_str());
 }
 

@@ -18,6 +18,23 @@ inline bool EndsFolderPart(char c) {
 }
 #endif
 
+// Calls `visit` with each part of a folder path in order, as a std::string_view, leaving out
+// the empty and "." parts, which name the folder they are in.
+template <class Visit> void ForEachFolderPart(std::string_view folder, Visit&& visit) {
+    std::size_t start = 0;
+    while (start < folder.size()) {
+        std::size_t end = start;
+        while (end < folder.size() && !EndsFolderPart(folder[end])) {
+            ++end;
+        }
+        const std::string_view part = folder.substr(start, end - start);
+        if (!part.empty() && part != ".") {
+            visit(part);
+        }
+        start = end + 1;
+    }
+}
+
 // Everything up to and including the last folder end; empty when there is none.
 std::string FolderPart(std::string_view path);
 // Everything after the last folder end; the whole text when there is none.

@@ -44,17 +44,21 @@ private:
 
 // Copies in the kernel; returns the bytes left for the window when the kernel cannot.
 std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::uint64_t size,
-                           NewFile& target, StepReport& report, bool reporting) {
+                           NewFile& target, StepReport& report, bool inSteps,
+                           const CopyStop& stop) {
 #ifdef __linux__
     // Several writers copy at once.
     static std::atomic<bool> kernelCopyWorks{true};
     if (!kernelCopyWorks) {
         return size;
     }
-    // A copy that reports goes a step at a time, so that the report comes between calls.
-    const std::uint64_t chunk = reporting ? kBytesDoneStep : kKernelChunk;
+    // A copy that reports or may be stopped goes a step at a time, between calls.
+    const std::uint64_t chunk = inSteps ? kBytesDoneStep : kKernelChunk;
     off64_t position = static_cast<off64_t>(offset);
     while (size > 0) {
+        if (stop && stop()) {
+            return size;
+        }
         const ssize_t copied =
             ::copy_file_range(source.Descriptor(), &position, target.Descriptor(), nullptr,
                               static_cast<std::size_t>(std::min<std::uint64_t>(size, chunk)), 0);
@@ -85,7 +89,8 @@ std::uint64_t CopyInKernel(const InputFile& source, std::uint64_t offset, std::u
     (void)offset;
     (void)target;
     (void)report;
-    (void)reporting;
+    (void)inSteps;
+    (void)stop;
     return size;
 #endif
 }
@@ -133,8 +138,8 @@ void ReadWindow::Fill(const InputFile& source, std::uint64_t offset, std::uint64
     start_ = offset;
 }
 
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
-               ReadWindow& window, const CopyProgress& progress) {
+bool CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
+               ReadWindow& window, const CopyProgress& progress, const CopyStop& stop) {
     if (offset > source.Size() || size > source.Size() - offset) {
         throw StreamReadError();
     }
@@ -142,8 +147,12 @@ void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size
     std::uint64_t position = offset;
     std::uint64_t remaining = size;
     if (WorthAKernelCopy(offset, size)) {
-        remaining = CopyInKernel(source, offset, size, target, report, bool(progress));
+        remaining = CopyInKernel(source, offset, size, target, report, progress || stop, stop);
         position = offset + (size - remaining);
+    }
+    const auto stopped = [&] { return remaining > 0 && stop && stop(); };
+    if (stopped()) {
+        return false;
     }
     // A range the window does not hold whole is read from its own start, so that every read
     // lines the buffer up with a window-sized step of the output file.
@@ -151,6 +160,9 @@ void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size
         window.Fill(source, position, remaining);
     }
     while (remaining > 0) {
+        if (stopped()) {
+            return false;
+        }
         if (!window.Holds(source, position, 1)) {
             window.Fill(source, position, remaining);
         }
@@ -164,6 +176,7 @@ void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size
         report.Copied(position - offset);
     }
     window.lastEnd_ = offset + size;
+    return true;
 }
 
 } // namespace gritwheel

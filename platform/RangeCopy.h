@@ -12,6 +12,8 @@ class NewFile;
 
 // Told `done` of `total` bytes during a long copy, once per kBytesDoneStep copied.
 using CopyProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+// Asked between pieces of a copy: true when the copy is no longer wanted.
+using CopyStop = std::function<bool()>;
 // Rare enough to cost nothing beside the copy; often enough for a window to stay live within
 // 100 ms on a disk that writes 10 MB/s.
 inline constexpr std::uint64_t kBytesDoneStep = std::uint64_t{1} << 20;
@@ -28,8 +30,9 @@ public:
     ReadWindow& operator=(const ReadWindow&) = delete;
 
 private:
-    friend void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size,
-                          NewFile& target, ReadWindow& window, const CopyProgress& progress);
+    friend bool CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size,
+                          NewFile& target, ReadWindow& window, const CopyProgress& progress,
+                          const CopyStop& stop);
 
     bool Holds(const InputFile& source, std::uint64_t offset, std::uint64_t size) const;
     void Fill(const InputFile& source, std::uint64_t offset, std::uint64_t size);
@@ -50,8 +53,9 @@ private:
 // in the kernel for a large page-aligned range where the file system may share the blocks. The
 // source's read position is not touched. Raises StreamReadError when the source holds fewer
 // bytes, StreamWriteError when writing fails. `progress`, when given, hears of every
-// kBytesDoneStep bytes copied.
-void CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
-               ReadWindow& window, const CopyProgress& progress = {});
+// kBytesDoneStep bytes copied. `stop`, when given, is asked before each piece of at most
+// kBytesDoneStep bytes; false when it ended the copy, the target then holding only a part.
+bool CopyRange(const InputFile& source, std::uint64_t offset, std::uint64_t size, NewFile& target,
+               ReadWindow& window, const CopyProgress& progress = {}, const CopyStop& stop = {});
 
 } // namespace gritwheel

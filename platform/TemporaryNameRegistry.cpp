@@ -21,7 +21,8 @@ enum SlotState : int {
 
 struct Slot {
     std::atomic<int> state{kFree};
-    std::thread::id owner;
+    // Read by the handler before it takes the slot, while another thread may refill it.
+    std::atomic<std::thread::id> owner;
     int folder = -1;
     char name[kLongestRegisteredName + 1] = {};
 };
@@ -29,6 +30,7 @@ struct Slot {
 // Each writer holds one name at a time; the rest is for the run's own thread and for callers
 // that hold two files at once.
 std::array<Slot, 2 * kMostWriters> registry;
+static_assert(std::atomic<std::thread::id>::is_always_lock_free, "a signal handler reads it");
 
 std::atomic<bool> stopping{false};
 
@@ -50,7 +52,8 @@ void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pauses
             return;
         }
         // A creation interrupted by this very handler cannot go on until the handler returns.
-        if (state == kCreating && slot.owner != self && pausesLeft > 0) {
+        if (state == kCreating && slot.owner.load(std::memory_order_relaxed) != self &&
+            pausesLeft > 0) {
             pause();
             --pausesLeft;
             continue;
@@ -81,7 +84,7 @@ void RegisteredTemporaryName::Register(int folder, const std::string& name) noex
             if (!slot.state.compare_exchange_strong(expected, kFilling)) {
                 continue;
             }
-            slot.owner = std::this_thread::get_id();
+            slot.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
             slot.folder = folder;
             std::memcpy(slot.name, name.c_str(), name.size() + 1);
             slot.state.store(kCreating);

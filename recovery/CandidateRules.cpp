@@ -1,5 +1,7 @@
 #include "CandidateRules.h"
 
+#include "platform/TextKeys.h"
+
 #include <algorithm>
 #include <array>
 #include <set>
@@ -151,13 +153,6 @@ private:
     std::vector<Stem> stems_;
     std::vector<std::string> extensions_;
 };
-
-std::string Lowered(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return text;
-}
 
 std::string Replaced(std::string text, char from, char to) {
     std::replace(text.begin(), text.end(), from, to);
@@ -333,7 +328,7 @@ std::vector<std::string> HarvestedForms(std::string_view found) {
     std::vector<std::string> forms;
     for (const std::string& spelling : spellings) {
         AddOnce(forms, spelling);
-        AddOnce(forms, Lowered(spelling));
+        AddOnce(forms, AsciiLowered(spelling));
     }
     return forms;
 }
@@ -347,7 +342,7 @@ std::vector<std::string> HarvestedFileNames(std::string_view found) {
         return names;
     }
     AddOnce(names, std::string(file));
-    AddOnce(names, Lowered(std::string(file)));
+    AddOnce(names, AsciiLowered(std::string(file)));
     return names;
 }
 

@@ -6,6 +6,7 @@
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
+#include "platform/TextKeys.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/RunTexts.h"
 
@@ -26,12 +27,7 @@ constexpr std::size_t kBatchFileNames = 256;
 class RecentTexts {
 public:
     bool Repeated(char kind, std::string_view text) {
-        std::uint64_t print = 14695981039346656037ull;
-        print = (print ^ static_cast<unsigned char>(kind)) * 1099511628211ull;
-        for (const char c : text) {
-            print = (print ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-        }
-        print |= 1;
+        std::uint64_t print = Fnv64(text, FnvOn(kFnvStart, kind)) | 1;
         std::uint64_t& slot = slots_[static_cast<std::size_t>((print >> 32) % slots_.size())];
         if (slot == print) {
             return true;

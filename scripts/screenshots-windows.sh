@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Makes docs/main-window-windows.png and docs/about-box-windows.png: the Windows program (the
-# x86_64 cross build) under Wine, in a Wine desktop of its own on a virtual display, so that
-# Wine draws the title bars and frames as Windows does. Needs scripts/windows-test.sh's build.
+# Makes docs/main-window-windows.png, docs/about-box-windows.png and docs/find-names-windows.png:
+# the Windows program (the x86_64 cross build) under Wine, in a Wine desktop of its own on a
+# virtual display, so that Wine draws the title bars and frames as Windows does. Needs
+# scripts/windows-test.sh's build.
 # Usage: scripts/screenshots-windows.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -34,8 +35,10 @@ mkdir -p "$root/docs"
 # Written in the scratch folder first: the driver sees only Windows paths.
 "$wine" explorer /desktop=shots,1024x768 "$build/tests/screenshot_driver.exe" \
     "$(windows_path "$work/program")\\" "$(windows_path "$work/demo.xpac")" \
-    "$(windows_path "$work/main.png")" "$(windows_path "$work/about.png")"
+    "$(windows_path "$work/main.png")" "$(windows_path "$work/about.png")" \
+    "$(windows_path "$work/find.png")"
 /usr/lib/wine/wineserver -w
 cp "$work/main.png" "$root/docs/main-window-windows.png"
 cp "$work/about.png" "$root/docs/about-box-windows.png"
-echo "wrote docs/main-window-windows.png and docs/about-box-windows.png"
+cp "$work/find.png" "$root/docs/find-names-windows.png"
+echo "wrote docs/main-window-windows.png, docs/about-box-windows.png and docs/find-names-windows.png"

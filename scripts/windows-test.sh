@@ -276,7 +276,7 @@ for arch in x86_64 i686; do
     companion_smoke_test "$wine" "$build"
     echo "$arch: the companion's unpacked trees match"
     interruption_test "$wine" "$build"
-    echo "$arch: Ctrl+C removes the file in flight and keeps the older one"
+    echo "$arch: Ctrl+C and a kill leave no temporary file and keep the older one"
     stage "portable ZIP, $arch"
     portable_zip_test "$wine" "$build" "$arch"
     WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w

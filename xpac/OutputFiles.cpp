@@ -5,6 +5,7 @@
 #include "platform/NewFile.h"
 #include "platform/PathParts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <vector>
 
@@ -64,27 +65,29 @@ const OutputFolder& FolderChain::Below(const std::string& entryFolder, const std
     return *lastFolder_;
 }
 
+bool FolderChain::ForgetRemovedFolders() {
+    const bool removed = std::any_of(open_.begin(), open_.end(),
+                                     [](const auto& folder) { return folder.second.Removed(); });
+    if (removed) {
+        openByName_.clear();
+        open_.clear();
+        lastFolder_ = nullptr;
+    }
+    return removed;
+}
+
 const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std::string& forFile) {
     // Empty and "." parts name the folder they are in.
     std::string key;
     std::vector<std::string> parts;
-    std::size_t start = 0;
-    while (start < entryFolder.size()) {
-        std::size_t end = start;
-        while (end < entryFolder.size() && !EndsFolderPart(entryFolder[end])) {
-            ++end;
-        }
-        std::string part = entryFolder.substr(start, end - start);
+    ForEachFolderPart(entryFolder, [&](std::string_view part) {
         if (part == "..") { // the names that reach here stay inside; this one would not
             throw CannotCreateFile(forFile, std::make_error_code(std::errc::permission_denied));
         }
-        if (!part.empty() && part != ".") {
-            key += part;
-            key += kPathSeparator;
-            parts.push_back(std::move(part));
-        }
-        start = end + 1;
-    }
+        key += part;
+        key += kPathSeparator;
+        parts.emplace_back(part);
+    });
     if (parts.empty()) {
         return Root(forFile);
     }
@@ -108,9 +111,10 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
     std::optional<OutputFolder> held;
     for (; depth < parts.size(); ++depth) {
         bool made = false;
-        held.emplace(parent->Child(parts[depth], forFile, &made));
+        held.emplace(making_ ? parent->Child(parts[depth], forFile, &made)
+                             : parent->ExistingChild(parts[depth], forFile));
         if (made && recordMade_) {
-            made_.push_back({parentKey, parts[depth]});
+            made_.push_back({parentKey, parts[depth], held->Identity()});
         }
         if (made) {
             swept_.insert(held->Path()); // nothing in it to remove
@@ -123,15 +127,22 @@ const OutputFolder& FolderChain::Open(const std::string& entryFolder, const std:
             open_.emplace_front(parentKey, std::move(*held));
             openByName_[parentKey] = open_.begin();
             parent = &open_.front().second;
+            // As it goes, so that a deep path holds no more than a shallow one.
+            TrimOpenFolders();
         }
     }
     open_.emplace_front(key, std::move(*held));
     openByName_[key] = open_.begin();
-    while (open_.size() > foldersKeptOpen_) {
+    TrimOpenFolders();
+    return open_.front().second;
+}
+
+void FolderChain::TrimOpenFolders() {
+    // The front, the folder in use, always stays.
+    while (open_.size() > std::max<std::size_t>(foldersKeptOpen_, 1)) {
         openByName_.erase(open_.back().first);
         open_.pop_back();
     }
-    return open_.front().second;
 }
 
 void SaveEntryRange(const OutputFolder& folder, const std::string& name, const std::string& outPath,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FileErrors.h"
 #include "platform/OutputFolder.h"
 #include "platform/RangeCopy.h"
 
@@ -37,20 +38,42 @@ public:
     // made and open; valid until the next call. Raises CannotCreateFile naming `forFile`.
     const OutputFolder& Below(const std::string& entryFolder, const std::string& forFile);
 
+    // Runs `make` in the folder as Below gives it. Where it fails because a folder held open
+    // was removed meanwhile (another run into the same output took back an empty folder it
+    // had made), the folders are opened again, made where missing, and `make` runs once more.
+    template <class Make>
+    decltype(auto) InFolder(const std::string& entryFolder, const std::string& forFile,
+                            Make&& make) {
+        try {
+            return make(Below(entryFolder, forFile));
+        } catch (const FileError&) {
+            if (!ForgetRemovedFolders()) {
+                throw;
+            }
+        }
+        return make(Below(entryFolder, forFile));
+    }
+
     // A folder this chain made below the root: its parent's path relative to the root, as
     // Below takes it, and its name.
     struct MadeFolder {
         std::string Parent;
         std::string Name;
+        FolderIdentity Identity;
     };
     // The folders made since the last call, when made with `recordMade`.
     std::vector<MadeFolder> TakeMadeFolders() { return std::exchange(made_, {}); }
     void RecordMadeFolders() { recordMade_ = true; }
+    // From now on, folders are only opened: a missing one is refused rather than made.
+    void StopMaking() { making_ = false; }
 
     // How many folders below the root stay open at most.
     static constexpr std::size_t kFoldersKeptOpen = 64;
 
 private:
+    // True, with every folder below the root let go, when one of those held was removed.
+    bool ForgetRemovedFolders();
+    void TrimOpenFolders();
     const OutputFolder& Root(const std::string& forFile);
     const OutputFolder& Open(const std::string& entryFolder, const std::string& forFile);
 
@@ -58,6 +81,7 @@ private:
     std::error_code lastError_;
     std::size_t foldersKeptOpen_ = kFoldersKeptOpen;
     bool recordMade_ = false;
+    bool making_ = true;
     std::vector<MadeFolder> made_;
     // The folders, by path, cleared of what killed runs left, or made by this chain.
     std::unordered_set<std::string> swept_;

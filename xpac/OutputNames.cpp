@@ -1,6 +1,7 @@
 #include "OutputNames.h"
 
 #include "platform/PathParts.h"
+#include "platform/TextKeys.h"
 
 #include <algorithm>
 
@@ -25,13 +26,10 @@ template <typename Visit> void ForEachPart(std::string_view name, Visit visit) {
 
 // Windows opens these as devices whatever folder and extension they come with.
 bool IsWindowsDeviceName(std::string_view part) {
-    std::string stem(part.substr(0, part.find('.')));
+    std::string stem = AsciiUppered(std::string(part.substr(0, part.find('.'))));
     while (!stem.empty() && stem.back() == ' ') {
         stem.pop_back();
     }
-    std::transform(stem.begin(), stem.end(), stem.begin(), [](char c) {
-        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    });
     if (stem == "CON" || stem == "PRN" || stem == "AUX" || stem == "NUL" || stem == "CONIN$" ||
         stem == "CONOUT$") {
         return true;
@@ -64,12 +62,8 @@ bool IsReservedFolderName(std::string_view part, PathForm form) {
         return part == reserved;
     }
     // The Windows file system folds case, so any spelling is the same folder.
-    return std::equal(part.begin(), part.end(), reserved.begin(), [](char a, char b) {
-        const auto lower = [](char c) {
-            return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        };
-        return lower(a) == lower(b);
-    });
+    return std::equal(part.begin(), part.end(), reserved.begin(),
+                      [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
 }
 
 // Whether the name's first real part (empty and "." parts lead nowhere) is the folder that

@@ -1,6 +1,7 @@
 #include "WriterAssignment.h"
 
 #include "platform/PathParts.h"
+#include "platform/TextKeys.h"
 
 #include <algorithm>
 
@@ -8,17 +9,7 @@ namespace gritwheel {
 
 namespace {
 char Folded(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-        return '\x80';
-    }
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// FNV-1a, a character at a time, so that a key and the keys it starts with hash in one pass.
-constexpr std::uint64_t kHashStart = 14695981039346656037u;
-std::uint64_t HashOn(std::uint64_t hash, char c) {
-    return (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return static_cast<unsigned char>(c) >= 0x80 ? '\x80' : AsciiLower(c);
 }
 
 // A file's own cost beside its bytes: its creation.
@@ -28,21 +19,12 @@ constexpr std::uint64_t kCostOfAFile = 64 * 1024;
 std::string FolderKey(const std::string& entryFolder) {
     std::string key;
     key.reserve(entryFolder.size() + 1);
-    std::size_t start = 0;
-    while (start < entryFolder.size()) {
-        std::size_t end = start;
-        while (end < entryFolder.size() && !EndsFolderPart(entryFolder[end])) {
-            ++end;
+    ForEachFolderPart(entryFolder, [&key](std::string_view part) {
+        for (const char c : part) {
+            key += Folded(c);
         }
-        const std::size_t length = end - start;
-        if (length != 0 && !(length == 1 && entryFolder[start] == '.')) {
-            for (std::size_t at = start; at < end; ++at) {
-                key += Folded(entryFolder[at]);
-            }
-            key += '/';
-        }
-        start = end + 1;
-    }
+        key += '/';
+    });
     return key;
 }
 
@@ -57,9 +39,9 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
         // A new folder goes to the writer with the least work so far.
         const auto least = std::min_element(load_.begin(), load_.end());
         found = writerOfFolder_.emplace(folder, static_cast<unsigned>(least - load_.begin())).first;
-        std::uint64_t above = kHashStart;
+        std::uint64_t above = kFnvStart;
         for (const char c : folder) {
-            above = HashOn(above, c);
+            above = FnvOn(above, c);
             if (c != '/') {
                 continue;
             }
@@ -72,14 +54,11 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
     choice.Writer = found->second;
     load_[choice.Writer] += kCostOfAFile + size;
 
-    std::uint64_t fileHash = kHashStart;
-    for (const char c : folder) {
-        fileHash = HashOn(fileHash, c);
-    }
+    std::uint64_t fileHash = Fnv64(folder);
     for (const char c : fileName) {
-        fileHash = HashOn(fileHash, Folded(c));
+        fileHash = FnvOn(fileHash, Folded(c));
     }
-    fileHash = HashOn(fileHash, '/');
+    fileHash = FnvOn(fileHash, '/');
     if (folders_.contains(fileHash)) {
         choice.AfterAllBefore = true;
     }

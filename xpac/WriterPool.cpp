@@ -1,9 +1,9 @@
 #include "WriterPool.h"
 
 #include "OutputFiles.h"
-#include "WriterAssignment.h"
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
+#include "platform/PathParts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -12,9 +12,6 @@
 namespace gritwheel {
 
 namespace {
-// Handing entries over one by one costs more in locking than small files cost to make.
-constexpr std::size_t kBatchEntries = 64;
-constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
 // How many outcomes a writer gathers before it tells the others.
 constexpr std::size_t kOutcomesPerPublish = 32;
 } // namespace
@@ -69,13 +66,16 @@ WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, uns
             writer->thread = std::thread([this, &writer = *writer] { Work(writer); });
         }
     } catch (...) {
-        StopAndTakeBackUnconfirmed();
+        // Nothing was handed over yet, so nothing was made.
+        StopWriters();
         throw;
     }
 }
 
 WriterPool::~WriterPool() {
-    StopAndTakeBackUnconfirmed();
+    if (!ended_) {
+        std::terminate();
+    }
 }
 
 void WriterPool::Add(WriteJob job) {
@@ -110,6 +110,7 @@ void WriterPool::Flush() {
         }
     }
 }
+
 bool WriterPool::Full() const {
     const std::uint32_t out = added_ - confirmed_.load(std::memory_order_relaxed);
     return out + 1 >= kEntriesInFlight || (out > 0 && bytesOut_ >= kBytesInFlight);
@@ -120,34 +121,31 @@ bool WriterPool::Finished(std::uint32_t index) {
     return SlotOf(index).state != State::Queued;
 }
 
-void WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
-    std::unique_lock lock(mutex_);
-    while (SlotOf(index).state == State::Queued) {
-        if (advanced_.wait_for(lock, kWaitReportInterval) == std::cv_status::timeout &&
-            SlotOf(index).state == State::Queued && waiting) {
-            const Slot slot = SlotOf(index);
+bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
+    while (true) {
+        Slot slot;
+        {
+            std::unique_lock lock(mutex_);
+            const bool finished = advanced_.wait_for(
+                lock, kWaitReportInterval, [&] { return SlotOf(index).state != State::Queued; });
+            slot = SlotOf(index);
+            if (finished) {
+                break;
+            }
+        }
+        if (waiting) {
             const Writer& writer = *writers_[slot.writer];
-            lock.unlock();
             const std::uint64_t done =
                 writer.current.load() == index ? writer.currentDone.load() : 0;
             waiting(std::min(done, slot.size), slot.size);
-            lock.lock();
         }
     }
-    const Slot slot = SlotOf(index);
-    if (slot.state == State::Failed) {
-        const Failure& failure = failures_.at(index);
-        const std::exception_ptr error = failure.error;
-        failedFolder_ = FolderKey(failure.folder);
-        lock.unlock();
-        // What the failing entry made stays, as it would with one writer.
-        confirmed_.store(index);
-        std::rethrow_exception(error);
-    }
-    if (slot.state == State::Skipped) {
+    const std::lock_guard lock(mutex_);
+    if (SlotOf(index).state == State::Skipped) {
         // Only entries after a failure or after the pool was stopped are skipped.
         throw std::logic_error("an entry was skipped before the failure that ends the run");
     }
+    return SlotOf(index).state == State::Written;
 }
 
 void WriterPool::Confirm(std::uint32_t index) {
@@ -160,19 +158,20 @@ void WriterPool::Confirm(std::uint32_t index) {
     confirmed_.store(index, std::memory_order_relaxed);
 }
 
-void WriterPool::Publish(std::vector<Outcome>& outcomes, std::unique_lock<std::mutex>& lock) {
+void WriterPool::Publish(std::vector<Outcome>& outcomes) {
     if (outcomes.empty()) {
         return;
     }
-    if (!lock.owns_lock()) {
-        lock.lock();
+    const std::lock_guard lock(mutex_);
+    PublishLocked(outcomes);
+}
+
+void WriterPool::PublishLocked(std::vector<Outcome>& outcomes) {
+    if (outcomes.empty()) {
+        return;
     }
-    for (Outcome& outcome : outcomes) {
+    for (const Outcome& outcome : outcomes) {
         SlotOf(outcome.index).state = outcome.state;
-        if (outcome.state == State::Failed) {
-            failures_.emplace(outcome.index,
-                              Failure{std::move(outcome.error), std::move(outcome.folder)});
-        }
     }
     outcomes.clear();
     while (writtenThrough_ < added_ && SlotOf(writtenThrough_ + 1).state == State::Written) {
@@ -181,56 +180,64 @@ void WriterPool::Publish(std::vector<Outcome>& outcomes, std::unique_lock<std::m
     advanced_.notify_all();
 }
 
+bool WriterPool::Wanted(std::uint32_t index) const {
+    return !stopping_.load() && index <= firstFailure_.load();
+}
+
 bool WriterPool::WaitForAllBefore(std::uint32_t index, std::vector<Outcome>& outcomes) {
     std::unique_lock lock(mutex_);
     // The entries before this one may be waiting for this writer's outcomes.
-    Publish(outcomes, lock);
+    PublishLocked(outcomes);
     advanced_.wait(lock, [&] {
         return stopping_ || writtenThrough_ + 1 >= index || firstFailure_.load() < index;
     });
     return !stopping_ && writtenThrough_ + 1 >= index;
 }
 
-void WriterPool::Make(Writer& writer, const WriteJob& job, std::vector<Outcome>& outcomes) {
+WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
+                                   std::vector<Outcome>& outcomes) {
     writer.currentDone.store(0);
     writer.current.store(job.Index);
     const CopyProgress progress = [&writer](std::uint64_t done, std::uint64_t) {
         writer.currentDone.store(done);
     };
-    const OutputFolder& folder = writer.folders.Below(job.EntryFolder, job.OutPath);
-    NewFile file(folder, job.FileName, job.OutPath);
-    if (job.Size != 0) {
-        CopyRange(archive_, job.Offset, job.Size, file, writer.window, progress);
+    const CopyStop stop = [this, &job] { return !Wanted(job.Index); };
+    return writer.folders.InFolder(job.EntryFolder, job.OutPath, [&](const OutputFolder& folder) {
+        NewFile file(folder, job.FileName, job.OutPath);
+        if (job.Size != 0 &&
+            !CopyRange(archive_, job.Offset, job.Size, file, writer.window, progress, stop)) {
+            return State::Skipped;
+        }
+        if (file.CommitUnderNewName()) {
+            writer.given.push_back(
+                {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity()});
+            return State::Written;
+        }
+        // Replacing an older file cannot be taken back.
+        if (!WaitForAllBefore(job.Index, outcomes)) {
+            return State::Skipped;
+        }
+        file.Commit();
+        return State::Written;
+    });
+}
+
+bool WriterPool::TakeJobs(Writer& writer, std::vector<Outcome>& outcomes,
+                          std::deque<WriteJob>& jobs) {
+    std::unique_lock lock(mutex_);
+    PublishLocked(outcomes);
+    writer.wake.wait(lock, [&] { return stopping_ || !writer.queue.empty(); });
+    if (stopping_) {
+        return false;
     }
-    if (file.CommitUnderNewName()) {
-        writer.given.push_back(
-            {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity()});
-        outcomes.push_back({job.Index, State::Written, nullptr, {}});
-        return;
-    }
-    // Replacing an older file cannot be taken back.
-    if (!WaitForAllBefore(job.Index, outcomes)) {
-        outcomes.push_back({job.Index, State::Skipped, nullptr, {}});
-        return;
-    }
-    file.Commit();
-    outcomes.push_back({job.Index, State::Written, nullptr, {}});
+    jobs.swap(writer.queue);
+    return true;
 }
 
 void WriterPool::Work(Writer& writer) {
     std::vector<Outcome> outcomes;
     std::deque<WriteJob> jobs;
-    std::unique_lock lock(mutex_);
-    while (true) {
-        if (writer.queue.empty()) {
-            Publish(outcomes, lock);
-            writer.wake.wait(lock, [&] { return stopping_ || !writer.queue.empty(); });
-        }
-        if (stopping_) {
-            return;
-        }
-        jobs.swap(writer.queue);
-        lock.unlock();
+    while (TakeJobs(writer, outcomes, jobs)) {
         for (const WriteJob& job : jobs) {
             const std::uint32_t confirmed = confirmed_.load(std::memory_order_relaxed);
             while (!writer.given.empty() && writer.given.front().index <= confirmed) {
@@ -239,23 +246,19 @@ void WriterPool::Work(Writer& writer) {
             while (!writer.made.empty() && writer.made.front().index <= confirmed) {
                 writer.made.pop_front();
             }
-            if (job.Index > firstFailure_.load()) {
-                outcomes.push_back({job.Index, State::Skipped, nullptr, {}});
+            if (!Wanted(job.Index)) {
+                outcomes.push_back({job.Index, State::Skipped});
                 continue;
             }
             if (job.Size >= kBatchBytes) {
                 // A long copy should not hold back what is already known.
-                Publish(outcomes, lock);
-                if (lock.owns_lock()) {
-                    lock.unlock();
-                }
+                Publish(outcomes);
             }
             try {
-                Make(writer, job, outcomes);
+                outcomes.push_back({job.Index, Make(writer, job, outcomes)});
             } catch (...) {
-                // The run's thread raises it once every entry before it is written.
-                outcomes.push_back(
-                    {job.Index, State::Failed, std::current_exception(), job.EntryFolder});
+                // The run makes it again on one writer, where its error is its own.
+                outcomes.push_back({job.Index, State::Failed});
                 std::uint32_t first = firstFailure_.load();
                 while (job.Index < first &&
                        !firstFailure_.compare_exchange_weak(first, job.Index)) {
@@ -265,20 +268,14 @@ void WriterPool::Work(Writer& writer) {
                 writer.made.push_back({job.Index, std::move(folder)});
             }
             if (outcomes.size() >= kOutcomesPerPublish) {
-                Publish(outcomes, lock);
-                if (lock.owns_lock()) {
-                    lock.unlock();
-                }
+                Publish(outcomes);
             }
         }
         jobs.clear();
-        if (!lock.owns_lock()) {
-            lock.lock();
-        }
     }
 }
 
-void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
+void WriterPool::StopWriters() noexcept {
     {
         const std::lock_guard lock(mutex_);
         stopping_ = true;
@@ -292,6 +289,15 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
             writer->thread.join();
         }
     }
+    ended_ = true;
+}
+
+void WriterPool::Finish() noexcept {
+    StopWriters();
+}
+
+void WriterPool::Abandon() {
+    StopWriters();
     const std::uint32_t confirmed = confirmed_.load();
     struct FolderToRemove {
         Writer* writer;
@@ -300,6 +306,8 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
     };
     std::vector<FolderToRemove> folders;
     for (const auto& writer : writers_) {
+        // A folder gone meanwhile (another run took it back) holds nothing of this run's.
+        writer->folders.StopMaking();
         for (const Writer::GivenName& given : writer->given) {
             if (given.index <= confirmed) {
                 continue;
@@ -314,10 +322,10 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
         }
         for (const Writer::MadeFolder& made : writer->made) {
             if (made.index > confirmed) {
-                const std::string key = FolderKey(made.folder.Parent);
-                folders.push_back(
-                    {writer.get(), &made.folder,
-                     static_cast<std::size_t>(std::count(key.begin(), key.end(), '/'))});
+                const std::string& parent = made.folder.Parent;
+                folders.push_back({writer.get(), &made.folder,
+                                   static_cast<std::size_t>(
+                                       std::count(parent.begin(), parent.end(), kPathSeparator))});
             }
         }
     }
@@ -326,18 +334,16 @@ void WriterPool::StopAndTakeBackUnconfirmed() noexcept {
         folders.begin(), folders.end(),
         [](const FolderToRemove& a, const FolderToRemove& b) { return a.depth > b.depth; });
     for (const FolderToRemove& remove : folders) {
-        const std::string key = FolderKey(remove.folder->Parent + remove.folder->Name + "/");
-        if (failedFolder_.starts_with(key)) {
-            continue;
-        }
         try {
             remove.writer->folders.Below(remove.folder->Parent, remove.folder->Parent)
-                .RemoveEmptyChild(remove.folder->Name);
+                .RemoveEmptyChild(remove.folder->Name, remove.folder->Identity);
         } catch (const FileError&) {
             // A folder that cannot be opened again holds no folder this run could take back.
             continue;
         }
     }
+    // A removed folder still held open keeps its place on the disk.
+    writers_.clear();
 }
 
 } // namespace gritwheel

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -34,11 +33,13 @@ struct WriteJob {
 // Writers that make entries' files on threads of their own, each in entry order. The results
 // are those of one writer making every entry in order: a new name may be given ahead of the
 // entries before it, since it can be taken back, while replacing an older file waits until
-// every entry before it has been written. Once given up, the pool takes back the names it gave
-// to entries after the last one confirmed (where the name still holds that file).
+// every entry before it has been written. Once an entry fails, later entries are no longer
+// made and copies under way stop. The run ends the pool with Finish once every entry is
+// confirmed, or with Abandon, which takes back what was made for entries not confirmed.
 class WriterPool {
 public:
     WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers);
+    // Finish or Abandon has ended the writers: dropping a pool that still runs is a fault.
     ~WriterPool();
     WriterPool(const WriterPool&) = delete;
     WriterPool& operator=(const WriterPool&) = delete;
@@ -51,12 +52,23 @@ public:
 
     // Whether the entry's file is made or has failed, without waiting.
     bool Finished(std::uint32_t index);
-    // Waits until the entry's file is made; `waiting` hears its bytes done at least every
-    // kWaitReportInterval meanwhile. Raises the entry's own error.
-    void Wait(std::uint32_t index, const CopyProgress& waiting);
+    // Waits until the entry's file is made or has failed; `waiting` hears its bytes done at
+    // least every kWaitReportInterval meanwhile. False when it failed: the run then abandons
+    // the pool and makes that entry again on one writer, where its error is its own.
+    bool Wait(std::uint32_t index, const CopyProgress& waiting);
     // The entry has been reported as written: its name and folders stay, whatever happens later.
     void Confirm(std::uint32_t index);
 
+    // Every entry handed over is confirmed: the writers end.
+    void Finish() noexcept;
+    // The writers end at once, their copies too; the names given to entries after the last one
+    // confirmed are taken back where they still hold those files, and the folders made for
+    // them where they are still empty and still the folders made.
+    void Abandon();
+
+    // Handing entries over one by one costs more in locking than small files cost to make.
+    static constexpr std::uint32_t kBatchEntries = 64;
+    static constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
     static constexpr std::chrono::milliseconds kWaitReportInterval{50};
     static constexpr std::uint32_t kEntriesInFlight = 8192;
     static constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
@@ -73,22 +85,21 @@ private:
     struct Outcome {
         std::uint32_t index;
         State state;
-        std::exception_ptr error;
-        std::string folder; // a failed entry's
-    };
-    struct Failure {
-        std::exception_ptr error;
-        std::string folder;
     };
     struct Writer;
 
     void HandOver(Writer& writer);
     void Work(Writer& writer);
+    // Publishes the writer's outcomes and waits for its next jobs; false once the pool stops.
+    bool TakeJobs(Writer& writer, std::vector<Outcome>& outcomes, std::deque<WriteJob>& jobs);
+    State Make(Writer& writer, const WriteJob& job, std::vector<Outcome>& outcomes);
+    // False once an entry before this one has failed or the pool is stopping.
+    bool Wanted(std::uint32_t index) const;
     // False when the entry must not be made: one before it failed, or the pool is stopping.
     bool WaitForAllBefore(std::uint32_t index, std::vector<Outcome>& outcomes);
-    void Publish(std::vector<Outcome>& outcomes, std::unique_lock<std::mutex>& lock);
-    void Make(Writer& writer, const WriteJob& job, std::vector<Outcome>& outcomes);
-    void StopAndTakeBackUnconfirmed() noexcept;
+    void Publish(std::vector<Outcome>& outcomes);
+    void PublishLocked(std::vector<Outcome>& outcomes);
+    void StopWriters() noexcept;
     Slot& SlotOf(std::uint32_t index) { return slots_[index % kEntriesInFlight]; }
 
     const InputFile& archive_;
@@ -96,19 +107,17 @@ private:
     // Told of every published outcome: the run's thread and replacements wait on it.
     std::condition_variable advanced_;
     std::vector<Slot> slots_;
-    std::map<std::uint32_t, Failure> failures_;
     std::uint32_t writtenThrough_ = 0; // every entry up to it is written
     std::atomic<std::uint32_t> firstFailure_{UINT32_MAX};
     std::atomic<std::uint32_t> confirmed_{0};
-    bool stopping_ = false;
+    // Set under the mutex; read without it between the pieces of a copy.
+    std::atomic<bool> stopping_{false};
 
     std::uint32_t added_ = 0; // written by the run's thread only, under the mutex
 
-    // The folder of the failure that ends the run: it stays, as it would with one writer.
-    std::string failedFolder_;
-
     // The run's thread only.
     std::uint64_t bytesOut_ = 0;
+    bool ended_ = false;
 
     std::vector<std::unique_ptr<Writer>> writers_;
 };

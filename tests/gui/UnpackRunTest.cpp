@@ -7,7 +7,10 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <regex>
 #include <wx/app.h>
+#include <wx/dirdlg.h>
+#include <wx/dnd.h>
 
 namespace gritwheel::test {
 namespace {
@@ -305,9 +308,10 @@ TEST_F(GuiUnpackRun, CommandsDuringTheRunWaitForIt) {
     EXPECT_TRUE(wxPendingDelete.Member(window_));
 }
 
-TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
-    // One entry of 256 MiB that the archive holds as a hole: long to copy, cheap to make.
-    const std::uint32_t size = 256u << 20;
+// An archive of one entry "data/menu.xml" of `size` bytes that it holds as a hole: long to
+// copy, cheap to make.
+fs::path WriteLongArchive(const ProgramFolderFixture& folder, const std::string& fileName,
+                          std::uint32_t size) {
     XpacHeader header;
     header.EntryCount = 1;
     XpacEntry entry;
@@ -318,8 +322,65 @@ TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
     std::string bytes(kXpacHeaderSize + kXpacEntrySize, '\0');
     EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
     EncodeEntry(entry, false, reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize);
-    const fs::path archive = folder_.WriteBytes("long.xpac", bytes);
+    const fs::path archive = folder.WriteBytes(fileName, bytes);
     fs::resize_file(archive, std::uint64_t{4096} + size);
+    return archive;
+}
+
+TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysItWaits) {
+    // Long enough that the window lets events run inside it.
+    const fs::path archive = WriteLongArchive(folder_, "grey.xpac", 256u << 20);
+    struct Row {
+        const char* Label;
+        bool Exit;
+        const char* PanelMeanwhile; // a pattern
+    };
+    // Alone, the entry shows, with its progress when events ran during its copy.
+    const Row rows[] = {{"run alone", false, R"(data/menu\.xml( \([0-9]{1,2} %\))?)"},
+                        {"exit during the run", true, "Exiting after this archive\u2026"}};
+    for (const Row& row : rows) {
+        std::vector<bool> startingEnabled;
+        std::vector<bool> enabledMeanwhile;
+        std::string panelMeanwhile;
+        window_->ChosenPath = [&] {
+            for (wxMenuItem* item : {window_->Open1, window_->UnpackTo1, window_->ReloadBase1,
+                                     window_->FindNames1, window_->About1, window_->Exit1}) {
+                startingEnabled.push_back(item->IsEnabled());
+            }
+            // Served inside the run, when it lets events run during the copy.
+            window_->CallAfter([&] {
+                if (row.Exit) {
+                    wxCommandEvent exit(wxEVT_MENU, window_->Exit1->GetId());
+                    window_->Exit1Click(exit);
+                }
+                panelMeanwhile = PanelText(*window_, 1).utf8_string();
+                enabledMeanwhile.push_back(window_->Open1->IsEnabled());
+            });
+            return wxString::FromUTF8(archive.string());
+        };
+        ShownFileDialog dialog;
+        std::vector<ShownBox> boxes;
+        wxCommandEvent click(wxEVT_MENU, window_->Open1->GetId());
+        wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog),
+                      ExpectBox(boxes));
+        ASSERT_EQ(boxes.size(), 1U) << row.Label;
+        EXPECT_EQ(startingEnabled, (std::vector<bool>{false, false, false, false, true, true}))
+            << row.Label;
+        EXPECT_EQ(enabledMeanwhile, std::vector<bool>{false}) << row.Label;
+        EXPECT_TRUE(std::regex_match(panelMeanwhile, std::regex(row.PanelMeanwhile)))
+            << row.Label << ": " << panelMeanwhile;
+        // The run has ended: the panel is empty and the commands are back.
+        EXPECT_EQ(PanelText(*window_, 1), "") << row.Label;
+        EXPECT_TRUE(window_->Open1->IsEnabled() && window_->UnpackTo1->IsEnabled() &&
+                    window_->ReloadBase1->IsEnabled() && window_->FindNames1->IsEnabled())
+            << row.Label;
+        EXPECT_EQ(wxPendingDelete.Member(window_), row.Exit) << row.Label;
+    }
+}
+
+TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
+    const std::uint32_t size = 256u << 20;
+    const fs::path archive = WriteLongArchive(folder_, "long.xpac", size);
     const fs::path target = folder_.Root() / "long" / "data" / "menu.xml";
 
     // Posted before the run: served only when events run, and the file has no name until its
@@ -346,8 +407,123 @@ TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
     EXPECT_TRUE(served);
     EXPECT_TRUE(servedBeforeTheFileWasNamed);
     EXPECT_EQ(captionMeanwhile, Caption("long.xpac", 1, 1));
-    EXPECT_EQ(panelMeanwhile, "data/menu.xml");
+    // So long an entry shows how far its copy is.
+    EXPECT_TRUE(std::regex_match(panelMeanwhile, std::regex(R"(data/menu\.xml \([0-9]{1,2} %\))")))
+        << panelMeanwhile;
     EXPECT_EQ(fs::file_size(target), size);
+}
+
+// Answers Unpack To's folder dialog.
+class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
+public:
+    explicit ExpectFolderDialog(int answer) : answer_(answer) {}
+
+protected:
+    int OnInvoked(wxDirDialog*) const override { return answer_; }
+
+private:
+    int answer_;
+};
+
+TEST_F(GuiUnpackRun, UnpackToWritesBelowTheChosenFolderAsOpenWritesBesideTheArchive) {
+    const fs::path archive = folder_.WriteArchive("menu.xpac", {"data/menu.xml", "x/unlisted"});
+    fs::create_directories(folder_.Root() / "elsewhere");
+    struct Row {
+        const char* Label;
+        int FolderAnswer;
+        const char* Folder;
+        const char* BoxStart; // empty for no box
+    };
+    const Row rows[] = {
+        {"folder chosen", wxID_OK, "elsewhere", "XPAC Archive Successfully Unpacked."},
+        {"folder dialog cancelled", wxID_CANCEL, "elsewhere", ""},
+        {"folder missing", wxID_OK, "nowhere", "Cannot open folder \""},
+    };
+    for (const Row& row : rows) {
+        // Left by an earlier run, to see what a cancelled one keeps.
+        std::vector<ShownBox> earlier;
+        OpenArchive(*window_, folder_.WriteArchive("old.xpac", {"data/menu.xml"}).string(),
+                    earlier);
+        fs::remove_all(folder_.Root() / "elsewhere" / "menu");
+        const std::string caption = window_->GetTitle().utf8_string();
+
+        window_->ChosenPath = [&] { return wxString::FromUTF8(archive.string()); };
+        window_->ChosenFolder = [&] {
+            return wxString::FromUTF8((folder_.Root() / row.Folder).string());
+        };
+        ShownFileDialog dialog;
+        std::vector<ShownBox> boxes;
+        wxCommandEvent click(wxEVT_MENU, window_->UnpackTo1->GetId());
+        if (row.BoxStart[0] == '\0') {
+            wxTEST_DIALOG(window_->UnpackTo1Click(click), ExpectOpenDialog(wxID_OK, dialog),
+                          ExpectFolderDialog(row.FolderAnswer));
+            EXPECT_EQ(window_->GetTitle().utf8_string(), caption) << row.Label;
+            EXPECT_EQ(window_->pReport->RowCount(), 1U) << row.Label;
+            EXPECT_FALSE(fs::exists(folder_.Root() / "elsewhere" / "menu")) << row.Label;
+            continue;
+        }
+        wxTEST_DIALOG(window_->UnpackTo1Click(click), ExpectOpenDialog(wxID_OK, dialog),
+                      ExpectFolderDialog(row.FolderAnswer), ExpectBox(boxes));
+        EXPECT_EQ(FolderOf(dialog.Directory), folder_.Root().string()) << row.Label;
+        ASSERT_EQ(boxes.size(), 1U) << row.Label;
+        EXPECT_EQ(boxes[0].Message.rfind(row.BoxStart, 0), 0U) << boxes[0].Message;
+        if (row.FolderAnswer == wxID_OK && std::string(row.Folder) == "elsewhere") {
+            // The rows and the caption of File > Open; the files below the chosen folder.
+            ExpectRows({"data/menu.xml", "x/unlisted"},
+                       {"data/menu.xml",
+                        UnknownEntryName(TestHashLibrary().Hash(HashedText("x/unlisted")))},
+                       2);
+            EXPECT_EQ(window_->GetTitle().utf8_string(), Caption("menu.xpac", 2, 2));
+            EXPECT_EQ(ReadFile(folder_.Root() / "elsewhere" / "menu" / "data/menu.xml"),
+                      "data/menu.xml!");
+        }
+        EXPECT_FALSE(fs::exists(folder_.Root() / "menu")) << row.Label;
+    }
+}
+
+TEST_F(GuiUnpackRun, ArchivesDroppedOnTheWindowOpenInTurnAsFileOpenWould) {
+    const fs::path one = folder_.WriteArchive("one.xpac", {"data/menu.xml"});
+    const fs::path two = folder_.WriteArchive("two.xpac", {"data/menu.xml", "data/cars/car01.dds"});
+    wxArrayString files;
+    files.Add(wxString::FromUTF8(one.string()));
+    files.Add(wxString::FromUTF8(two.string()));
+    for (wxWindow* onto :
+         {static_cast<wxWindow*>(window_), static_cast<wxWindow*>(window_->pReport)}) {
+        fs::remove_all(folder_.Root() / "one");
+        fs::remove_all(folder_.Root() / "two");
+        auto* target = dynamic_cast<wxFileDropTarget*>(onto->GetDropTarget());
+        ASSERT_NE(target, nullptr) << onto->GetName();
+        ASSERT_TRUE(target->OnDropFiles(20, 20, files));
+        std::vector<ShownBox> boxes;
+        wxTEST_DIALOG(wxTheApp->ProcessPendingEvents(), ExpectBox(boxes), ExpectBox(boxes));
+        ASSERT_EQ(boxes.size(), 2U);
+        for (const ShownBox& box : boxes) {
+            EXPECT_EQ(box.Message, "XPAC Archive Successfully Unpacked.");
+        }
+        ExpectRows({"data/menu.xml", "data/cars/car01.dds"},
+                   {"data/menu.xml", "data/cars/car01.dds"}, 2);
+        EXPECT_EQ(window_->GetTitle().utf8_string(), Caption("two.xpac", 2, 2));
+        EXPECT_EQ(ReadFile(folder_.Root() / "one" / "data/menu.xml"), "data/menu.xml!");
+        EXPECT_EQ(ReadFile(folder_.Root() / "two" / "data/cars/car01.dds"), "data/cars/car01.dds!");
+    }
+
+    // During a run a drop is refused and opens nothing.
+    bool accepted = true;
+    const fs::path busy = folder_.WriteArchive("busy.xpac", {"data/menu.xml"});
+    window_->ChosenPath = [&] {
+        accepted =
+            dynamic_cast<wxFileDropTarget*>(window_->GetDropTarget())->OnDropFiles(20, 20, files);
+        return wxString::FromUTF8(busy.string());
+    };
+    ShownFileDialog dialog;
+    std::vector<ShownBox> boxes;
+    wxCommandEvent click(wxEVT_MENU, window_->Open1->GetId());
+    wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog), ExpectBox(boxes));
+    // A run that a drop left behind would come up here, with boxes nobody answers.
+    wxTheApp->ProcessPendingEvents();
+    EXPECT_FALSE(accepted);
+    EXPECT_EQ(boxes.size(), 1U);
+    EXPECT_EQ(window_->GetTitle().utf8_string(), Caption("busy.xpac", 1, 1));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace gritwheel {
 namespace {
@@ -42,6 +44,27 @@ TEST(PathPartsTest, SplitsAtTheLastFolderEnd) {
         EXPECT_EQ(FolderPart(c.path), c.folder) << c.path;
         EXPECT_EQ(FilePart(c.path), c.file) << c.path;
         EXPECT_EQ(FolderPart(c.path) + FilePart(c.path), c.path) << c.path;
+    }
+}
+
+TEST(PathPartsTest, FolderPartsLeaveOutEmptyAndDotParts) {
+    const std::string s(1, kPathSeparator);
+    const struct {
+        std::string folder;
+        std::vector<std::string> parts;
+    } cases[] = {
+        {"", {}},
+        {s, {}},
+        {"a" + s, {"a"}},
+        {"a" + s + "b" + s, {"a", "b"}},
+        {"a", {"a"}},
+        {s + s + "." + s + "a" + s + "." + s + s + "b", {"a", "b"}},
+        {".." + s + ".a" + s + "a." + s, {"..", ".a", "a."}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> parts;
+        ForEachFolderPart(c.folder, [&](std::string_view part) { parts.emplace_back(part); });
+        EXPECT_EQ(parts, c.parts) << c.folder;
     }
 }
 

@@ -121,8 +121,11 @@ void EnterPrivateMountNamespace() {
     }
 }
 
-void MountSmallFileSystem(const std::string& folder, std::size_t bytes) {
-    const std::string options = "size=" + std::to_string(bytes);
+void MountSmallFileSystem(const std::string& folder, std::size_t bytes, std::size_t inodes) {
+    std::string options = "size=" + std::to_string(bytes);
+    if (inodes != 0) {
+        options += ",nr_inodes=" + std::to_string(inodes);
+    }
     if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) != 0) {
         Fail("mounting tmpfs on " + folder);
     }

@@ -30,7 +30,8 @@ bool RunningAsRoot();
 bool ChildCanMount();
 // In a child only: a mount namespace of its own, so that mounts end with the child.
 void EnterPrivateMountNamespace();
-void MountSmallFileSystem(const std::string& folder, std::size_t bytes);
+// `inodes`, when not 0, also bounds the files and folders it may hold.
+void MountSmallFileSystem(const std::string& folder, std::size_t bytes, std::size_t inodes = 0);
 void MakeReadOnly(const std::string& folder);
 // As the unprivileged user "nobody" for the rest of the child's life.
 void BecomeNobody();

@@ -2,6 +2,7 @@
 
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 #include "support/CoreFixture.h"
@@ -45,6 +46,52 @@ TEST(FolderChainTest, CreatesMissingFoldersFromTheTopDown) {
     EXPECT_FALSE(FolderChain().Ensure(folder / "file/"));
     EXPECT_TRUE(chain.Ensure(""));
 }
+
+#ifndef _WIN32
+// A folder a run made is taken back only while it is still empty and still the one it made;
+// another run may have removed it and made its own of that name.
+TEST(OutputFolderTest, TakesBackOnlyAnEmptyFolderItMade) {
+    enum class Meanwhile { Nothing, FileInside, MadeAgain, FileInstead };
+    const struct {
+        const char* label;
+        Meanwhile meanwhile;
+        bool removed;
+    } cases[] = {
+        {"left as made", Meanwhile::Nothing, true},
+        {"holding a file", Meanwhile::FileInside, false},
+        {"removed and made again", Meanwhile::MadeAgain, false},
+        {"a file in its place", Meanwhile::FileInstead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const TempFolder folder;
+        const OutputFolder root = OutputFolder::AtPath(folder.Path().string(), "x");
+        bool made = false;
+        // Held open, as the run holds the folders it works in: its number stays taken.
+        const OutputFolder held = root.Child("made", "x", &made);
+        const FolderIdentity identity = held.Identity();
+        ASSERT_TRUE(made);
+        const fs::path path = folder.Path() / "made";
+        switch (c.meanwhile) {
+        case Meanwhile::Nothing:
+            break;
+        case Meanwhile::FileInside:
+            WriteFile(path / "file", "x");
+            break;
+        case Meanwhile::MadeAgain:
+            fs::remove(path);
+            fs::create_directory(path);
+            break;
+        case Meanwhile::FileInstead:
+            fs::remove(path);
+            WriteFile(path, "x");
+            break;
+        }
+        root.RemoveEmptyChild("made", identity);
+        EXPECT_EQ(fs::exists(path), !c.removed);
+    }
+}
+#endif
 
 #ifndef _WIN32
 // A process that has ended: its number names nobody until the system hands it out again, which
@@ -116,6 +163,20 @@ TEST(FolderChainTest, RemovesTemporaryNamesOfEndedProcessesAndNothingElse) {
     }
 }
 #endif
+
+// Taking back after a failure, the chain only opens: a folder another run removed meanwhile is
+// not made again.
+TEST(FolderChainTest, OnceItStopsMakingAMissingFolderIsRefused) {
+    const TempFolder folder;
+    const std::string root = folder / "out";
+    FolderChain chain(root);
+    const std::string sep(1, kPathSeparator);
+    chain.Below("kept" + sep, "kept");
+    chain.StopMaking();
+    EXPECT_EQ(chain.Below("kept" + sep, "kept").Path(), WithSeparator(folder / "out/kept"));
+    EXPECT_THROW(chain.Below("gone" + sep + "deeper" + sep, "gone"), CannotCreateFile);
+    EXPECT_EQ(NamesIn(fs::path(root)), (Names{"kept"}));
+}
 
 // An archive-like source of known bytes: byte i is (i * 7 + i / 251) & 0xFF.
 std::string SourceBytes(std::size_t size) {

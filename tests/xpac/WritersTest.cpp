@@ -3,7 +3,14 @@
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 
+#include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace gritwheel {
 namespace {
@@ -109,6 +116,16 @@ std::vector<WritersCase> Cases() {
         c.RowsShown = 22;
         cases.push_back(c);
     }
+    {
+        // "X/" fails; other writers make "x/..." ahead, which one writer never reaches.
+        WritersCase c{"FoldersOfAnotherCaseAfterAFailureGo", Interleaved(20), {}, {}, 0};
+        c.Entries.insert(c.Entries.begin() + 30, {"X/1", "x", true});
+        for (int i = 0; i < 8; ++i) {
+            c.Entries.push_back({"x/s" + std::to_string(i) + "/f", "f"});
+        }
+        c.RowsShown = 31;
+        cases.push_back(c);
+    }
     return cases;
 }
 
@@ -128,17 +145,15 @@ std::string WithoutFolder(std::string text, const std::string& folder) {
     return text;
 }
 
-RunResult RunCase(const WritersCase& c, unsigned jobs) {
-    TempFolder folder;
+// The case's archive, with the ranges it wants past the end made so.
+std::string CaseArchive(const std::vector<CaseEntry>& entries) {
     std::vector<BuiltEntry> built;
-    std::vector<std::string> names;
-    for (const CaseEntry& entry : c.Entries) {
+    for (const CaseEntry& entry : entries) {
         built.push_back({PathHashOf(entry.Path), entry.Data, 0, 0});
-        names.push_back(entry.Path);
     }
     std::string bytes = BuildArchive(built, false);
-    for (std::size_t i = 0; i < c.Entries.size(); ++i) {
-        if (c.Entries[i].PastTheEnd) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].PastTheEnd) {
             auto* record = reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize +
                            i * kXpacEntrySize;
             XpacEntry entry = DecodeEntry(record, false);
@@ -146,6 +161,20 @@ RunResult RunCase(const WritersCase& c, unsigned jobs) {
             EncodeEntry(entry, false, record);
         }
     }
+    return bytes;
+}
+
+NameBase CaseNames(const std::vector<CaseEntry>& entries) {
+    std::vector<std::string> names;
+    for (const CaseEntry& entry : entries) {
+        names.push_back(entry.Path);
+    }
+    return testing::NameBaseOf(names);
+}
+
+RunResult RunCase(const WritersCase& c, unsigned jobs) {
+    TempFolder folder;
+    const std::string bytes = CaseArchive(c.Entries);
     const std::string archive = folder / "game.xpac";
     WriteFile(archive, bytes);
     for (const auto& [path, data] : c.Before) {
@@ -158,7 +187,7 @@ RunResult RunCase(const WritersCase& c, unsigned jobs) {
     RecordingSink sink;
     RunResult result;
     try {
-        UnpackArchive(archive, testing::NameBaseOf(names), sink, UnpackOptions{{}, jobs});
+        UnpackArchive(archive, CaseNames(c.Entries), sink, UnpackOptions{{}, jobs});
     } catch (const FileError& error) {
         result.Error = WithoutFolder(error.what(), folder.Path().string());
     }
@@ -225,6 +254,338 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::ValuesIn(Cases()),
                          [](const auto& test) { return test.param.Name; });
+
+// The ways a new file may start; each must give the same outcome.
+const NewFileWay kWays[] = {NewFileWay::Unnamed, NewFileWay::UnderTemporaryName};
+
+std::string WayName(NewFileWay way) {
+    return way == NewFileWay::Unnamed ? "unnamed files" : "named temporary files";
+}
+
+// A folder the run holds open vanishes, as when another run into the same output takes back
+// an empty folder it made: the run makes it again and goes on.
+class VanishingFolderSink : public RecordingSink {
+public:
+    explicit VanishingFolderSink(fs::path folder) : folder_(std::move(folder)) {}
+    void EntryDone(const EntryReport& report) override {
+        RecordingSink::EntryDone(report);
+        if (report.Index == 1) {
+            fs::remove_all(folder_);
+        }
+    }
+
+private:
+    fs::path folder_;
+};
+
+TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
+    const std::vector<CaseEntry> entries{{"x/y/1", "one"}, {"x/y/2", "two"}, {"x/3", "three"}};
+    for (const NewFileWay way : kWays) {
+        SCOPED_TRACE(WayName(way));
+        ChooseNewFileWay(way);
+        const TempFolder folder;
+        const std::string archive = folder / "game.xpac";
+        WriteFile(archive, CaseArchive(entries));
+        VanishingFolderSink sink(folder.Path() / "game" / "x");
+        std::string error = "none";
+        try {
+            UnpackArchive(archive, CaseNames(entries), sink);
+        } catch (const FileError& caught) {
+            error = caught.what();
+        }
+        EXPECT_EQ(error, "none");
+        EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
+        EXPECT_EQ(testing::FilesBelow(folder.Path() / "game"),
+                  (Files{{"x/y/2", "two"}, {"x/3", "three"}}));
+    }
+    ChooseDefaultNewFileWay();
+}
+
+#ifndef _WIN32
+// What a run told and left, as text a child can report: its error, rows, and files by size.
+std::string RunSummary(const std::string& archive, const NameBase& base, const fs::path& outRoot,
+                       unsigned jobs) {
+    RecordingSink sink;
+    std::string text = "error: ";
+    try {
+        UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
+        text += "none";
+    } catch (const FileError& error) {
+        text += error.what();
+    }
+    text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
+            std::to_string(sink.entriesDone.size()) + "; files:";
+    for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
+        text += " " + path + "=" + std::to_string(content.size());
+    }
+    return text;
+}
+
+struct FullDiskLimit {
+    const char* Label;
+    std::size_t Bytes;
+    std::size_t Inodes;
+    const char* Error; // what the plain run ends with
+};
+
+class WritersOnAFullDisk : public ::testing::TestWithParam<FullDiskLimit> {};
+
+TEST_P(WritersOnAFullDisk, SeveralWritersFailWhereOneFailsAndKeepWhatOneKeeps) {
+    if (!testing::ChildCanMount()) {
+        GTEST_SKIP() << "mounting a small tmpfs needs root and the right to take a mount "
+                        "namespace; this run has neither";
+    }
+    const FullDiskLimit& limit = GetParam();
+    std::vector<CaseEntry> entries;
+    for (int i = 0; i < 48; ++i) {
+        entries.push_back(
+            {"f" + std::to_string(i % 6) + "/" + std::to_string(i), std::string(6000, 'd')});
+    }
+    const TempFolder folder;
+    const std::string archive = folder / "game.xpac";
+    WriteFile(archive, CaseArchive(entries));
+    const NameBase base = CaseNames(entries);
+    const fs::path outRoot = folder.Path() / "game";
+    fs::create_directory(outRoot);
+    const auto run = [&](unsigned jobs, NewFileWay way) {
+        const testing::ChildReport report = testing::RunInChild([&] {
+            testing::EnterPrivateMountNamespace();
+            testing::MountSmallFileSystem(outRoot.string(), limit.Bytes, limit.Inodes);
+            ChooseNewFileWay(way);
+            return RunSummary(archive, base, outRoot, jobs);
+        });
+        EXPECT_TRUE(report.Returned) << report.Text;
+        return report.Text;
+    };
+    for (const NewFileWay way : kWays) {
+        const std::string one = run(1, way);
+        EXPECT_NE(one.find(limit.Error), std::string::npos) << one;
+        for (const unsigned jobs : {2u, 4u, 8u}) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                EXPECT_EQ(run(jobs, way), one) << jobs << " writers, " << WayName(way);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, WritersOnAFullDisk,
+    ::testing::Values(FullDiskLimit{"Bytes", 96 * 1024, 0, "error: Stream write error"},
+                      FullDiskLimit{"Inodes", 1 << 20, 20, "No space left on device"}),
+    [](const auto& test) { return std::string(test.param.Label); });
+
+struct DeepCase {
+    const char* Label;
+    int Names;
+    int Levels;
+    std::uint64_t OpenFiles; // the limit of the run's process
+};
+
+class WritersDeepDown : public ::testing::TestWithParam<DeepCase> {};
+
+TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
+    const DeepCase& c = GetParam();
+    std::vector<CaseEntry> entries;
+    for (int name = 0; name < c.Names; ++name) {
+        std::string path = "n" + std::to_string(name) + "/";
+        for (int level = 1; level < c.Levels; ++level) {
+            path += "d/";
+        }
+        entries.push_back({path + "f", "deep " + std::to_string(name)});
+    }
+    const TempFolder folder;
+    const std::string archive = folder / "game.xpac";
+    WriteFile(archive, CaseArchive(entries));
+    const NameBase base = CaseNames(entries);
+    const fs::path outRoot = folder.Path() / "game";
+    // Folders are opened alike whichever way files start.
+    for (const NewFileWay way : {NewFileWay::Unnamed}) {
+        for (const unsigned jobs : {1u, 8u}) {
+            const testing::ChildReport report = testing::RunInChild([&] {
+                testing::LimitOpenFiles(c.OpenFiles);
+                ChooseNewFileWay(way);
+                RecordingSink sink;
+                std::string text = "error: ";
+                try {
+                    UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
+                    text += "none";
+                } catch (const FileError& error) {
+                    text += error.what();
+                }
+                // By path, not by walking: a walk would hold a descriptor per level.
+                int missing = 0;
+                for (const CaseEntry& entry : entries) {
+                    struct stat status {};
+                    if (::stat((outRoot / entry.Path).c_str(), &status) != 0) {
+                        ++missing;
+                    }
+                }
+                return text + "; rows " + std::to_string(sink.entriesDone.size()) + ", missing " +
+                       std::to_string(missing);
+            });
+            fs::remove_all(outRoot);
+            EXPECT_EQ(report.Text, "error: none; rows " + std::to_string(c.Names) + ", missing 0")
+                << jobs << " writers, " << WayName(way);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WritersDeepDown,
+                         // Eight writers would each hold a path's every level at once; one
+                         // path alone would hold more than the limit.
+                         ::testing::Values(DeepCase{"ManyNamesOnEightWriters", 16, 48, 256},
+                                           DeepCase{"OneNameDeeperThanTheLimit", 1, 300, 256}),
+                         [](const auto& test) { return std::string(test.param.Label); });
+
+// The bytes the process has read, by any call.
+std::uint64_t BytesRead() {
+    const std::string io = testing::ReadFile(std::string("/proc/self/io"));
+    return std::stoull(io.substr(io.find("rchar:") + 6));
+}
+
+TEST(WritersStop, AFailureStopsTheCopiesOfLaterEntriesAtOnce) {
+    constexpr std::uint32_t kFirst = 16u << 20;
+    constexpr std::uint32_t kLarge = 256u << 20;
+    // Page-aligned, the copy may go through the kernel; otherwise through the window.
+    for (const std::uint32_t offset : {4096u, 4097u}) {
+        for (const NewFileWay way : kWays) {
+            SCOPED_TRACE(WayName(way) + ", offset " + std::to_string(offset));
+            const TempFolder folder;
+            const std::string archive = folder / "game.xpac";
+            const std::uint64_t archiveSize = std::uint64_t{offset} + kLarge;
+            // The second entry, after the first's copy, runs past the end; the third, on
+            // another writer, is large. Their bytes are a hole.
+            WriteFile(archive,
+                      testing::RawArchive(3, {{PathHashOf("a/1"), offset, kFirst, 0, 0},
+                                              {PathHashOf("a/2"), kLarge + offset + 1, 1, 0, 0},
+                                              {PathHashOf("b/3"), offset, kLarge, 0, 0}}));
+            fs::resize_file(archive, archiveSize);
+            const NameBase base = testing::NameBaseOf({"a/1", "a/2", "b/3"});
+            const testing::ChildReport report = testing::RunInChild([&] {
+                ChooseNewFileWay(way);
+                const std::uint64_t before = BytesRead();
+                const std::string summary = RunSummary(archive, base, folder.Path() / "game", 2);
+                // Stopped at once, the large copy has read about what the first one read.
+                const std::uint64_t read = BytesRead() - before;
+                return summary + (read < kFirst + kLarge / 2 ? "; stopped early"
+                                                             : "; read " + std::to_string(read));
+            });
+            EXPECT_EQ(report.Text, "error: Stream read error; rows 2, done 1; files: a/=0 a/1=" +
+                                       std::to_string(kFirst) + "; stopped early");
+        }
+    }
+}
+
+// Tells when its run is under way: copying its first entry, or past it.
+class StartSink : public RecordingSink {
+public:
+    void BytesDone(std::uint64_t done, std::uint64_t total) override {
+        RecordingSink::BytesDone(done, total);
+        started = true;
+    }
+    void EntryDone(const EntryReport& report) override {
+        RecordingSink::EntryDone(report);
+        started = true;
+    }
+    std::atomic<bool> started{false};
+};
+
+// Once its first entry is written, and its other writers have made folders ahead, starts the
+// other run and lets its own run go on, to fail and take back, once that one is under way.
+class SecondRunSink : public RecordingSink {
+public:
+    explicit SecondRunSink(std::function<void(StartSink&)> second) : second_(std::move(second)) {}
+    ~SecondRunSink() override {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    void EntryDone(const EntryReport& report) override {
+        RecordingSink::EntryDone(report);
+        if (report.Index == 1) {
+            thread_ = std::thread([this] {
+                second_(sink);
+                sink.started = true;
+            });
+            while (!sink.started) {
+                std::this_thread::yield();
+            }
+        }
+    }
+    void Join() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    StartSink sink;
+
+private:
+    std::function<void(StartSink&)> second_;
+    std::thread thread_;
+};
+
+// Two runs into one output at once: the one that fails takes back only what is its own and
+// still empty, and the other, whatever it meets, completes as it would alone.
+TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
+    // The failing run's other writers make folders ahead while its first copies a while.
+    std::vector<CaseEntry> failing{{"a/1", std::string(16 << 20, 'a')}, {"a/2", "x", true}};
+    std::vector<CaseEntry> completing;
+    for (int i = 0; i < 64; ++i) {
+        failing.push_back({"f" + std::to_string(i) + "/a", "from the failing run"});
+        completing.push_back({"f" + std::to_string(i) + "/b", std::string(64 * 1024, 'b')});
+    }
+    // Large, so that it is under way in its folder while the other run takes that folder back.
+    completing.front().Data = std::string(16 << 20, 'b');
+    const TempFolder folder;
+    // Archives of one name, so that both runs go to one output root.
+    fs::create_directory(folder.Path() / "failing");
+    fs::create_directory(folder.Path() / "completing");
+    const std::string failingArchive = folder / "failing/game.xpac";
+    const std::string completingArchive = folder / "completing/game.xpac";
+    WriteFile(failingArchive, CaseArchive(failing));
+    WriteFile(completingArchive, CaseArchive(completing));
+    const NameBase failingBase = CaseNames(failing);
+    const NameBase completingBase = CaseNames(completing);
+    const fs::path output = folder.Path() / "out";
+    const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs,
+                         RecordingSink& sink) {
+        try {
+            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{{}, jobs});
+        } catch (const FileError& error) {
+            return std::string(error.what());
+        }
+        return std::string("completed");
+    };
+    // One after the other, each with one writer: what the two at once must leave too.
+    fs::create_directory(output);
+    RecordingSink first;
+    RecordingSink second;
+    EXPECT_EQ(run(failingArchive, failingBase, 1, first), "Stream read error");
+    EXPECT_EQ(run(completingArchive, completingBase, 1, second), "completed");
+    const Files alone = testing::TreeSnapshot(output);
+    for (const NewFileWay way : kWays) {
+        ChooseNewFileWay(way);
+        for (const unsigned secondJobs : {1u, 8u}) {
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                SCOPED_TRACE(WayName(way) + ", the other run on " + std::to_string(secondJobs) +
+                             " writers, attempt " + std::to_string(attempt));
+                fs::remove_all(output);
+                fs::create_directory(output);
+                std::string completed;
+                SecondRunSink sink([&](StartSink& secondSink) {
+                    completed = run(completingArchive, completingBase, secondJobs, secondSink);
+                });
+                EXPECT_EQ(run(failingArchive, failingBase, 8, sink), "Stream read error");
+                sink.Join();
+                EXPECT_EQ(completed, "completed");
+                // The failing run's files and folders made ahead are gone, the other's all there.
+                EXPECT_EQ(Differences(testing::TreeSnapshot(output), alone), "");
+            }
+        }
+    }
+    ChooseDefaultNewFileWay();
+}
+#endif
 
 } // namespace
 } // namespace gritwheel

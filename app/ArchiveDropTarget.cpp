@@ -1,0 +1,5 @@
+#include "ArchiveDropTarget.h"
+
+bool ArchiveDropTarget::OnDropFiles(wxCoord, wxCoord, const wxArrayString& files) {
+    return open_(files);
+}
