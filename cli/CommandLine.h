@@ -33,6 +33,14 @@ struct CommandLine {
     unsigned Threads = 0; // 0: one per core
     bool All = false;     // diff --all: the same entries too
     bool Digest = false;  // list --digest
+    // unpack's and list's selection: --only, --exclude, --ignore-case, --unknown, --type and
+    // --changed-since
+    std::vector<std::string> Only;
+    std::vector<std::string> Exclude;
+    bool IgnoreCase = false;
+    bool UnknownOnly = false;
+    std::vector<std::string> Types; // as given; checked when taken
+    std::optional<std::string> ChangedSince;
 };
 
 } // namespace gritwheel::cli

@@ -4,6 +4,7 @@
 #include "ListPrinter.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "SelectionOptions.h"
 #include "TypedUnknowns.h"
 #include "diff/ContentDigest.h"
 #include "diff/EntryListing.h"
@@ -19,6 +20,7 @@
 #include "xpac/UnpackRun.h"
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 
 namespace gritwheel::cli {
@@ -63,12 +65,16 @@ public:
         }
     }
 
+    void EntrySkipped(const EntryReport&) override { ++skipped_; }
+
     // The entry being written, or none between entries.
     const EntryInProgress* Current() const { return inEntry_ ? &current_ : nullptr; }
 
-    std::string Summary() const {
+    // A selected run also tells how many entries it left out.
+    std::string Summary(bool selected) const {
         return std::to_string(entries_) + " entries, " + std::to_string(named_) + " named, " +
-               std::to_string(unknown_) + " unknown, " + std::to_string(bytes_) + " bytes written";
+               std::to_string(unknown_) + " unknown, " + std::to_string(bytes_) + " bytes written" +
+               (selected ? ", " + std::to_string(skipped_) + " not selected" : "");
     }
 
 private:
@@ -78,6 +84,7 @@ private:
     std::uint32_t entries_ = 0;
     std::uint32_t named_ = 0;
     std::uint32_t unknown_ = 0;
+    std::uint32_t skipped_ = 0;
     std::uint64_t bytes_ = 0;
     EntryInProgress current_;
     bool inEntry_ = false;
@@ -97,7 +104,8 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress, ReportedFileSize(archive));
         try {
-            const UnpackOptions options{UnknownExtensionFor(line), jobs};
+            const UnpackOptions options{UnknownExtensionFor(line), jobs,
+                                        SelectionFor(line, archive, base)};
             const RunOutcome outcome =
                 line.OutputFolder
                     ? UnpackArchiveInto(archive, *line.OutputFolder, base, report, options)
@@ -107,13 +115,18 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
                 status = std::max(status, ExitStatusFor(outcome));
                 continue;
             }
-            out << archive + ": " + report.Summary() + "\n" + kUnpackedText + "\n";
+            out << archive + ": " + report.Summary(SelectsEntries(line)) + "\n" + kUnpackedText +
+                       "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
         } catch (const StreamError& error) {
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = std::max(status, ExitStatusFor(error));
         } catch (const FileError& error) {
+            PrintError(error.what());
+            status = std::max(status, ExitStatusFor(error));
+        } catch (const ArchiveRejected& error) {
+            // The --changed-since archive.
             PrintError(error.what());
             status = std::max(status, ExitStatusFor(error));
         }
@@ -125,10 +138,11 @@ namespace {
 // The entries are read first: the archive is open to one reader at a time while it is listed,
 // and the digests read it again.
 RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
-                           std::optional<InputFile>& file, ListPrinter& printer) {
+                           const EntrySelection& selected, std::optional<InputFile>& file,
+                           ListPrinter& printer, std::uint32_t& skipped) {
     std::vector<ListedEntry> entries;
     try {
-        entries = ListEntries(archive, base);
+        entries = ListEntries(archive, base, selected, &skipped);
     } catch (const ArchiveRejected&) {
         return RunOutcome::Rejected;
     }
@@ -153,9 +167,13 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
         };
     }
     ListPrinter printer(out, line.Format, digestOf);
+    std::uint32_t skipped = 0;
     try {
-        const RunOutcome outcome = line.Digest ? ListWithDigests(archive, base, file, printer)
-                                               : ListArchive(archive, base, printer);
+        const EntrySelection selected = SelectionFor(line, archive, base);
+        const RunOutcome outcome =
+            line.Digest ? ListWithDigests(archive, base, selected, file, printer, skipped)
+                        : ListArchive(archive, base, printer, selected);
+        skipped += printer.Skipped();
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
@@ -170,6 +188,11 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
         return ExitStatusFor(error);
     }
     printer.Finish();
+    if (SelectsEntries(line)) {
+        // Beside the rows, which stay rows alone.
+        out.Flush();
+        std::cerr << std::to_string(skipped) + " entries not selected\n";
+    }
     return ExitStatus::Completed;
 }
 

@@ -24,6 +24,10 @@ public:
     void BytesDone(std::uint64_t, std::uint64_t) override {}
     void EntryDone(const EntryReport&) override {}
     void RunEnded(RunOutcome) override {}
+    void EntrySkipped(const EntryReport&) override { ++skipped_; }
+
+    // The entries a selection left out.
+    std::uint32_t Skipped() const { return skipped_; }
 
     // Ends the listing, also one cut short by an error: the heading when no row came, and the
     // json array's closing bracket.
@@ -37,6 +41,7 @@ private:
     DigestOf digestOf_;
     bool begun_ = false;
     bool anyRow_ = false;
+    std::uint32_t skipped_ = 0;
 };
 
 } // namespace gritwheel::cli

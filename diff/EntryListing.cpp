@@ -1,13 +1,12 @@
 #include "EntryListing.h"
 
-#include "xpac/UnpackRun.h"
-
 namespace gritwheel {
 
 namespace {
 class Collector : public UnpackSink {
 public:
-    explicit Collector(std::vector<ListedEntry>& entries) : entries_(entries) {}
+    Collector(std::vector<ListedEntry>& entries, std::uint32_t* skipped)
+        : entries_(entries), skipped_(skipped) {}
 
     void EntryStarting(const EntryReport& report) override {
         entries_.push_back({report.Index, report.Entry.NameHash, report.Name, report.Known,
@@ -17,16 +16,23 @@ public:
     void BytesDone(std::uint64_t, std::uint64_t) override {}
     void EntryDone(const EntryReport&) override {}
     void RunEnded(RunOutcome) override {}
+    void EntrySkipped(const EntryReport&) override {
+        if (skipped_ != nullptr) {
+            ++*skipped_;
+        }
+    }
 
 private:
     std::vector<ListedEntry>& entries_;
+    std::uint32_t* skipped_;
 };
 } // namespace
 
-std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameBase& base) {
+std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameBase& base,
+                                     const EntrySelection& selected, std::uint32_t* skipped) {
     std::vector<ListedEntry> entries;
-    Collector collector(entries);
-    if (ListArchive(archivePath, base, collector) == RunOutcome::Rejected) {
+    Collector collector(entries, skipped);
+    if (ListArchive(archivePath, base, collector, selected) == RunOutcome::Rejected) {
         throw ArchiveRejected(archivePath);
     }
     return entries;

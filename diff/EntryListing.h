@@ -3,14 +3,18 @@
 #include "ListedEntry.h"
 #include "namebase/NameBase.h"
 #include "xpac/ArchiveRejected.h"
+#include "xpac/UnpackRun.h"
 
 #include <string>
 #include <vector>
 
 namespace gritwheel {
 
-// The archive's entries, named as `list` names them. Raises ArchiveRejected, CannotOpenFile
-// and ArchiveTruncated.
-std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameBase& base);
+// The archive's entries, named as `list` names them; with `selected`, those it selects, and
+// `skipped`, when given, counts the others. Raises ArchiveRejected, CannotOpenFile and
+// ArchiveTruncated.
+std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameBase& base,
+                                     const EntrySelection& selected = {},
+                                     std::uint32_t* skipped = nullptr);
 
 } // namespace gritwheel

@@ -22,8 +22,17 @@ using gritwheel::testing::ThrownText;
 
 // A value each option takes.
 const std::map<std::string, std::string> kGoodValue = {
-    {"--names", "my.list"}, {"--output", "out"},  {"--jobs", "4"},    {"--from", "game.exe"},
-    {"--format", "tsv"},    {"--accept", "made"}, {"--threads", "2"},
+    {"--names", "my.list"},
+    {"--output", "out"},
+    {"--jobs", "4"},
+    {"--from", "game.exe"},
+    {"--format", "tsv"},
+    {"--accept", "made"},
+    {"--threads", "2"},
+    {"--only", "**.dds"},
+    {"--exclude", "a/*"},
+    {"--type", "dds"},
+    {"--changed-since", "old.xpac"},
 };
 
 TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
