@@ -15,7 +15,7 @@ ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, Standard
     const std::string& newPath = line.Operands[1];
     std::vector<DiffRow> rows;
     try {
-        rows = DiffArchives(oldPath, newPath, base);
+        rows = DiffArchives(oldPath, newPath, base, line.All);
     } catch (const StreamError& error) {
         // Which pair the short range was found in; the rows are not printed.
         throw StreamError(StreamErrorText(oldPath + " / " + newPath, nullptr, error));

@@ -82,7 +82,7 @@ EntrySelection SelectionFor(const CommandLine& line, const std::string& archive,
     }
     if (line.ChangedSince) {
         selection->Changed.emplace();
-        for (const DiffRow& row : DiffArchives(*line.ChangedSince, archive, base)) {
+        for (const DiffRow& row : DiffArchives(*line.ChangedSince, archive, base, false)) {
             if (row.Status == DiffStatus::Added || row.Status == DiffStatus::Changed) {
                 selection->Changed->insert(row.New->Index);
             }

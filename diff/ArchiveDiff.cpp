@@ -1,7 +1,6 @@
 #include "ArchiveDiff.h"
 
 #include <algorithm>
-#include <map>
 #include <tuple>
 
 namespace gritwheel {
@@ -25,14 +24,16 @@ DiffSide SideOf(const ListedEntry& entry) {
     return {entry.Index, entry.Offset, entry.Size};
 }
 
-// Each hash's entries in table order.
-std::map<PathHash, std::vector<const ListedEntry*>>
-ByHash(const std::vector<ListedEntry>& entries) {
-    std::map<PathHash, std::vector<const ListedEntry*>> byHash;
+// The entries by hash, each hash's in table order.
+std::vector<const ListedEntry*> ByHash(const std::vector<ListedEntry>& entries) {
+    std::vector<const ListedEntry*> sorted;
+    sorted.reserve(entries.size());
     for (const ListedEntry& entry : entries) {
-        byHash[entry.Hash].push_back(&entry);
+        sorted.push_back(&entry);
     }
-    return byHash;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ListedEntry* a, const ListedEntry* b) { return a->Hash < b->Hash; });
+    return sorted;
 }
 
 // The occurrence decides among rows of one name and hash; the indices settle the rest.
@@ -44,33 +45,59 @@ auto SortKey(const DiffRow& row, std::size_t occurrence) {
 std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
                                  const std::vector<ListedEntry>& newEntries,
                                  const SameContent& same) {
-    const auto oldByHash = ByHash(oldEntries);
-    const auto newByHash = ByHash(newEntries);
+    const std::vector<const ListedEntry*> olds = ByHash(oldEntries);
+    const std::vector<const ListedEntry*> news = ByHash(newEntries);
     std::vector<std::pair<DiffRow, std::size_t>> rows;
-    const auto add = [&](DiffRow row, std::size_t occurrence) {
-        rows.emplace_back(std::move(row), occurrence);
+    rows.reserve(std::max(olds.size(), news.size()));
+    // The pairs of equal size, whose bytes decide: compared in the old archive's order, so that
+    // both files are read front to back rather than by hash.
+    struct Pending {
+        std::size_t Row;
+        const ListedEntry* Old;
+        const ListedEntry* New;
     };
-    for (const auto& [hash, news] : newByHash) {
-        const auto found = oldByHash.find(hash);
-        const std::size_t olds = found == oldByHash.end() ? 0 : found->second.size();
-        for (std::size_t k = 0; k < news.size(); ++k) {
-            const ListedEntry& newEntry = *news[k];
-            if (k >= olds) {
-                add({DiffStatus::Added, hash, newEntry.Name, std::nullopt, SideOf(newEntry)}, k);
-                continue;
+    std::vector<Pending> pending;
+    // One hash at a time on both sides: its k-th entry on one side meets the k-th on the other.
+    std::size_t o = 0;
+    std::size_t n = 0;
+    while (o < olds.size() || n < news.size()) {
+        const PathHash hash = n == news.size()   ? olds[o]->Hash
+                              : o == olds.size() ? news[n]->Hash
+                                                 : std::min(olds[o]->Hash, news[n]->Hash);
+        for (std::size_t k = 0;; ++k) {
+            const bool hasOld = o < olds.size() && olds[o]->Hash == hash;
+            const bool hasNew = n < news.size() && news[n]->Hash == hash;
+            if (!hasOld && !hasNew) {
+                break;
             }
-            const ListedEntry& oldEntry = *found->second[k];
-            const bool equal = oldEntry.Size == newEntry.Size && same(oldEntry, newEntry);
-            add({equal ? DiffStatus::Same : DiffStatus::Changed, hash, newEntry.Name,
-                 SideOf(oldEntry), SideOf(newEntry)},
-                k);
+            if (hasOld && hasNew) {
+                const ListedEntry& oldEntry = *olds[o++];
+                const ListedEntry& newEntry = *news[n++];
+                if (oldEntry.Size == newEntry.Size) {
+                    pending.push_back({rows.size(), &oldEntry, &newEntry});
+                }
+                rows.emplace_back(DiffRow{DiffStatus::Changed, hash, newEntry.Name,
+                                          SideOf(oldEntry), SideOf(newEntry)},
+                                  k);
+            } else if (hasNew) {
+                const ListedEntry& newEntry = *news[n++];
+                rows.emplace_back(
+                    DiffRow{DiffStatus::Added, hash, newEntry.Name, std::nullopt, SideOf(newEntry)},
+                    k);
+            } else {
+                const ListedEntry& oldEntry = *olds[o++];
+                rows.emplace_back(DiffRow{DiffStatus::Removed, hash, oldEntry.Name,
+                                          SideOf(oldEntry), std::nullopt},
+                                  k);
+            }
         }
     }
-    for (const auto& [hash, olds] : oldByHash) {
-        const auto found = newByHash.find(hash);
-        const std::size_t news = found == newByHash.end() ? 0 : found->second.size();
-        for (std::size_t k = news; k < olds.size(); ++k) {
-            add({DiffStatus::Removed, hash, olds[k]->Name, SideOf(*olds[k]), std::nullopt}, k);
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return std::tie(a.Old->Offset, a.Old->Index) < std::tie(b.Old->Offset, b.Old->Index);
+    });
+    for (const Pending& pair : pending) {
+        if (same(*pair.Old, *pair.New)) {
+            rows[pair.Row].first.Status = DiffStatus::Same;
         }
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {

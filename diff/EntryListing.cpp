@@ -1,5 +1,9 @@
 #include "EntryListing.h"
 
+#include "platform/PathParts.h"
+#include "xpac/ArchiveReader.h"
+#include "xpac/OutputNames.h"
+
 namespace gritwheel {
 
 namespace {
@@ -36,6 +40,32 @@ std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameB
         throw ArchiveRejected(archivePath);
     }
     return entries;
+}
+
+std::vector<ListedEntry> ReadRecords(const std::string& archivePath) {
+    ArchiveReader archive(archivePath);
+    if (!archive.Accepted()) {
+        throw ArchiveRejected(archivePath);
+    }
+    std::vector<ListedEntry> entries;
+    entries.reserve(archive.EntryCount());
+    for (std::uint32_t index = 1; index <= archive.EntryCount(); ++index) {
+        const XpacEntry entry = archive.NextEntry();
+        entries.push_back({index,
+                           entry.NameHash,
+                           {},
+                           false,
+                           entry.DataOffset,
+                           entry.DataSize,
+                           entry.ZSize,
+                           std::nullopt});
+    }
+    return entries;
+}
+
+std::string ListedName(const NameBase& base, PathHash hash, const std::string& archivePath) {
+    // As the run resolves it: against the output root beside the archive.
+    return ResolveOutputName(base, hash, OutRoot(AbsolutePath(archivePath))).Name;
 }
 
 } // namespace gritwheel

@@ -17,4 +17,10 @@ std::vector<ListedEntry> ListEntries(const std::string& archivePath, const NameB
                                      const EntrySelection& selected = {},
                                      std::uint32_t* skipped = nullptr);
 
+// The archive's records alone, unnamed, in table order. Raises what ListEntries raises.
+std::vector<ListedEntry> ReadRecords(const std::string& archivePath);
+
+// The name `list` gives an entry of the archive at `archivePath`.
+std::string ListedName(const NameBase& base, PathHash hash, const std::string& archivePath);
+
 } // namespace gritwheel
