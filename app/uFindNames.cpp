@@ -41,7 +41,7 @@ TpFindNames::TpFindNames(wxWindow* parent, const std::string& archivePath,
     for (const gritwheel::FoundName& name : found_) {
         const long row = pNames->InsertItem(pNames->GetItemCount(), gritwheel::HexText8(name.Hash));
         pNames->SetItem(row, 1, gritwheel::DisplayText(name.Name));
-        pNames->SetItem(row, 2, std::string(gritwheel::HowText(name.How)));
+        pNames->SetItem(row, 2, gritwheel::HowShown(name));
         std::string source = name.Source;
         if (source.rfind(archivePath + ":", 0) == 0) {
             source.replace(0, archivePath.size(), archiveName);

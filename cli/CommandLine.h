@@ -2,6 +2,7 @@
 
 #include "platform/Error.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,7 @@ struct CommandLine {
     std::string Command; // unpack, list, diff, hash, names, unknown, discover, help, version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
+    std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
     std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
     unsigned Jobs = 0; // unpack's writers; 0: the default
@@ -29,10 +31,14 @@ struct CommandLine {
     bool TypedUnknowns = false;
     std::vector<std::string> FromPaths;
     bool Append = false;
+    std::string AppendTo; // discover --append-to: the list for what --append leaves out
     bool AcceptMade = false;
     unsigned Threads = 0; // 0: one per core
-    bool All = false;     // diff --all: the same entries too
-    bool Digest = false;  // list --digest
+    unsigned Rounds = 1;
+    std::uint64_t MaxCandidates = 0;     // 0: the default
+    std::vector<std::string> MergePaths; // names --merge
+    bool All = false;                    // diff --all: the same entries too
+    bool Digest = false;                 // list --digest
     // unpack's and list's selection: --only, --exclude, --ignore-case, --unknown, --type and
     // --changed-since
     std::vector<std::string> Only;

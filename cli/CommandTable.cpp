@@ -20,6 +20,12 @@ void CheckDiscover(const CommandLine& line) {
     }
 }
 
+void CheckNames(const CommandLine& line) {
+    if (!line.MergePaths.empty() && line.Collisions) {
+        throw UsageError("--merge and --collisions are two commands");
+    }
+}
+
 const std::vector<CommandDefinition>& Table() {
     static const std::vector<CommandDefinition> table = {
         {
@@ -68,8 +74,9 @@ const std::vector<CommandDefinition>& Table() {
             .Name = "names",
             .Help = "load the name list and print its record count; --collisions also prints "
                     "every\n"
-                    "hash that different lines share",
+                    "hash that different lines share; --merge adds other lists' new lines",
             .Run = RunNames,
+            .Check = CheckNames,
         },
         {
             .Name = "unknown",
@@ -88,10 +95,10 @@ const std::vector<CommandDefinition>& Table() {
             .MaxOperands = kAnyCount,
             .Help = "find names for the unknown hashes: strings in the entries and the --from "
                     "files\n"
-                    "(seen), and names made from the list's (made); --append adds the seen ones "
-                    "(and\n"
-                    "with --accept made the others) to the list, keeping its old lines as they "
-                    "are",
+                    "(seen), names made from the list's and the data's (made), and guesses;\n"
+                    "--append adds the seen ones (and with --accept made the made ones) to the "
+                    "list,\n"
+                    "keeping its old lines as they are",
             .Run = RunDiscover,
             .Check = CheckDiscover,
         },

@@ -4,6 +4,7 @@
 #include "ListPrinter.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "RecoveryCommands.h"
 #include "SelectionOptions.h"
 #include "TypedUnknowns.h"
 #include "diff/ContentDigest.h"
@@ -205,6 +206,9 @@ ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, Standard
 
 ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBase(line, library);
+    if (!line.MergePaths.empty()) {
+        return RunMerge(line, library, base, out);
+    }
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return ExitStatus::Completed;

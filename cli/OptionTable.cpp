@@ -35,6 +35,10 @@ ListFormat FormatOf(const std::string& text) {
 
 // One thread per core of the largest machines there are, and no more.
 constexpr unsigned kMostThreads = 1024;
+// More rounds than this find nothing that fewer would not: each one needs new names.
+constexpr unsigned kMostRounds = 100;
+// Beyond this no run ends within a lifetime.
+constexpr std::uint64_t kMostCandidates = std::uint64_t{1} << 48;
 
 const std::vector<OptionDefinition>& Table() {
     static const std::vector<OptionDefinition> table = {
@@ -42,12 +46,22 @@ const std::vector<OptionDefinition>& Table() {
             .Long = "--names",
             .Value = "FILE",
             .Commands = {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}},
-            .Help = "the name list to use instead of Projects/FileNames.list beside the program",
+            .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
+                    "given again, the lists are read one after the other, earlier ones winning",
             .Manual = "The name list to use instead of\n"
                       ".I Projects/FileNames.list\n"
-                      "beside the program.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.NamesPath = value; },
+                      "beside the program.\n"
+                      "Given more than once, the lists are read one after the other as one list, "
+                      "so that a hash two of them name takes the earlier list's name;\n"
+                      ".B \\-\\-append\n"
+                      "and\n"
+                      ".B \\-\\-merge\n"
+                      "add to the first.\n",
+            .Take =
+                [](CommandLine& line, std::string_view, const std::string& value) {
+                    (line.NamesPath.empty() ? line.NamesPath : line.MoreNamesPaths.emplace_back()) =
+                        value;
+                },
         },
         {
             .Long = "--output",
@@ -320,6 +334,88 @@ const std::vector<OptionDefinition>& Table() {
                     }
                     line.AcceptMade = true;
                 },
+        },
+        {
+            .Long = "--append-to",
+            .Value = "FILE",
+            .Commands = {{"discover"}},
+            .Help = "discover: add what --append leaves out (made names without --accept made,\n"
+                    "and guesses) to FILE, made if missing, so that trusted and guessed names\n"
+                    "stay apart",
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "add what\n"
+                      ".B \\-\\-append\n"
+                      "leaves out, the made names without\n"
+                      ".B \\-\\-accept made\n"
+                      "and the guesses that decide their hash, to\n"
+                      ".IR FILE ,\n"
+                      "made when missing.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (value.empty()) {
+                        throw UsageError(std::string(given) + " needs a file");
+                    }
+                    line.AppendTo = value;
+                },
+        },
+        {
+            .Long = "--rounds",
+            .Value = "N",
+            .Commands = {{"discover"}},
+            .Help = "discover: search again with the names found, up to N rounds (1 to 100;\n"
+                    "default 1), until a round finds nothing new",
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "search up to\n"
+                      ".I N\n"
+                      "rounds, 1 to 100, until one finds nothing new: the names a round decides "
+                      "add their folders and file names to the next.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    line.Rounds = CountOf(given, value, 1, kMostRounds);
+                },
+        },
+        {
+            .Long = "--max-candidates",
+            .Value = "N",
+            .Commands = {{"discover"}},
+            .Help = "discover: each rule makes at most N names over all rounds (default\n"
+                    "1000000000)",
+            .Manual = "With\n"
+                      ".BR discover :\n"
+                      "each rule makes at most\n"
+                      ".I N\n"
+                      "names over all rounds; the default, a billion, keeps a run within minutes "
+                      "even on a huge list. The summary says what each rule left out.\n",
+            .Take =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    const std::optional<std::uint64_t> count =
+                        CountFromText(value, 1, kMostCandidates);
+                    if (!count) {
+                        throw UsageError(std::string(given) + " takes a number from 1 to " +
+                                         std::to_string(kMostCandidates) + ", not \"" + value +
+                                         "\"");
+                    }
+                    line.MaxCandidates = *count;
+                },
+        },
+        {
+            .Long = "--merge",
+            .Value = "OTHER",
+            .Repeats = true,
+            .Commands = {{"names"}},
+            .Help = "names: add the lines the list OTHER has that the list lacks, every old\n"
+                    "byte kept, and show each line whose hash the list has already",
+            .Manual = "With\n"
+                      ".BR names :\n"
+                      "add the lines of the list\n"
+                      ".I OTHER\n"
+                      "that the name list lacks at its end, every old byte kept; a line whose "
+                      "hash the list, or a line taken before, already has is shown and left "
+                      "out. May be given more than once.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.MergePaths.push_back(value); },
         },
         {
             .Long = "--threads",

@@ -23,6 +23,34 @@ std::string Duration(double seconds) {
 }
 } // namespace
 
+std::string SearchProgressText(const SearchFigures& figures) {
+    char text[192];
+    std::snprintf(text, sizeof text,
+                  "%.1f of %.1f MiB read, %" PRIu64 " of %" PRIu64 " candidates tried, %" PRIu64
+                  " matches",
+                  static_cast<double>(figures.BytesRead) / kMebibyte,
+                  static_cast<double>(std::max(figures.BytesTotal, figures.BytesRead)) / kMebibyte,
+                  figures.Tried, figures.Queued, figures.Matches);
+    std::string line = text;
+    if (figures.Seconds < kSecondsBeforeARate) {
+        return line;
+    }
+    if (!figures.AllQueued && figures.BytesRead != 0 && figures.BytesTotal > figures.BytesRead) {
+        // The reading's share of the time, so at least this much is left.
+        line +=
+            ", at least " +
+            Duration(figures.Seconds * static_cast<double>(figures.BytesTotal - figures.BytesRead) /
+                     static_cast<double>(figures.BytesRead)) +
+            " left";
+    } else if (figures.AllQueued && figures.Tried != 0 && figures.Queued > figures.Tried) {
+        line += ", " +
+                Duration(figures.Seconds * static_cast<double>(figures.Queued - figures.Tried) /
+                         static_cast<double>(figures.Tried)) +
+                " left";
+    }
+    return line;
+}
+
 std::string ProgressText(const ProgressFigures& figures) {
     const bool finished = figures.EntriesDone == figures.EntryCount;
     double share = 1.0;

@@ -20,6 +20,21 @@ struct ProgressFigures {
 // bytes done, rate and time left once they mean something, and the entries done.
 std::string ProgressText(const ProgressFigures& figures);
 
+// Where a search for names stands.
+struct SearchFigures {
+    std::uint64_t BytesRead = 0;
+    std::uint64_t BytesTotal = 0; // 0 when unknown
+    std::uint64_t Tried = 0;
+    std::uint64_t Queued = 0;
+    bool AllQueued = false; // Queued is the total
+    std::uint64_t Matches = 0;
+    double Seconds = 0;
+};
+
+// discover's line: bytes read of all, candidates tried of those made so far, matches, and the
+// time left once it means something: by the bytes while they are read, then by the candidates.
+std::string SearchProgressText(const SearchFigures& figures);
+
 // A one-line progress bar on a terminal, redrawn at most ten times a second.
 class ProgressBar {
 public:

@@ -4,11 +4,14 @@
 #include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "NameText.h"
+#include "ProgressBar.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
+#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
 #include "recovery/ListAppend.h"
+#include "recovery/ListMerge.h"
 #include "recovery/UnknownSurvey.h"
 #include "xpac/RunTexts.h"
 
@@ -32,55 +35,80 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 
-void PrintCoverage(StandardOutput& out, ListFormat format, const std::string& archive,
-                   const ArchiveCoverage& coverage, bool first) {
-    switch (format) {
-    case ListFormat::Table: {
-        out << CoverageText(archive, coverage) + "\nHash      Offset    Size       Type\n";
-        for (const UnknownEntry& unknown : coverage.Unknown) {
+// One archive's coverage and then its unknown entries, each printed as it comes.
+class CoveragePrinter {
+public:
+    CoveragePrinter(StandardOutput& out, ListFormat format, const std::string& archive, bool first)
+        : out_(out), format_(format), archive_(archive), first_(first) {}
+
+    bool Started() const { return started_; }
+
+    void Head(const ArchiveCoverage& coverage) {
+        started_ = true;
+        switch (format_) {
+        case ListFormat::Table:
+            out_ << CoverageText(archive_, coverage) + "\nHash      Offset    Size       Type\n";
+            break;
+        case ListFormat::Tsv:
+            if (first_) {
+                out_ << "archive\thash\toffset\tsize\ttype\n";
+            }
+            out_ << "# " + CoverageText(archive_, coverage) + "\n";
+            break;
+        case ListFormat::Json:
+            out_ << std::string(first_ ? "\n" : ",\n") + "  {\"archive\": " + JsonString(archive_) +
+                        ", \"entries\": " + std::to_string(coverage.Entries) +
+                        ", \"named\": " + std::to_string(coverage.Named) +
+                        ", \"named_bytes\": " + std::to_string(coverage.NamedBytes) +
+                        ", \"unknown\": " + std::to_string(coverage.Entries - coverage.Named) +
+                        ", \"unknown_bytes\": " + std::to_string(coverage.UnknownBytes) +
+                        ", \"unknown_entries\": [";
+            break;
+        }
+    }
+
+    void Row(const UnknownEntry& unknown) {
+        switch (format_) {
+        case ListFormat::Table: {
             char row[64];
             std::snprintf(row, sizeof row, "%s  %s  %-10u %s\n",
                           HexText8(unknown.Entry.NameHash).c_str(),
                           HexText8(unknown.Entry.DataOffset).c_str(), unknown.Entry.DataSize,
                           std::string(TypeName(unknown.Type)).c_str());
-            out << row;
+            out_ << row;
+            break;
         }
-        break;
+        case ListFormat::Tsv:
+            out_ << EscapedName(archive_) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
+                        HexText8(unknown.Entry.DataOffset) + "\t" +
+                        std::to_string(unknown.Entry.DataSize) + "\t" +
+                        std::string(TypeName(unknown.Type)) + "\n";
+            break;
+        case ListFormat::Json:
+            out_ << std::string(rows_ ? ",\n" : "\n") + "    {\"hash\": \"" +
+                        HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
+                        HexText8(unknown.Entry.DataOffset) +
+                        "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
+                        ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
+            break;
+        }
+        rows_ = true;
     }
-    case ListFormat::Tsv:
-        if (first) {
-            out << "archive\thash\toffset\tsize\ttype\n";
+
+    void End() {
+        if (format_ == ListFormat::Json) {
+            out_ << (rows_ ? "\n  ]}" : "]}");
         }
-        out << "# " + CoverageText(archive, coverage) + "\n";
-        for (const UnknownEntry& unknown : coverage.Unknown) {
-            out << EscapedName(archive) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
-                       HexText8(unknown.Entry.DataOffset) + "\t" +
-                       std::to_string(unknown.Entry.DataSize) + "\t" +
-                       std::string(TypeName(unknown.Type)) + "\n";
-        }
-        break;
-    case ListFormat::Json: {
-        out << std::string(first ? "\n" : ",\n") + "  {\"archive\": " + JsonString(archive) +
-                   ", \"entries\": " + std::to_string(coverage.Entries) +
-                   ", \"named\": " + std::to_string(coverage.Named) +
-                   ", \"named_bytes\": " + std::to_string(coverage.NamedBytes) +
-                   ", \"unknown\": " + std::to_string(coverage.Entries - coverage.Named) +
-                   ", \"unknown_bytes\": " + std::to_string(coverage.UnknownBytes) +
-                   ", \"unknown_entries\": [";
-        bool any = false;
-        for (const UnknownEntry& unknown : coverage.Unknown) {
-            out << std::string(any ? ",\n" : "\n") + "    {\"hash\": \"" +
-                       HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
-                       HexText8(unknown.Entry.DataOffset) +
-                       "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
-                       ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
-            any = true;
-        }
-        out << (any ? "\n  ]}" : "]}");
-        break;
     }
-    }
-}
+
+private:
+    StandardOutput& out_;
+    ListFormat format_;
+    const std::string& archive_;
+    bool first_;
+    bool started_ = false;
+    bool rows_ = false;
+};
 
 // The search's progress on a terminal, one line redrawn in place.
 class SearchProgressLine {
@@ -95,10 +123,10 @@ public:
             return {};
         }
         return [this](const SearchProgress& progress) {
-            std::fprintf(stderr, "\r%.1f MiB read, %llu candidates tried, %llu matches\033[K",
-                         static_cast<double>(progress.BytesHarvested) / (1024.0 * 1024.0),
-                         static_cast<unsigned long long>(progress.Tried),
-                         static_cast<unsigned long long>(progress.Matches));
+            const std::string text = SearchProgressText(
+                {progress.BytesHarvested, progress.BytesToHarvest, progress.Tried, progress.Queued,
+                 progress.AllQueued, progress.Matches, progress.Seconds});
+            std::fprintf(stderr, "\r%s\033[K", text.c_str());
             std::fflush(stderr);
             drawn_ = true;
         };
@@ -118,10 +146,10 @@ private:
 
 void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundName>& found) {
     if (format == ListFormat::Tsv) {
-        out << "hash\tname\thow\tsource\n";
+        out << "hash\tname\thow\tsource\tsupport\n";
         for (const FoundName& name : found) {
-            out << HexText8(name.Hash) + "\t" + EscapedName(name.Name) + "\t" +
-                       std::string(HowText(name.How)) + "\t" + EscapedName(name.Source) + "\n";
+            out << HexText8(name.Hash) + "\t" + EscapedName(name.Name) + "\t" + HowShown(name) +
+                       "\t" + EscapedName(name.Source) + "\t" + std::to_string(name.Support) + "\n";
         }
         return;
     }
@@ -132,8 +160,9 @@ void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundN
     for (const FoundName& name : found) {
         char cells[48];
         std::snprintf(cells, sizeof cells, "%s  %-19s  ", HexText8(name.Hash).c_str(),
-                      std::string(HowText(name.How)).c_str());
-        out << cells + EscapedName(name.Name) + "  (" + EscapedName(name.Source) + ")\n";
+                      HowShown(name).c_str());
+        out << cells + EscapedName(name.Name) + "  (" + EscapedName(name.Source) +
+                   (name.Support > 1 ? ", " + std::to_string(name.Support) + " ways" : "") + ")\n";
     }
 }
 
@@ -147,29 +176,46 @@ std::string SummaryText(const DiscoveryResult& result) {
                 " " + std::to_string(result.TriedByRule[rule]);
     }
     char chance[96];
-    std::snprintf(chance, sizeof chance, "%.3g", ChanceMatches(result.Tried, result.UnknownHashes));
-    text += ") against " + std::to_string(result.UnknownHashes) +
-            " unknown hashes; chance alone would give " + chance + " false matches.\n";
+    std::snprintf(chance, sizeof chance, "%.3g", result.Chance);
+    text += ") against " + std::to_string(result.UnknownHashes) + " unknown hashes in " +
+            std::to_string(result.Rounds) + (result.Rounds == 1 ? " round" : " rounds") +
+            "; chance alone would give " + chance + " false matches.\n";
     std::size_t seen = 0;
+    std::size_t guesses = 0;
     std::size_t hashes = 0;
-    for (std::size_t i = 0; i < result.Found.size(); ++i) {
-        seen += IsSeen(result.Found[i].How) ? 1U : 0U;
-        hashes += i == 0 || result.Found[i - 1].Hash != result.Found[i].Hash ? 1U : 0U;
+    std::string undecided;
+    for (std::size_t i = 0; i < result.Found.size();) {
+        std::size_t end = i + 1;
+        while (end < result.Found.size() && result.Found[end].Hash == result.Found[i].Hash) {
+            ++end;
+        }
+        if (!Decides(result.Found, i, end)) {
+            undecided += ' ' + HexText8(result.Found[i].Hash);
+        }
+        ++hashes;
+        for (; i < end; ++i) {
+            guesses += result.Found[i].Guess ? 1U : 0U;
+            seen += !result.Found[i].Guess && IsSeen(result.Found[i].How) ? 1U : 0U;
+        }
     }
     text += "Found " + std::to_string(result.Found.size()) + " names (" + std::to_string(seen) +
-            " seen, " + std::to_string(result.Found.size() - seen) + " made) for " +
-            std::to_string(hashes) + " of " + std::to_string(result.UnknownHashes) +
-            " unknown hashes.\n";
-    if (result.Undecided > 0) {
-        text += "Not decided, more than one name:";
-        for (std::size_t i = 1; i < result.Found.size(); ++i) {
-            if (result.Found[i].Hash == result.Found[i - 1].Hash &&
-                (i < 2 || result.Found[i - 2].Hash != result.Found[i].Hash)) {
-                text += ' ';
-                text += HexText8(result.Found[i].Hash);
-            }
+            " seen, " + std::to_string(result.Found.size() - seen - guesses) + " made, " +
+            std::to_string(guesses) + " guesses) for " + std::to_string(hashes) + " of " +
+            std::to_string(result.UnknownHashes) + " unknown hashes.\n";
+    if (!undecided.empty()) {
+        text += "Not decided, more than one name:" + undecided + "\n";
+    }
+    std::string leftOut;
+    for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
+        if (result.LeftOutByRule[rule] > 0) {
+            leftOut += std::string(leftOut.empty() ? "" : ", ") + HowText(static_cast<Rule>(rule)) +
+                       " " + std::to_string(result.LeftOutByRule[rule]);
         }
-        text += "\n";
+    }
+    if (!leftOut.empty()) {
+        text +=
+            "Left out beyond the bound on each rule's candidates (--max-candidates): " + leftOut +
+            ".\n";
     }
     return text;
 }
@@ -185,7 +231,53 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     }
     return text + ".\n";
 }
+// tsv keeps standard output to its rows.
+void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
+    if (format == ListFormat::Tsv) {
+        std::fputs(report.c_str(), stderr);
+    } else {
+        out << report;
+    }
+}
 } // namespace
+
+ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
+                    StandardOutput& out) {
+    ListMerger merger(base, RoutineOf(library));
+    std::vector<std::string> names;
+    std::size_t conflicts = 0;
+    for (const std::string& other : line.MergePaths) {
+        MergeChoice choice;
+        try {
+            choice = merger.Take(ReadListFile(other));
+        } catch (const Error& error) {
+            PrintErrorAfterOutput(out, error.what());
+            return ExitStatusFor(error);
+        }
+        out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
+                   " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
+                   std::to_string(choice.Conflicts.size()) + " conflicts\n";
+        for (const MergeConflict& conflict : choice.Conflicts) {
+            out << HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
+                       EscapedName(conflict.Holder) + ")\n";
+        }
+        conflicts += choice.Conflicts.size();
+        names.insert(names.end(), choice.Names.begin(), choice.Names.end());
+    }
+    // As with --append: the report is out before the list changes.
+    out.Flush();
+    const std::string listPath = ListPath(line);
+    std::size_t added = 0;
+    try {
+        added = AppendLinesToList(listPath, names);
+    } catch (const Error& error) {
+        PrintErrorAfterOutput(out, error.what());
+        return ExitStatusFor(error);
+    }
+    out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
+               std::to_string(conflicts) + " conflicts left out.\n";
+    return ExitStatus::Completed;
+}
 
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(line, library);
@@ -195,16 +287,24 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
         out << "[";
     }
     for (const std::string& archive : line.Operands) {
+        CoveragePrinter printer(out, line.Format, archive, first);
         try {
-            const ArchiveCoverage coverage = SurveyArchive(archive, base);
+            const ArchiveCoverage coverage = SurveyArchive(
+                archive, base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
+                [&](const UnknownEntry& unknown) { printer.Row(unknown); });
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(RunOutcome::Rejected));
                 continue;
             }
-            PrintCoverage(out, line.Format, archive, coverage, first);
+            printer.End();
             first = false;
         } catch (const FileError& error) {
+            // A table that fails midway still ends its part of the output as it began it.
+            if (printer.Started()) {
+                printer.End();
+                first = false;
+            }
             PrintErrorAfterOutput(out, error.what());
             status = std::max(status, ExitStatusFor(error));
         }
@@ -223,6 +323,10 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     request.FromPaths = line.FromPaths;
     request.Threads =
         line.Threads != 0 ? line.Threads : std::max(1u, std::thread::hardware_concurrency());
+    request.Rounds = line.Rounds;
+    if (line.MaxCandidates != 0) {
+        request.MaxCandidates = line.MaxCandidates;
+    }
     request.Progress = progress.Callback();
     DiscoveryResult result;
     try {
@@ -244,22 +348,35 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     } else {
         out << summary;
     }
-    if (!line.Append) {
+    if (!line.Append && line.AppendTo.empty()) {
         return ExitStatus::Completed;
     }
+    // The results reach standard output before the list changes: a run whose output is lost
+    // must not have grown the list behind the user's back.
+    out.Flush();
     const std::string listPath = ListPath(line);
-    const AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, line.AcceptMade);
+    AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, line.AcceptMade);
+    std::string report;
     try {
-        AppendLinesToList(listPath, choice.Names);
+        if (line.Append) {
+            // Another run may have added some of them since the list was read.
+            const std::size_t added = AppendLinesToList(listPath, choice.Names);
+            choice.AlreadyThere += choice.Names.size() - added;
+            choice.Names.resize(added);
+            report += AppendText(listPath, choice);
+        }
+        if (!line.AppendTo.empty()) {
+            const std::size_t added = AppendLinesToList(line.AppendTo, choice.LeftOut, true);
+            report += "Name list \"" + EscapedName(line.AppendTo) + "\": " + std::to_string(added) +
+                      " made or guessed names added.\n";
+        }
     } catch (const Error& error) {
+        // What was appended before the failure is told first.
+        ShowAppendReport(out, line.Format, report);
         PrintErrorAfterOutput(out, error.what());
         return ExitStatusFor(error);
     }
-    if (line.Format == ListFormat::Tsv) {
-        std::fputs(AppendText(listPath, choice).c_str(), stderr);
-    } else {
-        out << AppendText(listPath, choice);
-    }
+    ShowAppendReport(out, line.Format, report);
     return ExitStatus::Completed;
 }
 

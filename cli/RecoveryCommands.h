@@ -4,6 +4,7 @@
 #include "ExitStatus.h"
 #include "StandardOutput.h"
 #include "hashlib/HashLibrary.h"
+#include "namebase/NameBase.h"
 
 namespace gritwheel::cli {
 
@@ -11,5 +12,10 @@ namespace gritwheel::cli {
 // be read or the list cannot be written; a list that cannot be read goes on to the caller.
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
+
+// names --merge: adds the lines of the other lists that the base's list lacks, reporting each
+// conflict (a line whose hash the list, or an earlier line taken, has).
+ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
+                    StandardOutput& out);
 
 } // namespace gritwheel::cli

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <system_error>
 
 namespace gritwheel {
 
@@ -12,6 +13,9 @@ class NewFile;
 // Windows a new file takes its rights from its folder, and none are known here.
 struct FilePermissions {
     std::uint32_t Mode = 0;
+    std::uint32_t Owner = 0;
+    std::uint32_t Group = 0;
+    std::uint64_t Links = 1; // the file's names: a replacement by rename takes one of them
 };
 
 // The rights of an open file; none when the system cannot tell.
@@ -20,5 +24,8 @@ std::optional<FilePermissions> PermissionsOf(const InputFile& file);
 // Gives a new file the rights of another, as far as the system lets it; a new file that cannot
 // take them keeps its own, which still lets its owner read and write it.
 void GivePermissions(const NewFile& file, const FilePermissions& permissions);
+
+// Gives a new file the owner, group and rights of another; the system's reason when it cannot.
+std::error_code GiveOwnership(const NewFile& file, const FilePermissions& permissions);
 
 } // namespace gritwheel

@@ -1,8 +1,10 @@
+#include "FileErrors.h"
 #include "FilePermissions.h"
 #include "InputFile.h"
 #include "NewFile.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace gritwheel {
 
@@ -11,11 +13,20 @@ std::optional<FilePermissions> PermissionsOf(const InputFile& file) {
     if (::fstat(file.Descriptor(), &status) != 0) {
         return std::nullopt;
     }
-    return FilePermissions{static_cast<std::uint32_t>(status.st_mode & 07777)};
+    return FilePermissions{static_cast<std::uint32_t>(status.st_mode & 07777), status.st_uid,
+                           status.st_gid, static_cast<std::uint64_t>(status.st_nlink)};
 }
 
 void GivePermissions(const NewFile& file, const FilePermissions& permissions) {
     ::fchmod(file.Descriptor(), static_cast<mode_t>(permissions.Mode));
+}
+
+std::error_code GiveOwnership(const NewFile& file, const FilePermissions& permissions) {
+    if (::fchown(file.Descriptor(), permissions.Owner, permissions.Group) != 0 ||
+        ::fchmod(file.Descriptor(), static_cast<mode_t>(permissions.Mode)) != 0) {
+        return LastErrnoError();
+    }
+    return {};
 }
 
 } // namespace gritwheel

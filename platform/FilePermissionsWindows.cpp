@@ -8,4 +8,8 @@ std::optional<FilePermissions> PermissionsOf(const InputFile&) {
 
 void GivePermissions(const NewFile&, const FilePermissions&) {}
 
+std::error_code GiveOwnership(const NewFile&, const FilePermissions&) {
+    return {};
+}
+
 } // namespace gritwheel

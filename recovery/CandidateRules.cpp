@@ -175,20 +175,30 @@ void CandidateSet::TryRange(std::uint64_t begin, std::uint64_t end, std::string&
     }
 }
 
-std::string_view HowText(Rule rule) {
+std::string_view RuleWord(Rule rule) {
     switch (rule) {
     case Rule::Seen:
         return "seen";
     case Rule::HarvestFolder:
-        return "made/harvest-folder";
+        return "harvest-folder";
     case Rule::NumberRun:
-        return "made/number";
+        return "number";
     case Rule::ExtensionSwap:
-        return "made/extension";
+        return "extension";
     case Rule::ListFolder:
-        return "made/list-folder";
+        return "list-folder";
+    case Rule::Media:
+        return "media";
+    case Rule::WordFolder:
+        return "word-folder";
+    case Rule::WordStem:
+        return "word-stem";
     }
     return "made";
+}
+
+std::string HowText(Rule rule) {
+    return IsSeen(rule) ? "seen" : "made/" + std::string(RuleWord(rule));
 }
 
 KnownFolders FoldersOf(const NameList& lines) {
@@ -323,6 +333,11 @@ std::vector<std::string> HarvestedForms(std::string_view found) {
     for (std::size_t i = 0; i < written; ++i) {
         if (spellings[i].starts_with("./") || spellings[i].starts_with(".\\")) {
             AddOnce(spellings, spellings[i].substr(2));
+        }
+        // A path the data writes from its root ("/textures/sky.png") is listed without it.
+        const std::size_t rooted = spellings[i].find_first_not_of("/\\");
+        if (rooted > 0 && rooted != std::string::npos) {
+            AddOnce(spellings, spellings[i].substr(rooted));
         }
     }
     std::vector<std::string> forms;

@@ -61,7 +61,8 @@ private:
 };
 
 // The forms a harvested string is tried in: as found, with "\" and "/" each turned into the
-// other, without a leading "./" or ".\", each in its own case and in lower case; no repeats.
+// other, without a leading "./" or ".\" or leading separators, each in its own case and in lower
+// case; no repeats.
 std::vector<std::string> HarvestedForms(std::string_view found);
 // The file parts of those forms that look like file names (a letter and a dot), in own and
 // lower case; empty when the string ends in a separator.

@@ -114,6 +114,8 @@ public:
                 std::string text = ".\\";
                 set_.AppendCandidate(pending_[i].Index, text);
                 Found.push_back({pending_[i].Index, pending_[i].Hash, text.substr(2)});
+            } else if (search_.known_ && search_.known_(pending_[i].Hash)) {
+                ++KnownHits;
             }
         }
         pendingCount_ = 0;
@@ -124,6 +126,7 @@ public:
         std::string Name;
     };
     std::vector<Hit> Found;
+    std::uint64_t KnownHits = 0;
 
 private:
     struct Pending {
@@ -146,6 +149,7 @@ void CandidateSearch::TrySlice(const Slice& slice, Worker& worker, std::string& 
                                   set.SourceOf(hit.Index), slice.SetNumber, hit.Index});
         matches_.fetch_add(1, std::memory_order_relaxed);
     }
+    worker.KnownHits += trial.KnownHits;
     const std::uint64_t count = slice.End - slice.Begin;
     worker.TriedByRule[static_cast<std::size_t>(set.MadeBy())] += count;
     tried_.fetch_add(count, std::memory_order_relaxed);
@@ -213,7 +217,8 @@ void CandidateSearch::ShowProgressNowAndThen() {
     }
     lastShown_ = now;
     progress_({tried_.load(std::memory_order_relaxed), matches_.load(std::memory_order_relaxed),
-               bytesHarvested_});
+               bytesHarvested_, bytesToHarvest_, queued_, allQueued_,
+               std::chrono::duration<double>(now - started_).count()});
 }
 
 void CandidateSearch::Harvested(std::uint64_t bytes) {
@@ -224,6 +229,7 @@ void CandidateSearch::Harvested(std::uint64_t bytes) {
 void CandidateSearch::Add(std::shared_ptr<const CandidateSet> set) {
     const std::uint64_t count = set->Count();
     const std::uint64_t number = setsAdded_++;
+    queued_ += count;
     for (std::uint64_t begin = 0; begin < count; begin += kSliceSize) {
         {
             std::unique_lock lock(mutex_);
@@ -235,6 +241,7 @@ void CandidateSearch::Add(std::shared_ptr<const CandidateSet> set) {
 }
 
 SearchResult CandidateSearch::Finish() {
+    allQueued_ = true;
     {
         std::unique_lock lock(mutex_);
         closed_ = true;
@@ -247,6 +254,7 @@ SearchResult CandidateSearch::Finish() {
         for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
             result.TriedByRule[rule] += worker.TriedByRule[rule];
         }
+        result.KnownHits += worker.KnownHits;
         std::move(worker.Matches.begin(), worker.Matches.end(), std::back_inserter(result.Matches));
         worker.Matches.clear();
     }

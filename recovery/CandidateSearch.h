@@ -37,11 +37,17 @@ struct SearchProgress {
     std::uint64_t Tried = 0;
     std::uint64_t Matches = 0;
     std::uint64_t BytesHarvested = 0;
+    std::uint64_t BytesToHarvest = 0; // as told by ExpectBytes; 0 when not told
+    std::uint64_t Queued = 0;         // candidates handed to the search so far
+    bool AllQueued = false;           // Finish has begun: Queued is the total
+    double Seconds = 0;               // since the search started
 };
 
 struct SearchResult {
     std::array<std::uint64_t, kRuleCount> TriedByRule{};
     std::uint64_t Tried = 0;
+    // Candidates whose hash is a known one: names already listed, which chance cannot make.
+    std::uint64_t KnownHits = 0;
     std::vector<CandidateMatch> Matches; // in no particular order
 };
 
@@ -60,12 +66,17 @@ public:
     CandidateSearch(const CandidateSearch&) = delete;
     CandidateSearch& operator=(const CandidateSearch&) = delete;
 
+    // Counts the candidates whose hash `known` takes; called before the first Add. `known` is
+    // called from every worker at once.
+    void CountKnown(std::function<bool(PathHash)> known) { known_ = std::move(known); }
     // Waits while the queue is full.
     void Add(std::shared_ptr<const CandidateSet> set);
     // Waits for every candidate to be tried.
     SearchResult Finish();
     // Counts bytes the caller has harvested, and shows the progress while it harvests.
     void Harvested(std::uint64_t bytes);
+    // How many bytes the caller means to harvest, for the progress.
+    void ExpectBytes(std::uint64_t bytes) { bytesToHarvest_ = bytes; }
 
     static constexpr std::uint64_t kSliceSize = 1 << 14;
 
@@ -78,6 +89,7 @@ private:
     };
     struct Worker {
         std::array<std::uint64_t, kRuleCount> TriedByRule{};
+        std::uint64_t KnownHits = 0;
         std::vector<CandidateMatch> Matches;
     };
 
@@ -100,9 +112,14 @@ private:
     std::vector<std::uint32_t> bucketStarts_;
     unsigned bucketShift_ = 0;
     ConcurrentHash hash_;
+    std::function<bool(PathHash)> known_;
     ProgressShown progress_;
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point lastShown_{};
     std::uint64_t bytesHarvested_ = 0;
+    std::uint64_t bytesToHarvest_ = 0;
+    std::uint64_t queued_ = 0; // on the caller's thread only
+    bool allQueued_ = false;
 
     std::mutex mutex_;
     std::condition_variable sliceReady_;

@@ -8,18 +8,23 @@
 
 namespace gritwheel {
 
-// How a candidate name was made; the first is the only one found whole in the data.
+// How a candidate name was made; the first is the only one found whole in text-like data.
 enum class Rule : std::uint8_t {
-    Seen,          // a harvested string, whole, in its forms
-    HarvestFolder, // a harvested file name under a folder of the list
+    Seen,          // a string harvested from text-like data, whole, in its forms
+    HarvestFolder, // a harvested file name or path end under a known folder
     NumberRun,     // a number run of a listed name, at its width
     ExtensionSwap, // a listed name's stem with another extension of the list
-    ListFolder,    // a listed file name under another folder of the list
+    ListFolder,    // a listed file name under another known folder
+    Media,         // a string harvested from inside media data (images, sounds, fonts)
+    WordFolder,    // a bare word of text data as a folder beside folders of its kind
+    WordStem,      // a bare word of text data with an extension its folder holds
 };
-inline constexpr std::size_t kRuleCount = 5;
+inline constexpr std::size_t kRuleCount = 8;
 
-// "seen", or "made/" and the rule.
-std::string_view HowText(Rule rule);
+// The rule's own word: "seen", "harvest-folder", "media", ...
+std::string_view RuleWord(Rule rule);
+// "seen", or "made/" and the rule's word.
+std::string HowText(Rule rule);
 inline bool IsSeen(Rule rule) {
     return rule == Rule::Seen;
 }

@@ -1,6 +1,8 @@
 #include "Discovery.h"
 
 #include "CandidateRules.h"
+#include "DataEvidence.h"
+#include "EvidenceRules.h"
 #include "StringHarvester.h"
 #include "platform/FilesBelow.h"
 #include "platform/Folders.h"
@@ -11,6 +13,9 @@
 #include "xpac/RunTexts.h"
 
 #include <algorithm>
+#include <iterator>
+#include <map>
+#include <set>
 #include <tuple>
 #include <unordered_set>
 
@@ -18,9 +23,10 @@ namespace gritwheel {
 
 namespace {
 constexpr std::size_t kReadBlock = 1 << 20;
+// The unknown hashes are made unique whenever they have doubled since, from this many on.
+constexpr std::size_t kFirstCompaction = 1 << 16;
 // Harvested candidates go to the search in sets of about this many.
 constexpr std::size_t kBatchTexts = 4096;
-constexpr std::size_t kBatchFileNames = 256;
 
 // Remembers what was harvested lately, so that a string repeated all over an archive is tried
 // once; a fixed table, so memory stays the same however much is read.
@@ -40,69 +46,151 @@ private:
     std::vector<std::uint64_t> slots_ = std::vector<std::uint64_t>(1 << 16);
 };
 
+// Harvested strings go to the search in sets; those from text-like data are also kept, with
+// their ends and folders, for the rules of every round.
 class HarvestBatcher {
 public:
-    HarvestBatcher(CandidateSearch& search, KnownFolders folders)
-        : search_(search), folders_(std::move(folders)) {
-        Renew();
-    }
+    HarvestBatcher(CandidateSearch& search, EvidenceRounds& evidence)
+        : search_(search), evidence_(evidence) {}
 
-    void Take(std::string_view found, const std::string& source) {
-        if (recent_.Repeated('s', found)) {
+    void Take(std::string_view found, const std::string& source, DataKind kind) {
+        const bool media = kind == DataKind::Media;
+        if (recent_.Repeated(media ? 'm' : 's', found)) {
             return;
         }
+        std::shared_ptr<TextSet>& set = media ? media_ : whole_;
         for (std::string& form : HarvestedForms(found)) {
-            if (!recent_.Repeated('f', form)) {
-                whole_->Add(std::move(form), source);
+            if (!recent_.Repeated(media ? 'g' : 'f', form)) {
+                set->Add(std::move(form), source);
             }
         }
-        if (!folders_->empty()) {
-            for (std::string& name : HarvestedFileNames(found)) {
-                if (!recent_.Repeated('n', name)) {
-                    underFolders_->Add(std::move(name), source);
-                    ++fileNames_;
-                }
-            }
+        if (!media) {
+            evidence_.AddHarvestedPath(found, source);
         }
-        if (whole_->Count() >= kBatchTexts || fileNames_ >= kBatchFileNames) {
-            Flush();
+        if (set->Count() >= kBatchTexts) {
+            search_.Add(std::move(set));
+            set = std::make_shared<TextSet>(media ? Rule::Media : Rule::Seen);
         }
     }
 
     void Flush() {
-        if (!whole_->Empty()) {
-            search_.Add(std::move(whole_));
+        for (std::shared_ptr<TextSet>* set : {&whole_, &media_}) {
+            if (!(*set)->Empty()) {
+                const Rule rule = (*set)->MadeBy();
+                search_.Add(std::move(*set));
+                *set = std::make_shared<TextSet>(rule);
+            }
         }
-        if (!underFolders_->Empty()) {
-            search_.Add(std::move(underFolders_));
-        }
-        Renew();
     }
 
 private:
-    void Renew() {
-        if (!whole_) {
-            whole_ = std::make_shared<TextSet>(Rule::Seen);
+    CandidateSearch& search_;
+    EvidenceRounds& evidence_;
+    RecentTexts recent_;
+    std::shared_ptr<TextSet> whole_ = std::make_shared<TextSet>(Rule::Seen);
+    std::shared_ptr<TextSet> media_ = std::make_shared<TextSet>(Rule::Media);
+};
+
+// The byte ranges of an archive already harvested, merged: a range inside them is not read
+// again, and one that reaches past them is read where it does, from a little before, so that a
+// string that crosses into the new part is read whole. Memory holds the gaps between them, not
+// the entries.
+class RangesRead {
+public:
+    // The parts of [begin, end) still to read, which are taken as read.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Unread(std::uint64_t begin,
+                                                                std::uint64_t end) {
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> parts;
+        if (begin >= end) {
+            return parts;
         }
-        if (!underFolders_) {
-            underFolders_ = std::make_shared<UnderFoldersSet>(Rule::HarvestFolder, folders_);
-            fileNames_ = 0;
+        auto span = spans_.upper_bound(begin);
+        if (span != spans_.begin() && std::prev(span)->second >= begin) {
+            --span;
+        }
+        std::uint64_t from = begin;
+        std::uint64_t mergedBegin = begin;
+        std::uint64_t mergedEnd = end;
+        while (span != spans_.end() && span->first <= end) {
+            if (span->first > from) {
+                parts.emplace_back(from, span->first);
+            }
+            from = std::max(from, span->second);
+            mergedBegin = std::min(mergedBegin, span->first);
+            mergedEnd = std::max(mergedEnd, span->second);
+            span = spans_.erase(span);
+        }
+        if (from < end) {
+            parts.emplace_back(from, end);
+        }
+        spans_.emplace(mergedBegin, mergedEnd);
+        for (auto& [partBegin, partEnd] : parts) {
+            partBegin = std::max(begin, partBegin > kCrossing ? partBegin - kCrossing : 0);
+            partEnd = std::min(end, partEnd + kCrossing);
+        }
+        return parts;
+    }
+
+private:
+    // The longest string the harvester takes, as UTF-16.
+    static constexpr std::uint64_t kCrossing = 2 * StringHarvester::kLongest;
+    std::map<std::uint64_t, std::uint64_t> spans_;
+};
+
+// A set cut to its first candidates.
+class CutSet : public CandidateSet {
+public:
+    CutSet(std::shared_ptr<const CandidateSet> set, std::uint64_t count)
+        : CandidateSet(set->MadeBy()), set_(std::move(set)), count_(count) {}
+    std::uint64_t Count() const override { return count_; }
+    void AppendCandidate(std::uint64_t index, std::string& text) const override {
+        set_->AppendCandidate(index, text);
+    }
+    std::string SourceOf(std::uint64_t index) const override { return set_->SourceOf(index); }
+    void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
+                  CandidateTrial& trial) const override {
+        set_->TryRange(begin, end, text, trial);
+    }
+
+private:
+    std::shared_ptr<const CandidateSet> set_;
+    std::uint64_t count_;
+};
+
+// What each rule may still make; a set beyond it is cut, and what it leaves out is counted.
+class CandidateBudget {
+public:
+    CandidateBudget(std::uint64_t perRule, std::array<std::uint64_t, kRuleCount>& leftOut)
+        : leftOut_(leftOut) {
+        left_.fill(perRule);
+    }
+    void Add(CandidateSearch& search, std::shared_ptr<const CandidateSet> set) {
+        const std::size_t rule = static_cast<std::size_t>(set->MadeBy());
+        const std::uint64_t count = set->Count();
+        const std::uint64_t taken = std::min(count, left_[rule]);
+        left_[rule] -= taken;
+        leftOut_[rule] += count - taken;
+        if (taken == count) {
+            search.Add(std::move(set));
+        } else if (taken > 0) {
+            search.Add(std::make_shared<CutSet>(std::move(set), taken));
         }
     }
 
-    CandidateSearch& search_;
-    KnownFolders folders_;
-    RecentTexts recent_;
-    std::shared_ptr<TextSet> whole_;
-    std::shared_ptr<UnderFoldersSet> underFolders_;
-    std::size_t fileNames_ = 0;
+private:
+    std::array<std::uint64_t, kRuleCount> left_{};
+    std::array<std::uint64_t, kRuleCount>& leftOut_;
 };
 
-// Reads `size` bytes from `offset` (fewer where the file ends) into the harvester.
-void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
-                  StringHarvester& harvester, std::vector<unsigned char>& buffer,
-                  CandidateSearch& search) {
-    for (std::uint64_t done = 0; done < size;) {
+// Reads `size` bytes from `offset` (fewer where the file ends) into the harvester; the words
+// and quoted strings of text data also go to the evidence and the batcher. Returns the bytes
+// read.
+std::uint64_t HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t size,
+                           StringHarvester& harvester, std::vector<unsigned char>& buffer,
+                           CandidateSearch& search, HarvestBatcher& batcher,
+                           EvidenceRounds& evidence, const std::string& source, DataKind kind) {
+    std::uint64_t done = 0;
+    while (done < size) {
         const std::size_t wanted =
             static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), size - done));
         const std::size_t got = file.ReadAt(offset + done, buffer.data(), wanted);
@@ -110,13 +198,22 @@ void HarvestRange(const InputFile& file, std::uint64_t offset, std::uint64_t siz
             break;
         }
         harvester.Feed(buffer.data(), got);
+        // Block by block, so that nothing is copied: a word across a block's end is cut.
+        if (kind == DataKind::Text) {
+            CollectWords(
+                {reinterpret_cast<const char*>(buffer.data()), got},
+                [&](std::string_view word) { evidence.AddWord(word, source); },
+                [&](std::string_view quoted) { batcher.Take(quoted, source, kind); });
+        }
         search.Harvested(got);
         done += got;
     }
     harvester.Finish();
+    return done;
 }
 
-std::vector<FoundName> Decided(std::vector<CandidateMatch> matches, std::size_t& undecided) {
+std::vector<FoundName> Decided(std::vector<CandidateMatch> matches,
+                               const NamePlausibility& plausibility, std::size_t& undecided) {
     const auto order = [](const CandidateMatch& m) {
         return std::make_tuple(m.Hash, std::string_view(m.Name), !IsSeen(m.How), m.SetNumber,
                                m.Index);
@@ -125,21 +222,35 @@ std::vector<FoundName> Decided(std::vector<CandidateMatch> matches, std::size_t&
         matches.begin(), matches.end(),
         [&](const CandidateMatch& a, const CandidateMatch& b) { return order(a) < order(b); });
     std::vector<FoundName> found;
+    // The rules and sources that gave the name in hand, each pair counted once: a rule that
+    // makes one name again from one source is no more support.
+    std::set<std::pair<Rule, std::string>> ways;
     for (CandidateMatch& match : matches) {
         if (!found.empty() && found.back().Hash == match.Hash && found.back().Name == match.Name) {
+            if (ways.emplace(match.How, std::move(match.Source)).second) {
+                ++found.back().Support;
+            }
             continue;
         }
-        found.push_back({match.Hash, std::move(match.Name), match.How, std::move(match.Source)});
+        const bool guess = match.How == Rule::Media || !plausibility.Plausible(match.Name);
+        ways.clear();
+        ways.emplace(match.How, match.Source);
+        found.push_back(
+            {match.Hash, std::move(match.Name), match.How, std::move(match.Source), guess, 1});
     }
-    // Within a hash, what was seen first, then by name.
+    // Within a hash, what is no guess first, then what was seen, then by name.
     std::stable_sort(found.begin(), found.end(), [](const FoundName& a, const FoundName& b) {
-        return std::make_tuple(a.Hash, !IsSeen(a.How)) < std::make_tuple(b.Hash, !IsSeen(b.How));
+        return std::make_tuple(a.Hash, a.Guess, !IsSeen(a.How)) <
+               std::make_tuple(b.Hash, b.Guess, !IsSeen(b.How));
     });
     undecided = 0;
-    for (std::size_t i = 1; i < found.size(); ++i) {
-        if (found[i].Hash == found[i - 1].Hash && (i < 2 || found[i - 2].Hash != found[i].Hash)) {
-            ++undecided;
+    for (std::size_t i = 0; i < found.size();) {
+        std::size_t end = i + 1;
+        while (end < found.size() && found[end].Hash == found[i].Hash) {
+            ++end;
         }
+        undecided += Decides(found, i, end) ? 0U : 1U;
+        i = end;
     }
     return found;
 }
@@ -152,6 +263,7 @@ double ChanceMatches(std::uint64_t candidates, std::size_t hashes) {
 std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
                                       const NameBase& base) {
     std::vector<PathHash> unknown;
+    std::size_t compactAt = kFirstCompaction;
     for (const std::string& archive : archives) {
         ArchiveReader reader(AbsolutePath(archive));
         if (!reader.Accepted()) {
@@ -161,12 +273,27 @@ std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
             const XpacEntry entry = reader.NextEntry();
             if (!base.Keys.FirstLine(entry.NameHash)) {
                 unknown.push_back(entry.NameHash);
+                // Kept once each as they come, so that memory follows the distinct hashes and
+                // not the entries an archive declares.
+                if (unknown.size() >= compactAt) {
+                    std::sort(unknown.begin(), unknown.end());
+                    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+                    compactAt = std::max(kFirstCompaction, 2 * unknown.size());
+                }
             }
         }
     }
     std::sort(unknown.begin(), unknown.end());
     unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
     return unknown;
+}
+
+std::string HowShown(const FoundName& name) {
+    return name.Guess ? "guess/" + std::string(RuleWord(name.How)) : HowText(name.How);
+}
+
+bool Decides(const std::vector<FoundName>& found, std::size_t begin, std::size_t end) {
+    return end - begin == 1 || (!found[begin].Guess && found[begin + 1].Guess);
 }
 
 DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
@@ -189,42 +316,122 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         }
     }
 
-    CandidateSearch search(std::move(unknown), hash, request.Threads, request.Progress);
-    const KnownFolders folders = FoldersOf(base.Lines);
-    for (std::shared_ptr<const CandidateSet>& set : ListRuleSets(base.Lines, folders)) {
-        search.Add(std::move(set));
+    const NamePlausibility plausibility(base.Lines);
+    EvidenceRounds evidence(SeparatorOf(base.Lines));
+    for (const std::string_view line : base.Lines) {
+        evidence.AddName(line, "list:" + std::string(line));
     }
-
-    HarvestBatcher batcher(search, folders);
-    std::string source;
-    StringHarvester harvester([&](std::string_view found) { batcher.Take(found, source); });
-    std::vector<unsigned char> buffer(kReadBlock);
-    for (const std::string& archive : request.Archives) {
-        ArchiveReader reader(AbsolutePath(archive));
-        // Entries that share their bytes are read once: a table may point many names at one
-        // range, and reading it again for each finds nothing new.
-        std::unordered_set<std::uint64_t> rangesRead;
-        for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
-            const XpacEntry entry = reader.NextEntry();
-            if (!rangesRead.insert(std::uint64_t{entry.DataOffset} << 32 | entry.DataSize).second) {
-                continue;
-            }
-            source = archive + ":" + ResolveEntryName(base, entry.NameHash);
-            HarvestRange(reader.File(), entry.DataOffset, entry.DataSize, harvester, buffer,
-                         search);
+    evidence.MarkTried();
+    const auto knownHash = [&base](PathHash value) {
+        return base.Keys.FirstLine(value).has_value();
+    };
+    std::vector<CandidateMatch> matches;
+    CandidateBudget budget(request.MaxCandidates, result.LeftOutByRule);
+    const auto finishRound = [&](CandidateSearch& search, std::size_t wanted) {
+        SearchResult searched = search.Finish();
+        result.Tried += searched.Tried;
+        for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
+            result.TriedByRule[rule] += searched.TriedByRule[rule];
         }
-    }
-    for (const std::string& path : fromFiles) {
-        const InputFile file(path);
-        source = path;
-        HarvestRange(file, 0, file.Size(), harvester, buffer, search);
-    }
-    batcher.Flush();
+        result.Chance += ChanceMatches(searched.Tried - searched.KnownHits, wanted);
+        std::move(searched.Matches.begin(), searched.Matches.end(), std::back_inserter(matches));
+        ++result.Rounds;
+    };
 
-    SearchResult searched = search.Finish();
-    result.Tried = searched.Tried;
-    result.TriedByRule = searched.TriedByRule;
-    result.Found = Decided(std::move(searched.Matches), result.Undecided);
+    {
+        CandidateSearch search(unknown, hash, request.Threads, request.Progress);
+        search.CountKnown(knownHash);
+        std::uint64_t bytesToHarvest = 0;
+        for (const std::string& archive : request.Archives) {
+            bytesToHarvest += InputFile(AbsolutePath(archive)).Size();
+        }
+        for (const std::string& path : fromFiles) {
+            bytesToHarvest += InputFile(path).Size();
+        }
+        search.ExpectBytes(bytesToHarvest);
+        const KnownFolders folders = FoldersOf(base.Lines);
+        for (std::shared_ptr<const CandidateSet>& set : ListRuleSets(base.Lines, folders)) {
+            budget.Add(search, std::move(set));
+        }
+        HarvestBatcher batcher(search, evidence);
+        std::string source;
+        DataKind kind = DataKind::Binary;
+        StringHarvester harvester(
+            [&](std::string_view found) { batcher.Take(found, source, kind); });
+        std::vector<unsigned char> buffer(kReadBlock);
+        for (const std::string& archive : request.Archives) {
+            ArchiveReader reader(AbsolutePath(archive));
+            // Bytes that entries share are read once: a table may point many names at one range,
+            // or at ranges that overlap, and reading them again finds nothing new.
+            RangesRead rangesRead;
+            for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
+                const XpacEntry entry = reader.NextEntry();
+                const auto parts = rangesRead.Unread(
+                    entry.DataOffset, std::uint64_t{entry.DataOffset} + entry.DataSize);
+                if (parts.empty()) {
+                    continue;
+                }
+                source = archive + ":" + ResolveEntryName(base, entry.NameHash);
+                kind = KindOfRange(reader.File(), entry.DataOffset, entry.DataSize);
+                for (const auto& [begin, end] : parts) {
+                    result.BytesRead +=
+                        HarvestRange(reader.File(), begin, end - begin, harvester, buffer, search,
+                                     batcher, evidence, source, kind);
+                }
+            }
+        }
+        for (const std::string& path : fromFiles) {
+            const InputFile file(path);
+            source = path;
+            kind = KindOfRange(file, 0, file.Size());
+            result.BytesRead += HarvestRange(file, 0, file.Size(), harvester, buffer, search,
+                                             batcher, evidence, source, kind);
+        }
+        batcher.Flush();
+        for (std::shared_ptr<const CandidateSet>& set : evidence.NewSets()) {
+            budget.Add(search, std::move(set));
+        }
+        finishRound(search, unknown.size());
+    }
+
+    // Later rounds: the decided names add their folders and file names to the rules, and the
+    // hashes they decide are no longer wanted.
+    std::unordered_set<std::string> fed;
+    while (result.Rounds < request.Rounds) {
+        std::size_t undecided = 0;
+        const std::vector<FoundName> found = Decided(matches, plausibility, undecided);
+        std::unordered_set<PathHash> decided;
+        bool anyNew = false;
+        for (std::size_t i = 0; i < found.size();) {
+            std::size_t end = i + 1;
+            while (end < found.size() && found[end].Hash == found[i].Hash) {
+                ++end;
+            }
+            if (Decides(found, i, end) && !found[i].Guess) {
+                decided.insert(found[i].Hash);
+                if (fed.insert(found[i].Name).second) {
+                    evidence.AddName(found[i].Name, found[i].Source);
+                    anyNew = true;
+                }
+            }
+            i = end;
+        }
+        std::erase_if(unknown, [&](PathHash value) { return decided.contains(value); });
+        if (!anyNew || unknown.empty()) {
+            break;
+        }
+        std::vector<std::shared_ptr<const CandidateSet>> sets = evidence.NewSets();
+        if (sets.empty()) {
+            break;
+        }
+        CandidateSearch search(unknown, hash, request.Threads, request.Progress);
+        search.CountKnown(knownHash);
+        for (std::shared_ptr<const CandidateSet>& set : sets) {
+            budget.Add(search, std::move(set));
+        }
+        finishRound(search, unknown.size());
+    }
+    result.Found = Decided(std::move(matches), plausibility, result.Undecided);
     return result;
 }
 

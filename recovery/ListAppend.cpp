@@ -1,5 +1,8 @@
 #include "ListAppend.h"
 
+#include "namebase/NameList.h"
+#include "platform/FileErrors.h"
+#include "platform/FileLock.h"
 #include "platform/FilePermissions.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
@@ -31,12 +34,18 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
         while (end < found.size() && found[end].Hash == found[i].Hash) {
             ++end;
         }
-        if (end - i > 1) {
+        if (!Decides(found, i, end)) {
             ++choice.Conflicts;
+        } else if (found[i].Guess) {
+            ++choice.GuessesLeftOut;
+            if (!listed.contains(found[i].Name)) {
+                choice.LeftOut.push_back(found[i].Name);
+            }
         } else if (listed.contains(found[i].Name)) {
             ++choice.AlreadyThere;
         } else if (!IsSeen(found[i].How) && !acceptMade) {
             ++choice.MadeLeftOut;
+            choice.LeftOut.push_back(found[i].Name);
         } else {
             choice.Names.push_back(found[i].Name);
         }
@@ -45,17 +54,29 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
     return choice;
 }
 
-void AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names) {
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
+                              bool createMissing) {
     if (names.empty()) {
-        return;
+        return 0;
     }
+    // A list reached through a link is replaced where it lies, so that the link still leads to
+    // the grown list instead of being replaced by a copy of it.
+    const std::string itself = PathWithLinksResolved(listPath);
+    const FileLock lock(itself, createMissing);
     std::string bytes;
     std::optional<FilePermissions> permissions;
     {
         // Closed before the new list takes its place: Windows renames nothing over an open file.
-        const InputFile old(listPath, Sharing::Readers);
+        const InputFile old(itself, Sharing::Readers);
         bytes = ReadWholeRegularFile(old);
         permissions = PermissionsOf(old);
+    }
+    // The grown list replaces the old one by rename, which would leave other names of the same
+    // file with the old lines.
+    if (permissions && permissions->Links > 1) {
+        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". It has " +
+                                std::to_string(permissions->Links) +
+                                " hard links, which replacing it would cut; add to a copy");
     }
     if (bytes.find('\0') != std::string::npos) {
         throw ListNotAppendable("Cannot add to the name list \"" + listPath +
@@ -65,19 +86,40 @@ void AppendLinesToList(const std::string& listPath, const std::vector<std::strin
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
         bytes += lineBreak;
     }
+    // Read under the lock: another run may have added some of the names meanwhile.
+    const NameList lines = SplitLinesInPlace(bytes);
+    const std::unordered_set<std::string_view> listed(lines.begin(), lines.end());
+    std::size_t added = 0;
     for (const std::string& name : names) {
-        bytes += name;
-        bytes += lineBreak;
+        if (!listed.contains(name)) {
+            bytes += name;
+            bytes += lineBreak;
+            ++added;
+        }
     }
-    // A list reached through a link is replaced where it lies, so that the link still leads to
-    // the grown list instead of being replaced by a copy of it.
-    NewFile list(PathWithLinksResolved(listPath));
-    // The list keeps who may read and write it.
+    if (added == 0) {
+        return 0;
+    }
+    NewFile list(itself);
+    // The list keeps its owner, group and who may read and write it; one it cannot keep them for
+    // is left as it was.
     if (permissions) {
-        GivePermissions(list, *permissions);
+        if (const std::error_code error = GiveOwnership(list, *permissions)) {
+            throw ListNotAppendable("Cannot add to the name list \"" + listPath +
+                                    "\". Its replacement cannot keep its owner, group and mode: " +
+                                    SystemReason(error));
+        }
     }
-    list.Write(bytes.data(), bytes.size());
-    list.Commit();
+    try {
+        list.Write(bytes.data(), bytes.size());
+        list.Commit();
+    } catch (const StreamError& error) {
+        // The stream's fixed text alone would not say which file or why.
+        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " +
+                                error.what() +
+                                (error.Code() ? " (" + SystemReason(error.Code()) + ")" : ""));
+    }
+    return added;
 }
 
 } // namespace gritwheel

@@ -18,12 +18,15 @@ public:
 struct AppendChoice {
     std::vector<std::string> Names; // to add, in the order found
     std::size_t AlreadyThere = 0;   // names that are lines of the list already
-    std::size_t Conflicts = 0;      // hashes with more than one name: none of them is added
+    std::size_t Conflicts = 0;      // hashes whose names do not decide them: none is added
     std::size_t MadeLeftOut = 0;    // made names, left out without acceptMade
+    std::size_t GuessesLeftOut = 0; // never added
+    // The made names left out and the guesses that decide their hash, for a list of their own.
+    std::vector<std::string> LeftOut;
 };
 
-// Which found names go into the list: a hash's only name, when it was seen or `acceptMade`;
-// never one of several names for a hash.
+// Which found names go into the list: the name that decides its hash, when it was seen or
+// `acceptMade`, and is no guess; never one of several names of one standing for a hash.
 AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const NameList& lines,
                                  bool acceptMade);
 
@@ -33,6 +36,10 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // once it is complete, so a failure leaves the old list as it was. Raises CannotOpenFile,
 // CannotCreateFile, the stream errors, and ListNotAppendable for a list that holds a NUL byte
 // (its lines end there for the programs, so added lines would never be read).
-void AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names);
+// Appends by runs at once are serialised by a lock on the list, and the list is read under it:
+// a name another run added meanwhile is not added again. Returns how many names were added.
+// With `createMissing` a list that is not there starts empty.
+std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
+                              bool createMissing = false);
 
 } // namespace gritwheel

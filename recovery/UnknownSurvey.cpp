@@ -7,19 +7,33 @@
 
 namespace gritwheel {
 
-ArchiveCoverage SurveyArchive(const std::string& archivePath, const NameBase& base) {
-    ArchiveReader reader(AbsolutePath(archivePath));
+ArchiveCoverage SurveyArchive(const std::string& archivePath, const NameBase& base,
+                              const CoverageSink& counted, const UnknownEntrySink& each) {
     ArchiveCoverage coverage;
-    coverage.Accepted = reader.Accepted();
-    coverage.Entries = reader.EntryCount();
+    {
+        ArchiveReader reader(AbsolutePath(archivePath));
+        coverage.Accepted = reader.Accepted();
+        if (!coverage.Accepted) {
+            return coverage;
+        }
+        coverage.Entries = reader.EntryCount();
+        for (std::uint32_t i = 0; i < coverage.Entries; ++i) {
+            const XpacEntry entry = reader.NextEntry();
+            if (base.Keys.FirstLine(entry.NameHash)) {
+                ++coverage.Named;
+                coverage.NamedBytes += entry.DataSize;
+            } else {
+                coverage.UnknownBytes += entry.DataSize;
+            }
+        }
+    }
+    counted(coverage);
+    // The table again, so that no entry is kept between the counts and the rows.
+    ArchiveReader reader(AbsolutePath(archivePath));
     for (std::uint32_t i = 0; i < coverage.Entries; ++i) {
         const XpacEntry entry = reader.NextEntry();
-        if (base.Keys.FirstLine(entry.NameHash)) {
-            ++coverage.Named;
-            coverage.NamedBytes += entry.DataSize;
-        } else {
-            coverage.UnknownBytes += entry.DataSize;
-            coverage.Unknown.push_back({entry, SniffEntryType(reader.File(), entry)});
+        if (!base.Keys.FirstLine(entry.NameHash)) {
+            each({entry, SniffEntryType(reader.File(), entry)});
         }
     }
     return coverage;

@@ -5,6 +5,7 @@
 #include "xpac/XpacRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,12 +23,16 @@ struct ArchiveCoverage {
     std::uint32_t Named = 0;
     std::uint64_t NamedBytes = 0;
     std::uint64_t UnknownBytes = 0;
-    std::vector<UnknownEntry> Unknown;
 };
 
-// Reads the archive's table, and the first and last bytes of each unknown entry for its type.
-// Writes nothing. Raises CannotOpenFile, ArchiveTruncated and StreamReadError.
-ArchiveCoverage SurveyArchive(const std::string& archivePath, const NameBase& base);
+// Reads the archive's table for the counts, handed to `counted`, then again for the unknown
+// entries, each with the type its first and last bytes show, handed to `each` as it is read, in
+// table order: nothing is kept of an entry. Neither is called for a rejected archive. Writes
+// nothing. Raises CannotOpenFile, ArchiveTruncated and StreamReadError.
+using CoverageSink = std::function<void(const ArchiveCoverage&)>;
+using UnknownEntrySink = std::function<void(const UnknownEntry&)>;
+ArchiveCoverage SurveyArchive(const std::string& archivePath, const NameBase& base,
+                              const CoverageSink& counted, const UnknownEntrySink& each);
 
 // Part of a whole as a percentage with one decimal ("72.7"); "0.0" of nothing.
 std::string PercentText(std::uint64_t part, std::uint64_t whole);

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <limits>
 #include <optional>
 
@@ -27,6 +28,9 @@ constexpr const char* kUsage =
     "  their paths (and K more unrelated lines) as a name list, --tree writes the same entries\n"
     "  as a plain folder tree, --data-at puts the first entry's data at OFFSET and leaves a\n"
     "  hole before it (a sparse archive whose entries may end above 4 GiB).\n"
+    "       xpacgen pack FOLDER ARCHIVE\n"
+    "  pack stores every file below FOLDER, named by its path from FOLDER with \"/\" between\n"
+    "  folders, in path order.\n"
     "       xpacgen seeds unpack|names FOLDER\n"
     "  seeds writes starting inputs for the fuzzers in fuzz/: archives each followed by their\n"
     "  name list and the list's length in two bytes (unpack), or name lists (names).\n";
@@ -226,6 +230,32 @@ int Synth(const std::vector<std::string>& args) {
     return MakeSynthetic(options);
 }
 
+// A real folder tree as an archive, for the recovery benchmark's game data.
+int PackFolder(const std::string& folder, const std::string& outPath) {
+    const HashLibrary library(HashLibrary::PathBesideProgram());
+    std::vector<std::string> paths;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            paths.push_back(std::filesystem::relative(item.path(), folder).generic_string());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    std::vector<BuiltEntry> entries;
+    for (const std::string& path : paths) {
+        std::ifstream in(std::filesystem::path(folder) / path, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (!in && !in.eof()) {
+            throw std::runtime_error("cannot read " + path);
+        }
+        entries.push_back({library.Hash(HashedText(path)), std::move(data), 0, 0});
+        entries.back().ZSize = static_cast<std::uint32_t>(entries.back().Data.size());
+    }
+    std::ofstream out = OpenOutput(outPath);
+    out << BuildArchive(entries, false);
+    Finish(out, outPath);
+    return 0;
+}
+
 struct SeedEntry {
     std::string Path;
     std::string Data;
@@ -342,6 +372,9 @@ int main(int argc, char** argv) {
         }
         if (args.size() == 3 && args[0] == "seeds") {
             return MakeSeeds(args[1], args[2]);
+        }
+        if (args.size() == 3 && args[0] == "pack") {
+            return PackFolder(args[1], args[2]);
         }
         if (!args.empty() && args[0] == "synth") {
             return Synth(args);

@@ -34,7 +34,8 @@ TEST(HelpTextTest, EachUsageWrapsUnderItsFirstArgumentWithinEightyColumns) {
               "         [--type TYPE]... [--changed-since OLD] [--quiet] ARCHIVE...\n");
     EXPECT_EQ(UsageIn(help, "discover"),
               "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
-              "           [--accept made] [--threads N] [--quiet] ARCHIVE...\n");
+              "           [--accept made] [--append-to FILE] [--rounds N] [--max-candidates N]\n"
+              "           [--threads N] [--quiet] ARCHIVE...\n");
     EXPECT_EQ(UsageIn(help, "list"),
               "  list [--names FILE] [--only PATTERN]... [--exclude PATTERN]... [--ignore-case]\n"
               "       [--unknown] [--type TYPE]... [--changed-since OLD]\n"
@@ -42,7 +43,7 @@ TEST(HelpTextTest, EachUsageWrapsUnderItsFirstArgumentWithinEightyColumns) {
     EXPECT_EQ(UsageIn(help, "diff"),
               "  diff [--names FILE] [--format table|tsv|json] [--all] OLD NEW\n");
     EXPECT_EQ(UsageIn(help, "hash"), "  hash TEXT...\n");
-    EXPECT_EQ(UsageIn(help, "names"), "  names [--names FILE] [--collisions]\n");
+    EXPECT_EQ(UsageIn(help, "names"), "  names [--names FILE] [--collisions] [--merge OTHER]...\n");
     for (const gritwheel::cli::CommandDefinition& command : gritwheel::cli::Commands()) {
         std::istringstream usage(UsageIn(help, command.Name));
         for (std::string line; std::getline(usage, line);) {

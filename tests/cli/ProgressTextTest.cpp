@@ -42,5 +42,34 @@ TEST(ProgressTextTest, ShowsTheShareOfBytesTheRateAndTheTimeLeft) {
     }
 }
 
+struct SearchCase {
+    const char* label;
+    SearchFigures figures;
+    std::string text;
+};
+
+TEST(ProgressTextTest, TheSearchShowsItsTotalsAndTheTimeLeft) {
+    const SearchCase cases[] = {
+        {"at the start, no time yet",
+         {0, 100 * kMiB, 0, 5000, false, 0, 0.1},
+         "0.0 of 100.0 MiB read, 0 of 5000 candidates tried, 0 matches"},
+        {"reading: at least the reading's rest",
+         {25 * kMiB, 100 * kMiB, 1000, 5000, false, 2, 10.0},
+         "25.0 of 100.0 MiB read, 1000 of 5000 candidates tried, 2 matches, at least 0:30 left"},
+        {"all made: by the candidates",
+         {100 * kMiB, 100 * kMiB, 3000, 4000, true, 2, 60.0},
+         "100.0 of 100.0 MiB read, 3000 of 4000 candidates tried, 2 matches, 0:20 left"},
+        {"nothing left",
+         {100 * kMiB, 100 * kMiB, 4000, 4000, true, 3, 80.0},
+         "100.0 of 100.0 MiB read, 4000 of 4000 candidates tried, 3 matches"},
+        {"more read than expected: held at what was read",
+         {120 * kMiB, 100 * kMiB, 10, 20, false, 0, 1.0},
+         "120.0 of 120.0 MiB read, 10 of 20 candidates tried, 0 matches"},
+    };
+    for (const SearchCase& c : cases) {
+        EXPECT_EQ(SearchProgressText(c.figures), c.text) << c.label;
+    }
+}
+
 } // namespace
 } // namespace gritwheel::cli

@@ -1,12 +1,16 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
 #include "namebase/HexText.h"
+#include "support/ChildProcess.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "xpac/ArchiveBuilder.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -47,7 +51,8 @@ protected:
                                false));
     }
 
-    static constexpr const char* kOldList = "data/menu.xml\r\ndata/cars/car.dds";
+    // Its names use "\\", capitals and ".txt", so that a found name with them is no guess.
+    static constexpr const char* kOldList = "data/menu.xml\r\ndocs\\Read.txt\r\ndata/cars/car.dds";
 
     gritwheel::testing::TempFolder folder_;
 };
@@ -120,16 +125,18 @@ TEST_F(RecoveryCommands, DiscoverTsvHasItsFourColumnsEscapedAndWritesNothing) {
         Run({"discover", "--names", "names.list", "--format", "tsv", "g.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::string seen = HexText8(PathHashOf("data\\Secret.TXT")) +
-                             "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\n";
+                             "\tdata\\\\Secret.TXT\tseen\tg.xpac:data/menu.xml\t1\n";
     const std::string made = HexText8(PathHashOf("data/menu.dds")) +
-                             "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\n";
+                             "\tdata/menu.dds\tmade/extension\tlist:data/menu.xml\t1\n";
     const bool seenFirst = PathHashOf("data\\Secret.TXT") < PathHashOf("data/menu.dds");
-    EXPECT_EQ(result.Out, "hash\tname\thow\tsource\n" + (seenFirst ? seen + made : made + seen));
-    EXPECT_NE(result.Err.find("against 2 unknown hashes; chance alone would give "),
+    EXPECT_EQ(result.Out,
+              "hash\tname\thow\tsource\tsupport\n" + (seenFirst ? seen + made : made + seen));
+    EXPECT_NE(result.Err.find("against 2 unknown hashes in 1 round; chance alone would give "),
               std::string::npos)
         << result.Err;
-    EXPECT_NE(result.Err.find("Found 2 names (1 seen, 1 made) for 2 of 2 unknown hashes."),
-              std::string::npos)
+    EXPECT_NE(
+        result.Err.find("Found 2 names (1 seen, 1 made, 0 guesses) for 2 of 2 unknown hashes."),
+        std::string::npos)
         << result.Err;
     EXPECT_EQ(ReadFile(At("names.list")), kOldList);
 }
@@ -160,10 +167,72 @@ TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAcc
                              At("names.list") + "\": 0 added, 0 already there, 0 conflicts.\n");
 }
 
+// The results are written before the list is touched: when they cannot be, the list stays.
+TEST_F(RecoveryCommands, AppendLeavesTheListAsItWasWhenTheResultsCannotBeWritten) {
+    WriteDiscoveryArchive();
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"discover", "--names", "names.list", "--append", "g.xpac"},
+        folder_.Path().string(), [] {
+            const int full = ::open("/dev/full", O_WRONLY);
+            return full >= 0 && ::dup2(full, STDOUT_FILENO) == STDOUT_FILENO && ::close(full) == 0;
+        });
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("standard output"), std::string::npos) << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), kOldList);
+}
+
+// A list that cannot be written in full is named in the error, with the system's reason.
+TEST_F(RecoveryCommands, AListThatCannotBeWrittenIsNamedWithTheReason) {
+    std::string old;
+    for (int i = 0; i < 300; ++i) {
+        old += "data/n" + std::to_string(i) + ".dds\n";
+    }
+    WriteFile(At("names.list"), old);
+    WriteFile(At("other.list"), "new/one.dds\n");
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"names", "--names", "names.list", "--merge", "other.list"},
+        folder_.Path().string(), [size = old.size()] {
+            gritwheel::testing::LimitFileSize(size);
+            return true;
+        });
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_NE(result.Err.find("names.list"), std::string::npos) << result.Err;
+    EXPECT_NE(result.Err.find("Stream write error (File too large)"), std::string::npos)
+        << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), old);
+}
+
+// A folder given with --from whose subfolder cannot be read: the error names the subfolder.
+TEST_F(RecoveryCommands, FromNamesTheSubfolderThatCannotBeRead) {
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
+    fs::create_directories(folder_.Path() / "scripts" / "locked");
+    WriteFile(At("scripts/a.lua"), "x");
+    fs::permissions(folder_.Path(),
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path() / "scripts",
+                    fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::none);
+    for (const char* file : {"names.list", "f.xpac", "scripts/a.lua"}) {
+        fs::permissions(At(file),
+                        fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+    }
+    // Root reads any folder: the program runs as nobody then.
+    const ProcessResult result = gritwheel::testing::RunProcess(
+        XPAC_PROGRAM, {"discover", "--names", "names.list", "--from", "scripts", "f.xpac"},
+        folder_.Path().string(), [] {
+            return ::geteuid() != 0 ||
+                   (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
+        });
+    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::owner_all);
+    EXPECT_EQ(result.Status, 1) << result.Err;
+    EXPECT_NE(result.Err.find("scripts/locked"), std::string::npos) << result.Err;
+}
+
 TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
     // These two paths share a hash under the stand-in routine.
     ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
-    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("names.list"), "data/menu.xml\ndata/base1.bin\n");
     WriteFile(At("t.xpac"), BuildArchive({{PathHashOf("data/menu.xml"),
                                            "data/c529192.bin data/c332789.bin", 0, 0},
                                           {PathHashOf("data/c332789.bin"), "x", 0, 0}},
@@ -171,26 +240,30 @@ TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
     const ProcessResult result = Run({"discover", "--names", "names.list", "--append", "t.xpac"});
     ASSERT_EQ(result.Status, 0) << result.Err;
     const std::string hash = HexText8(PathHashOf("data/c332789.bin"));
-    EXPECT_NE(
-        result.Out.find(hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml)\n" +
-                        hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml)\n"),
-        std::string::npos)
-        << result.Out;
+    const std::size_t first = result.Out.find(
+        "\n" + hash + "  seen                 data/c332789.bin  (t.xpac:data/menu.xml");
+    const std::size_t second = result.Out.find(
+        "\n" + hash + "  seen                 data/c529192.bin  (t.xpac:data/menu.xml");
+    ASSERT_NE(first, std::string::npos) << result.Out;
+    ASSERT_NE(second, std::string::npos) << result.Out;
+    // One after the other, the second on the line after the first.
+    EXPECT_EQ(result.Out.find('\n', first + 1), second) << result.Out;
     EXPECT_NE(result.Out.find("Not decided, more than one name: " + hash + "\n"), std::string::npos)
         << result.Out;
     EXPECT_NE(result.Out.find("0 added, 0 already there, 1 conflicts."), std::string::npos)
         << result.Out;
-    EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\n");
+    EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\ndata/base1.bin\n");
 }
 
 TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
-    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("names.list"), "data/menu.xml\ncfg/other.ini\n");
     WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
     WriteFile(At("game.exe"), std::string("MZ\0\0tools/cfg/game.ini\0", 24));
     const ProcessResult found = Run({"discover", "--names", "names.list", "--from", "game.exe",
                                      "--threads", "2", "--quiet", "f.xpac"});
     ASSERT_EQ(found.Status, 0) << found.Err;
-    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe)\n"),
+    // Seen whole, and its file name under its own folder: two ways, from one source.
+    EXPECT_NE(found.Out.find("  seen                 tools/cfg/game.ini  (game.exe, 2 ways)\n"),
               std::string::npos)
         << found.Out;
     const ProcessResult missing =
@@ -198,6 +271,75 @@ TEST_F(RecoveryCommands, DiscoverReadsFromFilesAndReportsOneThatIsMissing) {
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Err.find("none.exe"), std::string::npos) << missing.Err;
     EXPECT_EQ(missing.Out, "");
+}
+
+// Trusted and guessed names stay apart: what --append leaves out goes to a list of its own.
+TEST_F(RecoveryCommands, AppendToTakesWhatAppendLeavesOutIntoAListOfItsOwn) {
+    WriteDiscoveryArchive();
+    const ProcessResult result = Run(
+        {"discover", "--names", "names.list", "--append", "--append-to", "guesses.list", "g.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), std::string(kOldList) + "\r\ndata\\Secret.TXT\r\n");
+    EXPECT_EQ(ReadFile(At("guesses.list")), "data/menu.dds\n");
+    EXPECT_NE(result.Out.find("Name list \"guesses.list\": 1 made or guessed names added.\n"),
+              std::string::npos)
+        << result.Out;
+}
+
+TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    const std::string old = "data/menu.xml\r\ndata/c332789.bin\r\nzz.txt\r\n";
+    WriteFile(At("names.list"), old);
+    WriteFile(At("other.list"),
+              "data/menu.xml\nnew/one.dds\ndata/c529192.bin\nnew/one.dds\nnew/two.dds\n");
+    WriteFile(At("second.list"), "new/two.dds\n\nnew/three.dds");
+    const ProcessResult merged =
+        Run({"names", "--names", "names.list", "--merge", "other.list", "--merge", "second.list"});
+    ASSERT_EQ(merged.Status, 0) << merged.Err;
+    EXPECT_EQ(merged.Out, "Merging \"other.list\": 2 new, 2 already there, 1 conflicts\n" +
+                              HexText8(PathHashOf("data/c332789.bin")) +
+                              "  data/c529192.bin  (the hash of data/c332789.bin)\n"
+                              "Merging \"second.list\": 1 new, 1 already there, 0 conflicts\n"
+                              "Name list \"" +
+                              At("names.list") + "\": 3 added, 1 conflicts left out.\n");
+    EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
+
+    const ProcessResult missing =
+        Run({"names", "--names", "names.list", "--merge", "other.list", "--merge", "none.list"});
+    EXPECT_EQ(missing.Status, 1);
+    EXPECT_NE(missing.Err.find("none.list"), std::string::npos) << missing.Err;
+    EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
+}
+
+struct ListOrderCase {
+    std::vector<std::string> Lists;
+    std::string Named; // the name the shared hash gets
+};
+
+// Two lists name one hash differently: the one given first wins; a name only the second has is
+// still known.
+TEST_F(RecoveryCommands, NamesGivenMoreThanOnceAreReadInOrderEarlierOnesWinning) {
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    WriteFile(At("first.list"), "data/c332789.bin\n");
+    WriteFile(At("second.list"), "data/c529192.bin\nother/x.dds\n");
+    WriteFile(At("t.xpac"), BuildArchive({{PathHashOf("data/c332789.bin"), "a", 0, 0},
+                                          {PathHashOf("other/x.dds"), "b", 0, 0}},
+                                         false));
+    const ListOrderCase cases[] = {
+        {{"first.list", "second.list"}, "data/c332789.bin"},
+        {{"second.list", "first.list"}, "data/c529192.bin"},
+    };
+    for (const ListOrderCase& c : cases) {
+        std::vector<std::string> args = {"list", "--format", "tsv"};
+        for (const std::string& list : c.Lists) {
+            args.insert(args.end(), {"--names", list});
+        }
+        args.push_back("t.xpac");
+        const ProcessResult result = Run(args);
+        ASSERT_EQ(result.Status, 0) << result.Err;
+        EXPECT_NE(result.Out.find("\n" + c.Named + "\t"), std::string::npos) << result.Out;
+        EXPECT_NE(result.Out.find("\nother/x.dds\t"), std::string::npos) << result.Out;
+    }
 }
 
 struct UsageCase {
@@ -212,6 +354,11 @@ TEST_F(RecoveryCommands, UsageErrorsOfTheNewOptions) {
         {{"discover", "--accept", "made", "a.xpac"}, "--accept made goes with --append"},
         {{"discover", "--threads", "0", "a.xpac"}, "--threads takes a number"},
         {{"discover", "--threads", "2x", "a.xpac"}, "--threads takes a number"},
+        {{"discover", "--rounds", "0", "a.xpac"}, "--rounds takes a number from 1 to 100"},
+        {{"discover", "--max-candidates", "0", "a.xpac"}, "--max-candidates takes a number"},
+        {{"names", "--merge"}, "--merge needs a value"},
+        {{"names", "--collisions", "--merge", "a.list"}, "--merge and --collisions"},
+        {{"discover", "--merge", "a.list", "a.xpac"}, "takes no option --merge"},
         {{"discover", "--from"}, "--from needs a value"},
         {{"discover"}, "wrong number of arguments"},
         {{"unknown", "--from", "x", "a.xpac"}, "takes no option --from"},

@@ -59,7 +59,8 @@ protected:
     }
     void TearDown() override { CloseWindow(window_); }
 
-    static constexpr const char* kList = "data/menu.xml\n";
+    // A listed ".dds" name, so that the found ones are no guesses.
+    static constexpr const char* kList = "data/menu.xml\ndata/cars/car.dds\n";
     ProgramFolderFixture folder_;
     std::vector<ShownBox> boxes_;
     TpMain* window_ = nullptr;

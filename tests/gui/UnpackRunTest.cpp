@@ -5,9 +5,9 @@
 #include "namebase/NameBase.h"
 #include "xpac/XpacRecords.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <regex>
 #include <wx/app.h>
 #include <wx/dirdlg.h>
 #include <wx/dnd.h>
@@ -24,6 +24,19 @@ std::string Caption(const std::string& fileName) {
 }
 std::string Caption(const std::string& fileName, std::size_t index, std::size_t count) {
     return Caption(fileName) + " [" + std::to_string(index) + "/" + std::to_string(count) + "]";
+}
+
+// `name` followed by a long copy's progress, " (NN %)" with one or two digits.
+bool IsProgressOf(const std::string& text, const std::string& name) {
+    const std::string start = name + " (";
+    const std::string end = " %)";
+    if (!text.starts_with(start) || !text.ends_with(end) ||
+        text.size() < start.size() + end.size() + 1) {
+        return false;
+    }
+    const std::string digits = text.substr(start.size(), text.size() - start.size() - end.size());
+    return digits.size() <= 2 &&
+           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // A folder as the dialog reports it, with or without its closing separator.
@@ -333,11 +346,12 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
     struct Row {
         const char* Label;
         bool Exit;
-        const char* PanelMeanwhile; // a pattern
+        const char* PanelMeanwhile;
+        bool ProgressMayFollow;
     };
     // Alone, the entry shows, with its progress when events ran during its copy.
-    const Row rows[] = {{"run alone", false, R"(data/menu\.xml( \([0-9]{1,2} %\))?)"},
-                        {"exit during the run", true, "Exiting after this archive\u2026"}};
+    const Row rows[] = {{"run alone", false, "data/menu.xml", true},
+                        {"exit during the run", true, "Exiting after this archive\u2026", false}};
     for (const Row& row : rows) {
         std::vector<bool> startingEnabled;
         std::vector<bool> enabledMeanwhile;
@@ -367,7 +381,8 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         EXPECT_EQ(startingEnabled, (std::vector<bool>{false, false, false, false, true, true}))
             << row.Label;
         EXPECT_EQ(enabledMeanwhile, std::vector<bool>{false}) << row.Label;
-        EXPECT_TRUE(std::regex_match(panelMeanwhile, std::regex(row.PanelMeanwhile)))
+        EXPECT_TRUE(panelMeanwhile == row.PanelMeanwhile ||
+                    (row.ProgressMayFollow && IsProgressOf(panelMeanwhile, row.PanelMeanwhile)))
             << row.Label << ": " << panelMeanwhile;
         // The run has ended: the panel is empty and the commands are back.
         EXPECT_EQ(PanelText(*window_, 1), "") << row.Label;
@@ -408,8 +423,7 @@ TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
     EXPECT_TRUE(servedBeforeTheFileWasNamed);
     EXPECT_EQ(captionMeanwhile, Caption("long.xpac", 1, 1));
     // So long an entry shows how far its copy is.
-    EXPECT_TRUE(std::regex_match(panelMeanwhile, std::regex(R"(data/menu\.xml \([0-9]{1,2} %\))")))
-        << panelMeanwhile;
+    EXPECT_TRUE(IsProgressOf(panelMeanwhile, "data/menu.xml")) << panelMeanwhile;
     EXPECT_EQ(fs::file_size(target), size);
 }
 

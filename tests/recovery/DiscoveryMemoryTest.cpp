@@ -5,7 +5,10 @@
 #include "support/HeapInUse.h"
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace gritwheel {
 namespace {
@@ -51,6 +54,46 @@ TEST(DiscoveryMemoryTest, HoldsNeitherTheArchiveNorWhatWasHarvested) {
             request);
         const std::size_t held = peak - before;
         return std::to_string(result.Tried > 4000000) + " " +
+               (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
+    });
+    EXPECT_EQ(report.Text, "1 within the bound");
+}
+
+// A sparse archive that declares millions of entries, all with one hash: the unknown hashes are
+// kept once each, not once an entry.
+TEST(DiscoveryMemoryTest, ManyEntriesOfFewHashesTakeTheMemoryOfTheHashes) {
+    // 16 MiB at four bytes an entry; a count whose bytes read backwards are larger is taken as
+    // written.
+    constexpr std::uint32_t kEntries = (1 << 22) - 1;
+    const testing::TempFolder folder;
+    const std::string archive = folder / "sparse.xpac";
+    {
+        XpacHeader header;
+        header.ThirdWord = 1;
+        header.EntryCount = kEntries;
+        unsigned char bytes[kXpacHeaderSize];
+        EncodeHeader(header, false, bytes);
+        testing::WriteFile(archive,
+                           std::string(reinterpret_cast<const char*>(bytes), sizeof bytes));
+        std::filesystem::resize_file(archive,
+                                     kXpacHeaderSize + std::uint64_t{kEntries} * kXpacEntrySize);
+    }
+    const NameBase base = testing::NameBaseOf({"data/menu.xml"});
+    const testing::ChildReport report = testing::RunInChild([&] {
+        std::size_t peak = 0;
+        std::atomic<bool> measuring{true};
+        const std::size_t before = testing::HeapInUse();
+        std::thread watch([&] {
+            while (measuring) {
+                peak = std::max(peak, testing::HeapInUse());
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        const std::vector<PathHash> unknown = UnknownHashesOf({archive}, base);
+        measuring = false;
+        watch.join();
+        const std::size_t held = peak > before ? peak - before : 0;
+        return std::to_string(unknown.size()) + " " +
                (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
     });
     EXPECT_EQ(report.Text, "1 within the bound");

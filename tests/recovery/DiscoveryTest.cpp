@@ -46,9 +46,10 @@ ConcurrentHash Routine() {
     return [](const std::string& text) { return testing::LibraryHash()(text); };
 }
 
-const std::vector<std::string> kList = {"data/menu.xml", "data/cars/roadster.dds",
-                                        "data/tracks/track_01.trk", "sound/engine.wav",
-                                        "music/theme.ogg"};
+const std::vector<std::string> kList = {
+    "data/menu.xml",    "data/cars/roadster.dds",  "data/tracks/track_01.trk",
+    "sound/engine.wav", "props/lamp_b/lamp_b.dds", "props/lamp_c/lamp_c.dds",
+    "music/theme.ogg"};
 
 class DiscoveryTest : public ::testing::Test {
 protected:
@@ -58,7 +59,7 @@ protected:
         const std::string menu = "<menu><item file=\"data/secret/hidden.xml\"/>"
                                  "<item file=\"gfx/ui/MENU_BG.dds\"/>"
                                  "<item file=\"data/menu.xml\"/><item file=\"no/such/entry.txt\"/>"
-                                 "</menu>\n" +
+                                 "<prop name=\"lamp_a\"/></menu>\n" +
                                  twins_.first + " " + twins_.second + "\n";
         const std::string binary = std::string("\x00\x01\x02\x03", 4) + Utf16("sound\\horn.wav") +
                                    std::string("\xFF\xFE", 2) + "pickup.dds" +
@@ -75,6 +76,9 @@ protected:
                                          {PathHashOf("sound/engine.ogg"), "OggS", 0, 0},
                                          {PathHashOf("tools/only/in_exe.cfg"), "", 0, 0},
                                          {PathHashOf(twins_.first), "twin", 0, 0},
+                                         {PathHashOf("props/lamp_a/lamp_a.dds"), "DDS ", 0, 0},
+                                         {PathHashOf("junk/in/image.dds"),
+                                          "\x89PNG\r\n\x1A\n junk/in/image.dds", 0, 0},
                                          {0x12345678, "nothing names me", 0, 0}},
                                         false));
         testing::WriteFile(folder_ / "game.exe", std::string("MZ\x90\0", 4) +
@@ -105,6 +109,7 @@ struct Expected {
     std::string Name;
     Rule How;
     std::string Source;
+    bool Guess = false;
 };
 
 TEST_F(DiscoveryTest, FindsEachNameByItsWayAndNothingElse) {
@@ -116,7 +121,11 @@ TEST_F(DiscoveryTest, FindsEachNameByItsWayAndNothingElse) {
         {"data/cars/pickup.dds", Rule::HarvestFolder, Source("data/cars/roadster.dds")},
         {"data/tracks/track_07.trk", Rule::NumberRun, "list:data/tracks/track_01.trk"},
         {"sound/engine.ogg", Rule::ExtensionSwap, "list:sound/engine.wav"},
-        {"tools/only/in_exe.cfg", Rule::Seen, folder_ / "game.exe"},
+        // No listed name ends in ".cfg"; an image's strings are chance bytes.
+        {"tools/only/in_exe.cfg", Rule::Seen, folder_ / "game.exe", true},
+        {"junk/in/image.dds", Rule::Media,
+         Source(UnknownEntryName(PathHashOf("junk/in/image.dds"))), true},
+        {"props/lamp_a/lamp_a.dds", Rule::WordFolder, Source("data/menu.xml")},
         {twins_.first, Rule::Seen, Source("data/menu.xml")},
         {twins_.second, Rule::Seen, Source("data/menu.xml")},
     };
@@ -131,9 +140,10 @@ TEST_F(DiscoveryTest, FindsEachNameByItsWayAndNothingElse) {
         EXPECT_EQ(found.Hash, PathHashOf(found.Name)) << found.Name;
         EXPECT_EQ(HowText(found.How), HowText(match->second.How)) << found.Name;
         EXPECT_EQ(found.Source, match->second.Source) << found.Name;
+        EXPECT_EQ(found.Guess, match->second.Guess) << found.Name;
     }
-    // Nine unknown hashes: 0x12345678 stays unknown.
-    EXPECT_EQ(result.UnknownHashes, 9u);
+    // Eleven unknown hashes: 0x12345678 stays unknown.
+    EXPECT_EQ(result.UnknownHashes, 11u);
     EXPECT_EQ(result.Undecided, 1u);
     for (std::size_t i = 1; i < result.Found.size(); ++i) {
         EXPECT_LE(result.Found[i - 1].Hash, result.Found[i].Hash);
@@ -165,7 +175,7 @@ TEST_F(DiscoveryTest, WithoutTheFromFileItsNameIsNotFound) {
     for (const FoundName& found : result.Found) {
         EXPECT_NE(found.Name, "tools/only/in_exe.cfg");
     }
-    EXPECT_EQ(result.Found.size(), 8u);
+    EXPECT_EQ(result.Found.size(), 10u);
 }
 
 TEST_F(DiscoveryTest, OneThreadOrManyFindTheSameFromTheSameSources) {
@@ -271,6 +281,7 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
     }
     std::atomic<int> calls{0};
     int shown = 0;
+    SearchProgress last;
     CandidateSearch search(
         {PathHashOf("n49999"), PathHashOf("n0"), PathHashOf("absent")},
         [&](const std::string& text) {
@@ -278,7 +289,12 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
             std::this_thread::sleep_for(std::chrono::microseconds(text.size() == 8 ? 20 : 0));
             return testing::LibraryHash()(text);
         },
-        3, [&](const SearchProgress&) { ++shown; });
+        3,
+        [&](const SearchProgress& progress) {
+            ++shown;
+            last = progress;
+        });
+    search.ExpectBytes(1234);
     search.Add(set);
     const SearchResult result = search.Finish();
     EXPECT_EQ(calls.load(), 50000);
@@ -291,6 +307,10 @@ TEST(CandidateSearchTest, TriesEveryCandidateOnceAndShowsProgress) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"n0", "n49999"}));
     EXPECT_GT(shown, 0);
+    // The total is known from the first set on; the bytes as told.
+    EXPECT_EQ(last.Queued, 50000u);
+    EXPECT_LE(last.Tried, last.Queued);
+    EXPECT_EQ(last.BytesToHarvest, 1234u);
 }
 
 } // namespace

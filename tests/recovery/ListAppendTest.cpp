@@ -4,7 +4,16 @@
 #include "platform/FileErrors.h"
 #include "support/CoreFixture.h"
 
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace gritwheel {
 namespace {
@@ -114,6 +123,60 @@ TEST(ChooseNamesTest, OnlyAHashsOneNameAndMadeOnesOnlyWhenAccepted) {
     EXPECT_EQ(all.Conflicts, 1u);
     EXPECT_EQ(all.MadeLeftOut, 0u);
 }
+
+#ifndef _WIN32
+// Another run holds the list while it replaces it with a grown one: this append waits, then reads
+// the grown list, so that neither run's lines are lost.
+TEST(AppendLinesLockTest, AnAppendWaitsForOneInProgressAndKeepsItsLines) {
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "old.txt\n");
+    const int held = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    std::thread other([&] { AppendLinesToList(list, {"mine.dds", "theirs.dds"}); });
+    // What the run holding the lock writes, by rename as an append does.
+    WriteFile(folder / "grown.list", "old.txt\ntheirs.dds\n");
+    std::filesystem::rename(folder.Path() / "grown.list", list);
+    ::close(held);
+    other.join();
+    EXPECT_EQ(ReadFile(list), "old.txt\ntheirs.dds\nmine.dds\n");
+}
+
+// Run by root on a user's list, the grown list is still the user's, with its mode.
+TEST(AppendLinesOwnerTest, TheListKeepsItsOwnerGroupAndMode) {
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "old.txt\n");
+    if (::chown(list.c_str(), 12345, 23456) != 0) {
+        GTEST_SKIP() << "only root can give a file to another user";
+    }
+    ASSERT_EQ(::chmod(list.c_str(), 0640), 0);
+    AppendLinesToList(list, {"new.dds"});
+    struct stat after {};
+    ASSERT_EQ(::stat(list.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, 12345u);
+    EXPECT_EQ(after.st_gid, 23456u);
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadFile(list), "old.txt\nnew.dds\n");
+}
+
+// A replacement would cut the other names off the list: the append is refused, saying why.
+TEST(AppendLinesOwnerTest, AListWithAnotherHardLinkIsRefused) {
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "old.txt\n");
+    ASSERT_EQ(::link(list.c_str(), (folder / "other.list").c_str()), 0);
+    try {
+        AppendLinesToList(list, {"new.dds"});
+        ADD_FAILURE() << "appended";
+    } catch (const ListNotAppendable& error) {
+        EXPECT_NE(std::string(error.what()).find("hard link"), std::string::npos) << error.what();
+    }
+    EXPECT_EQ(ReadFile(list), "old.txt\n");
+    EXPECT_EQ(ReadFile(folder / "other.list"), "old.txt\n");
+}
+#endif
 
 } // namespace
 } // namespace gritwheel

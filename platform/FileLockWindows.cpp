@@ -1,0 +1,9 @@
+#include "FileLock.h"
+
+namespace gritwheel {
+
+FileLock::FileLock(const std::string&, bool) {}
+
+FileLock::~FileLock() = default;
+
+} // namespace gritwheel
