@@ -6,6 +6,7 @@
 
 #include <charconv>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 namespace gritwheel {
 
@@ -58,16 +59,16 @@ std::string NameOf(const json& object, const std::string& path) {
 bool IsSavedListing(const std::string& path) {
     const InputFile file(path, Sharing::Readers);
     char bytes[64];
-    const std::size_t got = file.ReadAt(0, bytes, sizeof bytes);
-    for (std::size_t i = 0; i < got; ++i) {
-        if (bytes[i] == '[') {
-            return true;
-        }
-        if (bytes[i] != ' ' && bytes[i] != '\t' && bytes[i] != '\n' && bytes[i] != '\r') {
-            return false;
-        }
+    const std::string_view head(bytes, file.ReadAt(0, bytes, sizeof bytes));
+    // "[" then "{" or "]", white space between: an archive whose first byte is "[" has a
+    // zero or a count's byte next.
+    const std::string_view blanks = " \t\r\n";
+    const std::size_t open = head.find_first_not_of(blanks);
+    if (open == std::string_view::npos || head[open] != '[') {
+        return false;
     }
-    return false;
+    const std::size_t next = head.find_first_not_of(blanks, open + 1);
+    return next == std::string_view::npos || head[next] == '{' || head[next] == ']';
 }
 
 std::vector<ListedEntry> ReadSavedListing(const std::string& path) {

@@ -15,8 +15,8 @@ public:
 };
 
 // Whether the file is a saved listing (`list --format json --digest`) rather than an archive:
-// its first byte other than white space opens a JSON array, which no archive header of
-// entries does in practice. Raises CannotOpenFile.
+// it opens a JSON array of objects (or an empty one), as no archive header does. Raises
+// CannotOpenFile.
 bool IsSavedListing(const std::string& path);
 
 // The entries of a saved listing, each with its digest. Raises CannotOpenFile and

@@ -238,6 +238,33 @@ TEST_F(ArchiveDiffTest, RejectedAndUnreadableOldSidesAreErrors) {
     }
 }
 
+// A listing opens a JSON array of objects; an archive whose first byte is "[" is an archive.
+TEST_F(ArchiveDiffTest, SavedListingsAreToldFromArchives) {
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        bool Listing;
+    };
+    gritwheel::XpacHeader bracketHeader;
+    bracketHeader.FirstWord = '[';
+    const std::vector<Case> cases = {
+        {"a listing", "[\n  {\"name\": \"a\"}\n]\n", true},
+        {"an empty listing", "[]\n", true},
+        {"blanks first", " \r\n\t[ {", true},
+        {"an archive", BuildArchive({E("a.txt", "AAA")}, false), false},
+        {"an archive whose first byte is [", gritwheel::testing::RawArchive(bracketHeader, {}),
+         false},
+        {"an empty file", "", false},
+        {"a text", "hello", false},
+    };
+    const std::string path = temp_ / "old";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFile(path, c.Bytes);
+        EXPECT_EQ(gritwheel::IsSavedListing(path), c.Listing);
+    }
+}
+
 // A name that is not UTF-8 comes back from its bytes.
 TEST_F(ArchiveDiffTest, SavedListingNameBytesAreTheName) {
     const std::string listing = temp_ / "old.json";
