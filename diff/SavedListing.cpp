@@ -72,7 +72,11 @@ bool IsSavedListing(const std::string& path) {
 }
 
 std::vector<ListedEntry> ReadSavedListing(const std::string& path) {
-    const json listing = json::parse(ReadWholeFile(path), nullptr, false);
+    return SavedListingFromText(ReadWholeFile(path), path);
+}
+
+std::vector<ListedEntry> SavedListingFromText(const std::string& text, const std::string& path) {
+    const json listing = json::parse(text, nullptr, false);
     if (listing.is_discarded() || !listing.is_array()) {
         throw SavedListingError(path, "not a JSON array");
     }

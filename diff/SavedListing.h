@@ -22,5 +22,7 @@ bool IsSavedListing(const std::string& path);
 // The entries of a saved listing, each with its digest. Raises CannotOpenFile and
 // SavedListingError.
 std::vector<ListedEntry> ReadSavedListing(const std::string& path);
+// The same from the listing's text; `path` names it in the errors.
+std::vector<ListedEntry> SavedListingFromText(const std::string& text, const std::string& path);
 
 } // namespace gritwheel
