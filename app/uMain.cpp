@@ -6,6 +6,7 @@
 #include "DisplayText.h"
 #include "FormFace.h"
 #include "MainIcon.h"
+#include "PackFolder.h"
 #include "ReadOnlyEdit.h"
 #include "StandardErrorBox.h"
 #include "TpBar.h"
@@ -27,7 +28,15 @@
 
 namespace {
 
-enum MenuId { kOpen1 = wxID_HIGHEST + 1, kExit1, kReloadBase1, kAbout1, kUnpackTo1, kFindNames1 };
+enum MenuId {
+    kOpen1 = wxID_HIGHEST + 1,
+    kExit1,
+    kReloadBase1,
+    kAbout1,
+    kUnpackTo1,
+    kFindNames1,
+    kPackFolder1
+};
 
 // An entry this long shows how much of it is copied.
 constexpr std::uint64_t kLongEntryBytes = std::uint64_t{64} << 20;
@@ -75,6 +84,7 @@ void TpMain::CreateMenu() {
     ools1 = new wxMenu;
     ReloadBase1 = ools1->Append(kReloadBase1, "&Reload Base");
     FindNames1 = ools1->Append(kFindNames1, "&Find Names...");
+    PackFolder1 = ools1->Append(kPackFolder1, "&Pack Folder...");
     Help1 = new wxMenu;
     About1 = Help1->Append(kAbout1, "&About");
     pMenu->Append(File1, "&File");
@@ -87,6 +97,7 @@ void TpMain::CreateMenu() {
     Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
     Bind(wxEVT_MENU, &TpMain::FindNames1Click, this, kFindNames1);
     Bind(wxEVT_MENU, &TpMain::About1Click, this, kAbout1);
+    Bind(wxEVT_MENU, &TpMain::PackFolder1Click, this, kPackFolder1);
 }
 
 void TpMain::CreateControls() {
@@ -235,6 +246,17 @@ void TpMain::FindNames() {
     }
     gritwheel::AppendLinesToList(gritwheel::ListFilePathIn(programFolder_), names);
     LoadNameBase();
+}
+
+void TpMain::PackFolder1Click(wxCommandEvent&) {
+    RunWork([this] {
+        gritwheel::GuardHandler(this, [this] {
+            const gritwheel::HashRoutine hash = [this](const std::string& text) {
+                return hashLibrary_.Hash(text);
+            };
+            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, ChosenPath);
+        });
+    });
 }
 
 void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {

@@ -45,6 +45,7 @@ public:
     wxMenu* ools1 = nullptr;
     wxMenuItem* ReloadBase1 = nullptr;
     wxMenuItem* FindNames1 = nullptr;
+    wxMenuItem* PackFolder1 = nullptr;
     wxMenu* Help1 = nullptr;
     wxMenuItem* About1 = nullptr;
     TpBar* pBar = nullptr;
@@ -55,8 +56,9 @@ public:
     // Created by start-up after this window; owned by it as a child.
     TpAbout* pAbout = nullptr;
 
-    // Gives the path chosen in OD after it returned OK. The GTK dialog keeps its choice to
-    // itself when a test answers it, so tests put the path in here.
+    // Gives the path chosen in OD, and in turn in Pack Folder's dialogs, after it returned OK.
+    // The GTK dialog keeps its choice to itself when a test answers it, so tests put the path in
+    // here.
     std::function<wxString()> ChosenPath;
     // The same for the folder chosen in Unpack To's folder dialog.
     std::function<wxString()> ChosenFolder;
@@ -85,6 +87,7 @@ public:
     void About1Click(wxCommandEvent& event);
     void ReloadBase1Click(wxCommandEvent& event);
     void FindNames1Click(wxCommandEvent& event);
+    void PackFolder1Click(wxCommandEvent& event);
 
 private:
     void CreateMenu();

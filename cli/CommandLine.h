@@ -18,7 +18,8 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, diff, hash, names, unknown, discover, help, version
+    std::string Command; // unpack, list, diff, hash, names, unknown, discover, pack, info, help,
+                         // version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
     std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
@@ -37,8 +38,12 @@ struct CommandLine {
     unsigned Rounds = 1;
     std::uint64_t MaxCandidates = 0;     // 0: the default
     std::vector<std::string> MergePaths; // names --merge
-    bool All = false;                    // diff --all: the same entries too
-    bool Digest = false;                 // list --digest
+    // pack --like, --add, --compact
+    std::string LikePath;
+    bool Add = false;
+    bool Compact = false;
+    bool All = false;    // diff --all: the same entries too
+    bool Digest = false; // list --digest
     // unpack's and list's selection: --only, --exclude, --ignore-case, --unknown, --type and
     // --changed-since
     std::vector<std::string> Only;

@@ -2,6 +2,7 @@
 
 #include "Commands.h"
 #include "DiffCommand.h"
+#include "PackCommands.h"
 #include "RecoveryCommands.h"
 
 #include <algorithm>
@@ -101,6 +102,32 @@ const std::vector<CommandDefinition>& Table() {
                     "keeping its old lines as they are",
             .Run = RunDiscover,
             .Check = CheckDiscover,
+        },
+        {
+            .Name = "pack",
+            .Operand = "FOLDER NEW",
+            .MinOperands = 2,
+            .MaxOperands = 2,
+            .Help = "put FOLDER, a tree unpack made of ORIGINAL and then changed, back into the "
+                    "new\n"
+                    "archive NEW: unchanged entries, unknown fields and every byte no changed "
+                    "file\n"
+                    "covers stay as in ORIGINAL; --add packs files that name no entry as new "
+                    "entries,\n"
+                    "--compact lays every entry out again in offset order",
+            .Run = RunPack,
+            .Check = CheckPack,
+        },
+        {
+            .Name = "info",
+            .Operand = "ARCHIVE",
+            .MinOperands = 1,
+            .MaxOperands = 1,
+            .Help = "what the archive's layout shows: byte order, table end, data start, "
+                    "alignment,\n"
+                    "gaps, shared and overlapping ranges, what the fifth words and header words "
+                    "hold",
+            .Run = RunInfo,
         },
     };
     return table;

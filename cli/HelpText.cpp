@@ -34,15 +34,15 @@ std::string UsageOf(const CommandDefinition& command) {
         if (taken == nullptr) {
             continue;
         }
-        std::string part = "[" + std::string(option.Long);
+        std::string part = std::string(option.Long);
         if (!option.Value.empty()) {
             part += " " + std::string(ValueFor(option, *taken));
         }
-        parts.push_back(part + (option.Repeats ? "]..." : "]"));
+        parts.push_back(taken->Required ? part : "[" + part + (option.Repeats ? "]..." : "]"));
     }
     if (!command.Operand.empty()) {
         const std::string operand =
-            std::string(command.Operand) + (command.MaxOperands > command.MinOperands ? "..." : "");
+            std::string(command.Operand) + (command.MaxOperands == kAnyCount ? "..." : "");
         parts.push_back(command.MinOperands == 0 ? "[" + operand + "]" : operand);
     }
     std::string usage = "  " + std::string(command.Name);

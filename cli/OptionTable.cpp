@@ -45,7 +45,8 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--names",
             .Value = "FILE",
-            .Commands = {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}},
+            .Commands =
+                {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}, {"pack"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
                     "given again, the lists are read one after the other, earlier ones winning",
             .Manual = "The name list to use instead of\n"
@@ -256,7 +257,7 @@ const std::vector<OptionDefinition>& Table() {
             .Long = "--format",
             .Value = "table|tsv|json",
             .ValueIsWords = true,
-            .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}},
+            .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}, {"info"}},
             .Manual = "How\n"
                       ".BR list ,\n"
                       ".BR diff ,\n"
@@ -436,11 +437,46 @@ const std::vector<OptionDefinition>& Table() {
                 },
         },
         {
+            .Long = "--like",
+            .Value = "ORIGINAL",
+            .Commands = {{"pack", {}, true}},
+            .Help = "pack: the archive FOLDER was unpacked from; the new one starts as its copy",
+            .Manual = "With\n"
+                      ".BR pack :\n"
+                      "the archive the folder was unpacked from. The new archive starts as its "
+                      "copy; it is needed.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.LikePath = value; },
+        },
+        {
+            .Long = "--add",
+            .Commands = {{"pack"}},
+            .Help = "pack: files that name no entry become new entries at the table's end",
+            .Manual = "With\n"
+                      ".BR pack :\n"
+                      "a file that names no entry becomes a new entry at the table's end, "
+                      "instead of being left out.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Add = true; },
+        },
+        {
+            .Long = "--compact",
+            .Commands = {{"pack"}},
+            .Help = "pack: lay every entry out again in offset order, without the gaps",
+            .Manual = "With\n"
+                      ".BR pack :\n"
+                      "every entry is laid out again in offset order, at the original's "
+                      "alignment, without its gaps.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Compact = true; },
+        },
+        {
             .Long = "--quiet",
-            .Commands = {{"unpack"}, {"discover"}},
-            .Help = "unpack, discover: no progress bar or line",
+            .Commands = {{"unpack"}, {"discover"}, {"pack"}},
+            .Help = "unpack, discover, pack: no progress bar or line",
             .Manual = "No progress bar\n"
-                      ".RB ( unpack )\n"
+                      ".RB ( unpack ,\n"
+                      ".BR pack )\n"
                       "or progress line\n"
                       ".RB ( discover ).\n",
             .Take = [](CommandLine& line, std::string_view,

@@ -14,6 +14,8 @@ namespace gritwheel::cli {
 struct TakenBy {
     std::string_view Command;
     std::string_view Value = {};
+    // The command cannot go without it (its Check says so); the usage shows it unbracketed.
+    bool Required = false;
 };
 
 enum class OptionKind {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Interruption.h"
+#include "TemporaryNameRegistry.h"
 
 #include <cstdint>
 #include <optional>

@@ -20,6 +20,14 @@ std::size_t AfterLastFolderEnd(std::string_view path) {
 }
 } // namespace
 
+bool IsTopOfFolderChain(std::string_view folder) {
+#ifdef _WIN32
+    return folder.size() < 3;
+#else
+    return folder.empty();
+#endif
+}
+
 std::string WithSeparator(std::string path) {
     if (path.empty() || !EndsFolderPart(path.back())) {
         path += kPathSeparator;

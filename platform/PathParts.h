@@ -39,6 +39,9 @@ template <class Visit> void ForEachFolderPart(std::string_view folder, Visit&& v
 std::string FolderPart(std::string_view path);
 // Everything after the last folder end; the whole text when there is none.
 std::string FilePart(std::string_view path);
+// Whether a folder path without its closing folder end leaves nothing to make: an empty one, and
+// on Windows also a drive such as "C:" (or any text shorter than three characters).
+bool IsTopOfFolderChain(std::string_view folder);
 // The path with a folder end after it, unless it has one.
 std::string WithSeparator(std::string path);
 // The path made absolute against the current folder, without resolving links.

@@ -1,9 +1,9 @@
 #include "TemporaryNameRegistry.h"
 
-#include "Interruption.h"
 #include "WriterLimit.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>

@@ -16,15 +16,9 @@ bool FolderChain::Ensure(const std::string& folder) {
     if (!dir.empty() && EndsFolderPart(dir.back())) {
         dir.pop_back();
     }
-#ifdef _WIN32
-    if (dir.size() < 3) { // a drive such as C:
+    if (IsTopOfFolderChain(dir)) {
         return true;
     }
-#else
-    if (dir.empty()) {
-        return true;
-    }
-#endif
     if (known_.contains(dir)) {
         return true;
     }

@@ -22,21 +22,19 @@ using gritwheel::testing::ThrownText;
 
 // A value each option takes.
 const std::map<std::string, std::string> kGoodValue = {
-    {"--names", "my.list"},
-    {"--output", "out"},
-    {"--jobs", "4"},
-    {"--from", "game.exe"},
-    {"--format", "tsv"},
-    {"--accept", "made"},
-    {"--threads", "2"},
-    {"--append-to", "guesses.list"},
-    {"--rounds", "3"},
-    {"--max-candidates", "1000"},
-    {"--merge", "other.list"},
-    {"--only", "**.dds"},
-    {"--exclude", "a/*"},
-    {"--type", "dds"},
-    {"--changed-since", "old.xpac"},
+    {"--names", "my.list"},    {"--output", "out"},
+    {"--jobs", "4"},           {"--from", "game.exe"},
+    {"--format", "tsv"},       {"--accept", "made"},
+    {"--threads", "2"},        {"--append-to", "guesses.list"},
+    {"--rounds", "3"},         {"--max-candidates", "1000"},
+    {"--merge", "other.list"}, {"--like", "game.xpac"},
+    {"--only", "**.dds"},      {"--exclude", "a/*"},
+    {"--type", "dds"},         {"--changed-since", "old.xpac"},
+};
+
+// The options a command cannot go without, given before the one tried.
+const std::map<std::string, std::vector<std::string>> kRequired = {
+    {"pack", {"--like", "game.xpac"}},
 };
 
 TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
@@ -59,6 +57,10 @@ TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
                 }
                 if (option.Long == "--accept") {
                     args.push_back("--append");
+                }
+                if (const auto required = kRequired.find(std::string(command.Name));
+                    required != kRequired.end() && name != required->second.front()) {
+                    args.insert(args.begin() + 1, required->second.begin(), required->second.end());
                 }
                 args.resize(args.size() + command.MinOperands, "a.xpac");
                 const std::string refused =

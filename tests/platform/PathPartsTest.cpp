@@ -68,6 +68,22 @@ TEST(PathPartsTest, FolderPartsLeaveOutEmptyAndDotParts) {
     }
 }
 
+TEST(PathPartsTest, AFolderChainStopsAtNothingOrADrive) {
+#ifdef _WIN32
+    const bool driveIsTop = true;
+#else
+    const bool driveIsTop = false;
+#endif
+    const struct {
+        const char* folder;
+        bool top;
+    } cases[] = {
+        {"", true}, {"C:", driveIsTop}, {"ab", driveIsTop}, {"abc", false}, {"a", driveIsTop}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTopOfFolderChain(c.folder), c.top) << c.folder;
+    }
+}
+
 TEST(PathPartsTest, AbsolutePathKeepsAbsolutePathsAndAnchorsRelativeOnes) {
 #ifdef _WIN32
     EXPECT_EQ(AbsolutePath("C:\\x\\y.xpac"), "C:\\x\\y.xpac");

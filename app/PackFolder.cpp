@@ -1,0 +1,110 @@
+#include "PackFolder.h"
+
+#include "AppTexts.h"
+#include "DisplayText.h"
+#include "EventPump.h"
+#include "TpBar.h"
+#include "pack/PackRun.h"
+#include "platform/PathParts.h"
+#include "xpac/OutputNames.h"
+
+#include <wx/dirdlg.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace gritwheel {
+
+namespace {
+class WindowProgress : public PackProgress {
+public:
+    WindowProgress(wxFrame& window, TpBar& bar, EventPump& pump, std::string caption)
+        : window_(window), bar_(bar), pump_(pump), caption_(std::move(caption)) {}
+
+    void Compared(std::uint32_t done, std::uint32_t count) override {
+        if (pump_.Due()) {
+            window_.SetTitle(DisplayText(caption_ + " [" + std::to_string(done) + "/" +
+                                         std::to_string(count) + "]"));
+            bar_.SetPanelText(1, "Comparing");
+            pump_.RunPendingEvents();
+        }
+    }
+    void Written(std::uint64_t done, std::uint64_t total) override {
+        if (pump_.Due()) {
+            window_.SetTitle(DisplayText(caption_ + " [" + std::to_string(done / 1024) + "/" +
+                                         std::to_string(total / 1024) + " KiB]"));
+            bar_.SetPanelText(1, "Writing");
+            pump_.RunPendingEvents();
+        }
+    }
+
+private:
+    wxFrame& window_;
+    TpBar& bar_;
+    EventPump& pump_;
+    std::string caption_;
+};
+
+std::string SummaryText(const PackSummary& summary) {
+    std::string text = std::to_string(summary.Unchanged) + " entries unchanged\n" +
+                       std::to_string(summary.InPlace) + " changed in place\n" +
+                       std::to_string(summary.Moved) + " moved to the end\n" +
+                       std::to_string(summary.Added) + " added\n" +
+                       std::to_string(summary.FromOriginal) + " taken from the original\n" +
+                       std::to_string(summary.BytesWritten) + " bytes written";
+    if (!summary.LeftOut.empty()) {
+        text += "\n\nLeft out, naming no entry: " + std::to_string(summary.LeftOut.size()) +
+                " files, the first \"" + summary.LeftOut.front() + "\"";
+    }
+    for (const std::string& updated : summary.Updated) {
+        text += "\nComputed anew: " + updated;
+    }
+    return text;
+}
+} // namespace
+
+std::string FolderOfferedFor(const std::string& originalPath) {
+    std::string folder = OutRoot(originalPath);
+    folder.pop_back(); // the separator
+    return folder;
+}
+
+bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const HashRoutine& hash,
+                   EventPump& pump, const std::function<wxString()>& chosenPath) {
+    const auto chosen = [&chosenPath](const auto& dialog) {
+        return chosenPath ? chosenPath() : dialog.GetPath();
+    };
+    wxFileDialog original(&window, "Original archive", "", "", "XPAC archives (*.xpac)|*.xpac",
+                          wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (original.ShowModal() != wxID_OK) {
+        return false;
+    }
+    const wxString originalText = chosen(original);
+    const std::string originalPath = PathBytes(originalText);
+    wxDirDialog folder(&window, "Folder to pack", PathText(FolderOfferedFor(originalPath)),
+                       wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
+    if (folder.ShowModal() != wxID_OK) {
+        return false;
+    }
+    const wxString folderText = chosen(folder);
+    wxFileName suggested(originalText);
+    suggested.SetName(suggested.GetName() + "-packed");
+    wxFileDialog target(&window, "New archive", suggested.GetPath(), suggested.GetFullName(),
+                        "XPAC archives (*.xpac)|*.xpac", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (target.ShowModal() != wxID_OK) {
+        return false;
+    }
+    const std::string newPath = PathBytes(chosen(target));
+    WindowProgress progress(window, bar, pump,
+                            std::string(kAppTitle) + " - [" + FilePart(newPath) + "]");
+    const PackSummary summary = PackArchive(
+        {originalPath, PathBytes(folderText), newPath, false, false}, base, hash, progress);
+    bar.SetPanelText(1, "");
+    window.SetTitle(DisplayText(std::string(kAppTitle) + " - [" + FilePart(newPath) + "]"));
+    wxMessageDialog box(&window, DisplayText(SummaryText(summary)), "Information",
+                        wxOK | wxICON_INFORMATION | wxCENTRE);
+    box.ShowModal();
+    return true;
+}
+
+} // namespace gritwheel

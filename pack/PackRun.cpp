@@ -1,0 +1,560 @@
+#include "PackRun.h"
+
+#include "ArchiveFacts.h"
+#include "ArchiveImage.h"
+#include "DataCrc.h"
+#include "HoleCopy.h"
+#include "PackErrors.h"
+#include "TreeFiles.h"
+#include "namebase/HexText.h"
+#include "platform/FileErrors.h"
+#include "platform/InputFile.h"
+#include "platform/NewFile.h"
+#include "platform/PathParts.h"
+#include "xpac/OutputNames.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+
+namespace gritwheel {
+
+namespace {
+constexpr std::uint64_t kLargestOffset = 0xFFFFFFFFu;
+
+std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
+    return (value + alignment - 1) / alignment * alignment;
+}
+
+// Data that comes from the tree.
+struct TreeData {
+    std::string Path; // absolute
+    std::uint64_t Size = 0;
+};
+
+// A run of the new archive's bytes behind its table: from the original, or a tree file.
+struct Piece {
+    std::uint64_t At = 0;
+    std::uint64_t Size = 0;
+    std::optional<std::size_t> Tree; // none: the original's bytes from From
+    std::uint64_t From = 0;
+};
+
+// The entries of one file of the tree, in table order.
+struct FileGroup {
+    std::string RelativePath;
+    std::vector<std::uint32_t> Entries;
+    std::optional<std::size_t> Changed; // the tree data when the file differs from the stored bytes
+};
+
+class Packer {
+public:
+    Packer(const PackRequest& request, const NameBase& base, const HashRoutine& hash,
+           PackProgress& progress)
+        : request_(request), base_(base), hash_(hash), progress_(progress),
+          newPath_(AbsolutePath(request.NewPath)), archive_(AbsolutePath(request.Original)),
+          tree_(request.Folder) {}
+
+    PackSummary Run() {
+        RefuseTheOriginal();
+        facts_ = AnalyseArchive(archive_);
+        records_ = archive_.Entries();
+        MatchFiles();
+        CompareFiles();
+        AddFiles();
+        if (request_.Compact) {
+            LayOutAgain();
+        } else {
+            LayOutOverOriginal();
+        }
+        SetFifthWords();
+        const std::vector<unsigned char> head = NewHead();
+        Write(head);
+        return summary_;
+    }
+
+private:
+    std::string Label(std::uint32_t index) const {
+        return "entry " + std::to_string(index + 1) + " of " + std::to_string(records_.size()) +
+               " \"" + names_[index] + "\"";
+    }
+
+    void RefuseTheOriginal() const {
+        std::error_code error;
+        if (std::filesystem::equivalent(std::filesystem::path(newPath_),
+                                        std::filesystem::path(archive_.Path()), error)) {
+            throw PackRefusal("\"" + request_.NewPath +
+                              "\" is the original archive itself; the packed archive needs a "
+                              "name of its own");
+        }
+    }
+
+    bool IsArchiveOfThisPack(const std::string& path) const {
+        std::error_code error;
+        const std::filesystem::path file(path);
+        return std::filesystem::equivalent(file, std::filesystem::path(newPath_), error) ||
+               std::filesystem::equivalent(file, std::filesystem::path(archive_.Path()), error);
+    }
+
+    void MatchFiles() {
+        std::map<std::string, std::size_t> groupOf;
+        names_.reserve(records_.size());
+        for (std::uint32_t i = 0; i < records_.size(); ++i) {
+            const ResolvedEntryName name =
+                ResolveOutputName(base_, records_[i].NameHash, tree_.Root());
+            names_.push_back(name.Name);
+            std::optional<std::string> file;
+            if (name.Known) {
+                const std::string path = EntryPath(name.Name);
+                if (tree_.Has(path)) {
+                    file = path;
+                }
+            } else {
+                file = tree_.UnknownFileFor(records_[i].NameHash);
+            }
+            if (!file) {
+                ++summary_.FromOriginal;
+                continue;
+            }
+            tree_.Claim(*file);
+            const auto [group, added] = groupOf.emplace(*file, groups_.size());
+            if (added) {
+                groups_.push_back({*file, {}, std::nullopt});
+            }
+            groups_[group->second].Entries.push_back(i);
+        }
+    }
+
+    // Whether the file holds exactly the entry's stored bytes.
+    bool SameAsStored(const InputFile& file, const XpacEntry& entry) {
+        if (file.Size() != entry.DataSize) {
+            return false;
+        }
+        if (entry.DataSize == 0) {
+            return true; // wherever its offset points
+        }
+        if (LiesOutside(entry, archive_.Size())) {
+            return false;
+        }
+        constexpr std::size_t kBlock = std::size_t{1} << 20;
+        stored_.resize(std::min<std::size_t>(entry.DataSize, kBlock));
+        fromTree_.resize(stored_.size());
+        for (std::uint64_t done = 0; done < entry.DataSize;) {
+            const std::size_t wanted =
+                static_cast<std::size_t>(std::min<std::uint64_t>(entry.DataSize - done, kBlock));
+            if (archive_.File().ReadAt(entry.DataOffset + done, stored_.data(), wanted) < wanted ||
+                file.ReadAt(done, fromTree_.data(), wanted) < wanted) {
+                throw StreamReadError();
+            }
+            if (!std::equal(stored_.begin(), stored_.begin() + static_cast<std::ptrdiff_t>(wanted),
+                            fromTree_.begin())) {
+                return false;
+            }
+            done += wanted;
+        }
+        return true;
+    }
+
+    void CompareFiles() {
+        const std::uint32_t count = static_cast<std::uint32_t>(groups_.size());
+        for (std::uint32_t g = 0; g < count; ++g) {
+            FileGroup& group = groups_[g];
+            // Unpack leaves the last of several entries of one name in the file.
+            const XpacEntry& last = records_[group.Entries.back()];
+            const std::string path = tree_.Root() + group.RelativePath;
+            const InputFile file(path);
+            if (SameAsStored(file, last)) {
+                summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
+            } else {
+                RefuseChange(group, file.Size());
+                group.Changed = treeData_.size();
+                treeData_.push_back({path, file.Size()});
+            }
+            progress_.Compared(g + 1, count);
+        }
+    }
+
+    void RefuseChange(const FileGroup& group, std::uint64_t size) const {
+        if (size > kLargestOffset) {
+            throw PackRefusal("\"" + group.RelativePath + "\" holds " + std::to_string(size) +
+                              " bytes; an entry holds at most 4 GiB - 1");
+        }
+        for (const std::uint32_t i : group.Entries) {
+            const XpacEntry& entry = records_[i];
+            if (entry.ZSize != entry.DataSize) {
+                throw PackRefusal(
+                    "\"" + group.RelativePath + "\" changed, but " + Label(i) + " (hash " +
+                    HexText8(entry.NameHash) + ") may be stored compressed: its ZSize " +
+                    std::to_string(entry.ZSize) + " differs from its size " +
+                    std::to_string(entry.DataSize) + ", and packing does not compress");
+            }
+        }
+    }
+
+    void AddFiles() {
+        std::map<PathHash, std::uint32_t> existing;
+        for (std::uint32_t i = 0; i < records_.size(); ++i) {
+            existing.emplace(records_[i].NameHash, i);
+        }
+        const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
+        for (const std::string& path : tree_.Unclaimed()) {
+            if (IsArchiveOfThisPack(tree_.Root() + path)) {
+                continue; // a pack into the folder itself, run again
+            }
+            if (!request_.Add) {
+                summary_.LeftOut.push_back(path);
+                continue;
+            }
+            const std::optional<PathHash> unknown = HashOfUnknownName(path);
+            const PathHash hash = unknown ? *unknown : hash_(HashedText(ListFormOf(path)));
+            if (const auto same = existing.find(hash); same != existing.end()) {
+                throw PackRefusal("\"" + path + "\" cannot be added: its hash " + HexText8(hash) +
+                                  " is that of " +
+                                  (same->second < original
+                                       ? Label(same->second)
+                                       : "\"" + names_[same->second] + "\", added before"));
+            }
+            const InputFile file(tree_.Root() + path);
+            if (file.Size() > kLargestOffset) {
+                throw PackRefusal("\"" + path + "\" holds " + std::to_string(file.Size()) +
+                                  " bytes; an entry holds at most 4 GiB - 1");
+            }
+            existing.emplace(hash, static_cast<std::uint32_t>(records_.size()));
+            XpacEntry entry;
+            entry.NameHash = hash;
+            entry.DataSize = static_cast<std::uint32_t>(file.Size());
+            entry.ZSize = entry.DataSize;
+            added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
+            treeData_.push_back({tree_.Root() + path, file.Size()});
+            records_.push_back(entry);
+            names_.push_back(ListFormOf(path));
+            ++summary_.Added;
+        }
+    }
+
+    std::uint64_t NewTableEnd() const {
+        return kXpacHeaderSize + std::uint64_t{records_.size()} * kXpacEntrySize;
+    }
+
+    void SetOffset(std::uint32_t index, std::uint64_t offset) {
+        if (offset > kLargestOffset) {
+            throw PackRefusal(Label(index) + " would start at byte " + std::to_string(offset) +
+                              ", beyond the 4 GiB - 1 that an offset can hold");
+        }
+        records_[index].DataOffset = static_cast<std::uint32_t>(offset);
+    }
+
+    void SetData(const FileGroup& group, std::uint64_t offset) {
+        for (const std::uint32_t i : group.Entries) {
+            SetOffset(i, offset);
+            records_[i].DataSize = static_cast<std::uint32_t>(treeData_[*group.Changed].Size);
+            records_[i].ZSize = records_[i].DataSize;
+        }
+    }
+
+    // Appends tree data at the alignment behind `end`; returns where it went.
+    std::uint64_t Append(std::size_t tree, std::uint64_t& end) {
+        const std::uint64_t at = AlignUp(end, facts_.Alignment);
+        pieces_.push_back({at, treeData_[tree].Size, tree, 0});
+        end = at + treeData_[tree].Size;
+        return at;
+    }
+
+    // A changed file may take its old range when the range is its entries' alone and it fits.
+    bool FitsInPlace(
+        const FileGroup& group, const std::set<std::uint32_t>& overlapping,
+        const std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t>& sharing) const {
+        const std::vector<XpacEntry>& stored = archive_.Entries();
+        const XpacEntry& first = stored[group.Entries.front()];
+        const std::uint64_t size = treeData_[*group.Changed].Size;
+        if (size > first.DataSize || first.DataOffset < archive_.TableEnd() ||
+            LiesOutside(first, archive_.Size())) {
+            return false;
+        }
+        for (const std::uint32_t i : group.Entries) {
+            if (stored[i].DataOffset != first.DataOffset || stored[i].DataSize != first.DataSize ||
+                overlapping.contains(i)) {
+                return false;
+            }
+        }
+        return first.DataSize == 0 ||
+               sharing.at({first.DataOffset, first.DataSize}) == group.Entries.size();
+    }
+
+    void LayOutOverOriginal() {
+        const std::uint32_t original = static_cast<std::uint32_t>(archive_.Entries().size());
+        const std::uint64_t oldTableEnd = archive_.TableEnd();
+        const std::uint64_t shift =
+            added_.empty() ? 0 : AlignUp(NewTableEnd() - oldTableEnd, facts_.Alignment);
+        std::set<std::uint32_t> overlapping;
+        for (const EntryPair& pair : facts_.Overlapping) {
+            overlapping.insert(pair.First - 1);
+            overlapping.insert(pair.Second - 1);
+        }
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> sharing;
+        for (std::uint32_t i = 0; i < original; ++i) {
+            const XpacEntry& entry = records_[i];
+            if (entry.DataSize != 0) {
+                ++sharing[{entry.DataOffset, entry.DataSize}];
+            }
+            if (shift == 0) {
+                continue;
+            }
+            if (entry.DataOffset >= oldTableEnd) {
+                SetOffset(i, entry.DataOffset + shift);
+            } else if (entry.DataSize != 0) {
+                throw PackRefusal("Files cannot be added: the data of " + Label(i) +
+                                  " lies inside the header or the table, which grows");
+            }
+        }
+        std::uint64_t end = archive_.Size() + shift;
+        std::vector<Piece> inPlace;
+        for (const FileGroup& group : groups_) {
+            if (!group.Changed) {
+                continue;
+            }
+            const XpacEntry stored = archive_.Entries()[group.Entries.front()];
+            if (FitsInPlace(group, overlapping, sharing)) {
+                inPlace.push_back(
+                    {stored.DataOffset + shift, treeData_[*group.Changed].Size, group.Changed, 0});
+                SetData(group, stored.DataOffset + shift);
+                summary_.InPlace += static_cast<std::uint32_t>(group.Entries.size());
+            } else {
+                SetData(group, Append(*group.Changed, end));
+                summary_.Moved += static_cast<std::uint32_t>(group.Entries.size());
+            }
+        }
+        for (const auto& [index, tree] : added_) {
+            SetOffset(index, Append(tree, end));
+        }
+        // The original's bytes behind its table, with the changed files that fit over them.
+        std::sort(inPlace.begin(), inPlace.end(),
+                  [](const Piece& a, const Piece& b) { return a.At < b.At; });
+        std::uint64_t from = oldTableEnd;
+        for (const Piece& piece : inPlace) {
+            pieces_.push_back({from + shift, piece.At - shift - from, std::nullopt, from});
+            pieces_.push_back(piece);
+            from = piece.At - shift + piece.Size;
+        }
+        pieces_.push_back({from + shift, archive_.Size() - from, std::nullopt, from});
+        end_ = end;
+    }
+
+    void LayOutAgain() {
+        const std::uint32_t original = static_cast<std::uint32_t>(archive_.Entries().size());
+        std::vector<std::optional<std::size_t>> groupOf(original);
+        for (std::size_t g = 0; g < groups_.size(); ++g) {
+            if (groups_[g].Changed) {
+                for (const std::uint32_t i : groups_[g].Entries) {
+                    groupOf[i] = g;
+                }
+            }
+        }
+        std::vector<std::uint32_t> order(original);
+        for (std::uint32_t i = 0; i < original; ++i) {
+            order[i] = i;
+        }
+        const std::vector<XpacEntry>& stored = archive_.Entries();
+        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+            return std::pair(stored[a].DataOffset, stored[a].DataSize) <
+                   std::pair(stored[b].DataOffset, stored[b].DataSize);
+        });
+        std::uint64_t end = NewTableEnd();
+        std::set<std::size_t> placedGroups;
+        std::optional<std::uint32_t> lastCopied; // the last entry whose stored bytes were copied
+        for (const std::uint32_t i : order) {
+            const XpacEntry& entry = stored[i];
+            if (groupOf[i]) {
+                if (placedGroups.insert(*groupOf[i]).second) {
+                    const FileGroup& group = groups_[*groupOf[i]];
+                    SetData(group, Append(*group.Changed, end));
+                    summary_.Moved += static_cast<std::uint32_t>(group.Entries.size());
+                }
+            } else if (entry.DataSize == 0) {
+                SetOffset(i, end);
+            } else if (lastCopied && stored[*lastCopied].DataOffset == entry.DataOffset &&
+                       stored[*lastCopied].DataSize == entry.DataSize) {
+                records_[i].DataOffset = records_[*lastCopied].DataOffset;
+            } else {
+                if (LiesOutside(entry, archive_.Size())) {
+                    throw PackRefusal("The archive cannot be laid out again: the data of " +
+                                      Label(i) + " lies outside the file");
+                }
+                const std::uint64_t at = AlignUp(end, facts_.Alignment);
+                pieces_.push_back({at, entry.DataSize, std::nullopt, entry.DataOffset});
+                SetOffset(i, at);
+                end = at + entry.DataSize;
+                lastCopied = i;
+            }
+        }
+        for (const auto& [index, tree] : added_) {
+            SetOffset(index, Append(tree, end));
+        }
+        end_ = end;
+    }
+
+    std::uint32_t InArchiveOrder(std::uint32_t value, bool bigEndian) const {
+        return bigEndian ? SwapBytes32(value) : value;
+    }
+
+    void SetFifthWords() {
+        const FifthWordFacts& fifth = facts_.FifthWords;
+        switch (fifth.Meaning) {
+        case FifthWordMeaning::Crc32: {
+            std::uint32_t computed = 0;
+            for (const FileGroup& group : groups_) {
+                if (group.Changed) {
+                    const TreeData& data = treeData_[*group.Changed];
+                    const std::uint32_t crc = RangeCrc32(InputFile(data.Path), 0, data.Size);
+                    for (const std::uint32_t i : group.Entries) {
+                        records_[i].FifthWord = InArchiveOrder(crc, fifth.BigEndian);
+                        ++computed;
+                    }
+                }
+            }
+            for (const auto& [index, tree] : added_) {
+                const TreeData& data = treeData_[tree];
+                records_[index].FifthWord =
+                    InArchiveOrder(RangeCrc32(InputFile(data.Path), 0, data.Size), fifth.BigEndian);
+                ++computed;
+            }
+            if (computed != 0) {
+                summary_.Updated.push_back("the fifth word (CRC-32 of the data) of " +
+                                           std::to_string(computed) + " entries");
+            }
+            break;
+        }
+        case FifthWordMeaning::Index:
+            for (const auto& [index, tree] : added_) {
+                records_[index].FifthWord = InArchiveOrder(index + fifth.Value, fifth.BigEndian);
+            }
+            break;
+        case FifthWordMeaning::Constant:
+            for (const auto& [index, tree] : added_) {
+                records_[index].FifthWord = fifth.Value;
+            }
+            break;
+        case FifthWordMeaning::Unknown:
+            summary_.Kept.push_back("the fifth word of every entry (" +
+                                    std::string(added_.empty() ? "" : "0 for the added ones, ") +
+                                    "meaning unknown)");
+            break;
+        case FifthWordMeaning::NoEntries:
+            break;
+        }
+    }
+
+    // The header and the table as they go into the new archive.
+    std::vector<unsigned char> NewHead() {
+        std::array<std::uint32_t, 6> words = archive_.StoredWords();
+        if (!added_.empty()) {
+            words[3] =
+                InArchiveOrder(static_cast<std::uint32_t>(records_.size()), facts_.BigEndian);
+        }
+        ArchiveFacts after = facts_;
+        after.EntryCount = static_cast<std::uint32_t>(records_.size());
+        after.FileSize = end_;
+        after.TableEnd = NewTableEnd();
+        after.DataStart.reset();
+        for (const XpacEntry& entry : records_) {
+            if (entry.DataSize != 0) {
+                after.DataStart = std::min<std::uint64_t>(
+                    after.DataStart.value_or(entry.DataOffset), entry.DataOffset);
+            }
+        }
+        std::set<int> explained{4};
+        for (const HeaderWordMatch& match : facts_.HeaderWords) {
+            if (match.Quantity == LayoutQuantity::Count) {
+                continue; // small numbers meet a count by chance too often to rewrite them
+            }
+            explained.insert(match.Word);
+            const std::uint64_t value = after.QuantityValue(match.Quantity).value_or(0);
+            const std::uint64_t before = facts_.QuantityValue(match.Quantity).value_or(0);
+            if (value == before) {
+                continue;
+            }
+            if (value > kLargestOffset) {
+                throw PackRefusal("Header word " + std::to_string(match.Word) + " holds " +
+                                  std::string(QuantityName(match.Quantity)) + ", which would be " +
+                                  std::to_string(value) + ", beyond the 4 GiB - 1 it can hold");
+            }
+            words[static_cast<std::size_t>(match.Word - 1)] =
+                InArchiveOrder(static_cast<std::uint32_t>(value), match.BigEndian);
+            summary_.Updated.push_back("header word " + std::to_string(match.Word) + " (" +
+                                       std::string(QuantityName(match.Quantity)) + ")");
+        }
+        for (int word = 1; word <= 6; ++word) {
+            if (!explained.contains(word)) {
+                summary_.Kept.push_back(
+                    "header word " + std::to_string(word) + " (" +
+                    HexText8(SwapBytes32(words[static_cast<std::size_t>(word - 1)])) +
+                    " as stored)");
+            }
+        }
+        std::vector<unsigned char> head(static_cast<std::size_t>(NewTableEnd()));
+        XpacHeader stored{words[0], words[1], words[2], words[3], words[4], words[5]};
+        EncodeHeader(stored, false, head.data());
+        for (std::size_t i = 0; i < records_.size(); ++i) {
+            EncodeEntry(records_[i], facts_.BigEndian,
+                        head.data() + kXpacHeaderSize + i * kXpacEntrySize);
+        }
+        return head;
+    }
+
+    void Write(const std::vector<unsigned char>& head) {
+        std::sort(pieces_.begin(), pieces_.end(),
+                  [](const Piece& a, const Piece& b) { return a.At < b.At; });
+        NewFile file(newPath_);
+        HoleWriter out(file);
+        ReadWindow archiveWindow;
+        out.Write(head.data(), head.size());
+        for (const Piece& piece : pieces_) {
+            out.Zeros(piece.At - out.Position());
+            const CopyProgress written = [this, &piece](std::uint64_t done, std::uint64_t) {
+                progress_.Written(piece.At + done, end_);
+            };
+            if (piece.Tree) {
+                // A window of its own: another file may open at the same address.
+                const InputFile source(treeData_[*piece.Tree].Path);
+                ReadWindow window;
+                out.Copy(source, 0, piece.Size, window, written);
+            } else {
+                out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
+            }
+            progress_.Written(out.Position(), end_);
+        }
+        out.Zeros(end_ - out.Position());
+        out.Finish();
+        file.Commit();
+        summary_.BytesWritten = end_;
+    }
+
+    const PackRequest& request_;
+    const NameBase& base_;
+    const HashRoutine& hash_;
+    PackProgress& progress_;
+    std::string newPath_;
+    ArchiveImage archive_;
+    TreeFiles tree_;
+    ArchiveFacts facts_;
+    std::vector<XpacEntry> records_;
+    std::vector<std::string> names_;
+    std::vector<FileGroup> groups_;
+    std::vector<TreeData> treeData_;
+    std::vector<std::pair<std::uint32_t, std::size_t>> added_; // the entry and its tree data
+    std::vector<Piece> pieces_;
+    std::uint64_t end_ = 0;
+    std::vector<unsigned char> stored_;
+    std::vector<unsigned char> fromTree_;
+    PackSummary summary_;
+};
+} // namespace
+
+PackSummary PackArchive(const PackRequest& request, const NameBase& base, const HashRoutine& hash,
+                        PackProgress& progress) {
+    return Packer(request, base, hash, progress).Run();
+}
+
+} // namespace gritwheel

@@ -1,0 +1,99 @@
+#include "TreeFiles.h"
+
+#include "PackErrors.h"
+#include "namebase/NameBase.h"
+#include "platform/FileErrors.h"
+#include "platform/PathParts.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace gritwheel {
+
+namespace {
+namespace fs = std::filesystem;
+
+constexpr std::string_view kUnknownFolder = "__Unknown";
+
+bool IsUpperHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F');
+}
+
+bool IsLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+} // namespace
+
+std::optional<PathHash> HashOfUnknownName(std::string_view relativePath) {
+    const std::string prefix = std::string(kUnknownFolder) + kPathSeparator;
+    if (!relativePath.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    const std::string_view name = relativePath.substr(prefix.size());
+    if (name.size() < 8 || !std::all_of(name.begin(), name.begin() + 8, IsUpperHexDigit)) {
+        return std::nullopt;
+    }
+    const std::string_view extension = name.substr(8);
+    if (!extension.empty() &&
+        (extension.size() < 2 || extension[0] != '.' ||
+         !std::all_of(extension.begin() + 1, extension.end(), IsLetterOrDigit))) {
+        return std::nullopt;
+    }
+    return static_cast<PathHash>(std::stoul(std::string(name.substr(0, 8)), nullptr, 16));
+}
+
+std::string ListFormOf(const std::string& relativePath) {
+    std::string path = relativePath;
+    std::replace(path.begin(), path.end(), kPathSeparator, '/');
+    return path;
+}
+
+TreeFiles::TreeFiles(const std::string& folder) : root_(WithSeparator(AbsolutePath(folder))) {
+    std::error_code error;
+    fs::recursive_directory_iterator walk(fs::path(root_), error);
+    const fs::recursive_directory_iterator end;
+    for (; !error && walk != end; walk.increment(error)) {
+        std::error_code typeError;
+        if (!walk->is_regular_file(typeError)) {
+            continue;
+        }
+        std::string relative = walk->path().lexically_relative(fs::path(root_)).string();
+        if (const auto hash = HashOfUnknownName(relative);
+            hash && relative.size() > kUnknownFolder.size() + 9) {
+            typedUnknowns_.emplace(*hash, relative);
+        }
+        files_.emplace(std::move(relative), false);
+    }
+    if (error) {
+        throw CannotOpenFolder(root_, error);
+    }
+}
+
+std::optional<std::string> TreeFiles::UnknownFileFor(PathHash hash) const {
+    const std::string plain = std::string(kUnknownFolder) + kPathSeparator +
+                              UnknownEntryName(hash).substr(kUnknownFolder.size() + 1);
+    if (files_.contains(plain)) {
+        return plain;
+    }
+    const auto [first, last] = typedUnknowns_.equal_range(hash);
+    if (first == last) {
+        return std::nullopt;
+    }
+    if (std::next(first) != last) {
+        throw PackRefusal("Several files hold the unknown entry " + UnknownEntryName(hash) +
+                          ": \"" + first->second + "\" and \"" + std::next(first)->second + "\"");
+    }
+    return first->second;
+}
+
+std::vector<std::string> TreeFiles::Unclaimed() const {
+    std::vector<std::string> paths;
+    for (const auto& [path, claimed] : files_) {
+        if (!claimed) {
+            paths.push_back(path);
+        }
+    }
+    return paths;
+}
+
+} // namespace gritwheel

@@ -1,0 +1,214 @@
+// xpac pack and xpac info run as real processes on real files.
+#include "namebase/HexText.h"
+#include "support/CoreFixture.h"
+#include "support/ProcessRun.h"
+#include "xpac/ArchiveBuilder.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+
+namespace {
+
+using gritwheel::BuildArchive;
+using gritwheel::testing::Holds;
+using gritwheel::testing::PathHashOf;
+using gritwheel::testing::ProcessResult;
+using gritwheel::testing::ReadFile;
+using gritwheel::testing::StartedProcess;
+using gritwheel::testing::WriteFile;
+namespace fs = std::filesystem;
+
+class PackCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(folder_ / "names.list", "data/menu.xml\nreadme.txt\npacked.bin\n");
+        WriteFile(folder_ / "game.xpac",
+                  BuildArchive({{PathHashOf("data/menu.xml"), "<menu/>", 7, 0},
+                                {PathHashOf("readme.txt"), "read me", 7, 0},
+                                {PathHashOf("packed.bin"), "zz", 9, 0},
+                                {0x0000ABCD, "secret", 6, 0}},
+                               false));
+        ASSERT_EQ(Run({"unpack", "--quiet", "--names", "names.list", "game.xpac"}).Status, 0);
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) {
+        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string());
+    }
+
+    const gritwheel::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
+};
+
+TEST_F(PackCommand, PacksAnUntouchedTreeIntoTheOriginalAndSaysWhatItDid) {
+    const ProcessResult result =
+        Run({"pack", "--names", "names.list", "--like", "game.xpac", "game", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(ReadFile(folder_ / "new.xpac"), ReadFile(folder_ / "game.xpac"));
+    EXPECT_TRUE(Holds(result.Out,
+                      "new.xpac: 4 entries unchanged, 0 changed in place, 0 moved to "
+                      "the end, 0 added, 0 taken from the original; 126 bytes written\n"))
+        << result.Out;
+    EXPECT_TRUE(Holds(result.Out, "XPAC archive packed.\n"));
+}
+
+TEST_F(PackCommand, AChangedTreeListsAsChanged) {
+    WriteFile(folder_ / "game/readme.txt", "read me again, longer");
+    fs::create_directories(folder_ / "game/more");
+    WriteFile(folder_ / "game/more/new.txt", "new");
+    const ProcessResult result =
+        Run({"pack", "--names", "names.list", "--add", "--like", "game.xpac", "game", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "3 entries unchanged, 0 changed in place, 1 moved to the end, "
+                                  "1 added, 0 taken from the original"))
+        << result.Out;
+    const ProcessResult listed =
+        Run({"list", "--names", "names.list", "--format", "tsv", "new.xpac"});
+    ASSERT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_TRUE(Holds(listed.Out, "readme.txt\t")) << listed.Out;
+    fs::create_directories(folder_ / "out");
+    const ProcessResult unpacked =
+        Run({"unpack", "--quiet", "--names", "names.list", "-o", "out", "new.xpac"});
+    ASSERT_EQ(unpacked.Status, 0) << unpacked.Err;
+    EXPECT_EQ(ReadFile(folder_ / "out/new/readme.txt"), "read me again, longer");
+    EXPECT_EQ(ReadFile(folder_ / "out/new/data/menu.xml"), "<menu/>");
+    const std::string added = "__Unknown/" + gritwheel::HexText8(PathHashOf("more/new.txt"));
+    EXPECT_EQ(ReadFile(folder_ / "out/new" / added), "new");
+}
+
+struct RefusalRow {
+    std::string Name;
+    std::function<void(const fs::path&)> Prepare;
+    std::vector<std::string> Args;
+    std::string Message;
+};
+
+TEST_F(PackCommand, RefusalsExitOneWithTheirMessageAndWriteNothing) {
+    fs::create_directories(folder_ / "out");
+    const std::vector<RefusalRow> rows = {
+        {"a changed entry whose ZSize differs",
+         [](const fs::path& folder) { WriteFile(folder / "game/packed.bin", "yy"); },
+         {"pack", "--names", "names.list", "--like", "game.xpac", "game", "out/new.xpac"},
+         "entry 3 of 4 \"packed.bin\""},
+        {"the original as the new file",
+         [](const fs::path&) {},
+         {"pack", "--names", "names.list", "--like", "game.xpac", "game", "game.xpac"},
+         "is the original archive itself"},
+        {"a missing folder",
+         [](const fs::path&) {},
+         {"pack", "--names", "names.list", "--like", "game.xpac", "absent", "out/new.xpac"},
+         "Cannot open folder"},
+        {"an archive that is none",
+         [](const fs::path& folder) { WriteFile(folder / "bad.xpac", std::string(32, 'x')); },
+         {"pack", "--names", "names.list", "--like", "bad.xpac", "game", "out/new.xpac"},
+         "Invalid XPAC archive!"},
+    };
+    for (const RefusalRow& row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Prepare(folder_);
+        const std::string before = ReadFile(folder_ / "game.xpac");
+        const ProcessResult result = Run(row.Args);
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_TRUE(Holds(result.Err, row.Message)) << result.Err;
+        EXPECT_TRUE(fs::is_empty(folder_ / "out"));
+        EXPECT_EQ(ReadFile(folder_ / "game.xpac"), before);
+    }
+}
+
+TEST_F(PackCommand, InfoTellsTheLayoutAsTableAndJson) {
+    const ProcessResult table = Run({"info", "game.xpac"});
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    EXPECT_TRUE(Holds(table.Out, "Entries:           4\n")) << table.Out;
+    EXPECT_TRUE(Holds(table.Out, "Table end:         104\n"));
+    EXPECT_TRUE(Holds(table.Out, "ZSize = Size:      not for 1 entries")) << table.Out;
+    const ProcessResult json = Run({"info", "--format", "json", "game.xpac"});
+    ASSERT_EQ(json.Status, 0) << json.Err;
+    EXPECT_TRUE(Holds(json.Out, "\"table_end\": 104")) << json.Out;
+    EXPECT_TRUE(Holds(json.Out, "\"fifth_words\": \"constant, 0\""));
+    EXPECT_EQ(Run({"info", "absent.xpac"}).Status, 1);
+}
+
+// The size of the largest regular file the child holds open below `folder`, named or not.
+std::uint64_t LargestOpenBelow(pid_t child, const fs::path& folder) {
+    std::uint64_t largest = 0;
+    std::error_code error;
+    for (const auto& item :
+         fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
+        const std::string target = fs::read_symlink(item.path(), error).string();
+        struct stat status {};
+        if (!error && target.starts_with(folder.string() + "/") &&
+            ::stat(item.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(status.st_size));
+        }
+    }
+    return largest;
+}
+
+bool StillRunning(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
+    const gritwheel::testing::TempFolder temp;
+    const fs::path folder = temp.Path();
+    WriteFile(folder / "names.list", "big.bin\n");
+    WriteFile(folder / "game.xpac", BuildArchive({{PathHashOf("big.bin"), "small", 5, 0}}, false));
+    fs::create_directories(folder / "tree");
+    fs::create_directories(folder / "out");
+    {
+        // Real bytes, so that the copy takes long enough to be caught in it.
+        std::ofstream big(folder / "tree/big.bin", std::ios::binary);
+        const std::string block(1 << 20, 'b');
+        for (int i = 0; i < 768; ++i) {
+            big.write(block.data(), static_cast<std::streamsize>(block.size()));
+        }
+    }
+    struct Row {
+        int Signal;
+        bool Named; // under a temporary name instead of an unnamed file
+    };
+    for (const Row row : {Row{SIGINT, false}, Row{SIGTERM, false}, Row{SIGKILL, false},
+                          Row{SIGINT, true}, Row{SIGKILL, true}}) {
+        SCOPED_TRACE(std::string(strsignal(row.Signal)) + (row.Named ? ", named" : ", unnamed"));
+        const auto setup = [named = row.Named] {
+            for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+                std::signal(s, SIG_DFL);
+            }
+            if (named) {
+                ::setenv("GRITWHEEL_NAMED_TEMPORARY_FILES", "1", 1);
+            } else {
+                ::unsetenv("GRITWHEEL_NAMED_TEMPORARY_FILES");
+            }
+            return true;
+        };
+        StartedProcess pack(XPAC_PROGRAM,
+                            {"pack", "--quiet", "--names", "names.list", "--like", "game.xpac",
+                             "tree", "out/new.xpac"},
+                            folder.string(), setup);
+        bool caught = false;
+        while (StillRunning(pack.Id()) && !caught) {
+            caught = LargestOpenBelow(pack.Id(), folder / "out") >= (1u << 20);
+        }
+        ASSERT_TRUE(caught) << "the pack ended before writing";
+        ASSERT_EQ(::kill(pack.Id(), row.Signal), 0);
+        const ProcessResult result = pack.Wait();
+        EXPECT_EQ(result.Signal, row.Signal) << result.Err;
+        std::vector<std::string> left = gritwheel::testing::NamesIn(folder / "out");
+        // A kill leaves no chance to clean up: a temporary name may stay, never the real one.
+        if (row.Signal == SIGKILL && row.Named) {
+            std::erase_if(left, [](const std::string& name) { return name.starts_with(".xpac-"); });
+            for (const auto& item : fs::directory_iterator(folder / "out")) {
+                fs::remove(item.path());
+            }
+        }
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
+} // namespace
