@@ -19,7 +19,12 @@ sizes=${3:-10000-30000}
 xpac=$build/bin/xpac
 xpacgen=$build/bin/xpacgen
 
-scratch=$(mktemp -d "${GRITWHEEL_BENCH_SCRATCH:-${TMPDIR:-/tmp}}/xpac-diff-bench.XXXXXX")
+# Below GRITWHEEL_BENCH_SCRATCH when set, else the system's temporary folder.
+if [ -n "${GRITWHEEL_BENCH_SCRATCH:-}" ]; then
+    scratch=$(mktemp -d -p "$GRITWHEEL_BENCH_SCRATCH" xpac-diff-bench.XXXXXX)
+else
+    scratch=$(mktemp -d -t xpac-diff-bench.XXXXXX)
+fi
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch"
 
