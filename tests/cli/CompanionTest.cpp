@@ -1,4 +1,5 @@
 // The companion run as a real process on real files.
+#include "CompanionFolder.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "support/Sanitizers.h"
@@ -44,17 +45,8 @@ std::string Hex8(std::uint32_t value) {
     return text;
 }
 
-class Companion : public ::testing::Test {
+class Companion : public gritwheel::testing::CompanionFolder {
 protected:
-    ProcessResult Run(const std::vector<std::string>& args,
-                      const std::string& program = XPAC_PROGRAM) {
-        return gritwheel::testing::RunProcess(program, args, folder_.string());
-    }
-
-    ProcessResult RunSetUp(const std::vector<std::string>& args, const ChildSetup& setup) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string(), setup);
-    }
-
     // Three named entries, one of them in a nested folder, and one the list does not know.
     std::string WriteSampleArchive(const std::string& name, bool bigEndian = false) {
         WriteFile(folder_ / "names.list", "data/menu.xml\r\ndata/cars/car.dds\nreadme.txt");
@@ -65,9 +57,6 @@ protected:
                                                bigEndian));
         return name;
     }
-
-    const gritwheel::testing::TempFolder temp_;
-    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(Companion, UnpacksArchiveIntoFolderNamedAfterIt) {
