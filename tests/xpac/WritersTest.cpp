@@ -99,19 +99,18 @@ std::vector<WritersCase> Cases() {
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
         cases.push_back(c);
     }
-    {
-        // A file where a later entry needs a folder, and a folder where a later one needs a file.
-        WritersCase c{"FileAndFolderOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"c", "file c"});
-        c.Entries.push_back({"c/inside.txt", "cannot be"});
-        c.Entries.push_back({"b/more.txt", "after"});
-        c.RowsShown = 22;
-        cases.push_back(c);
-    }
-    {
-        WritersCase c{"FolderAndFileOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"d/inside.txt", "in d"});
-        c.Entries.push_back({"d", "cannot be"});
+    // A file where a later entry needs a folder, and a folder where a later one needs a file.
+    struct OneName {
+        const char* Name;
+        CaseEntry Early;
+        CaseEntry Late;
+    };
+    for (const OneName& row :
+         {OneName{"FileAndFolderOfOneName", {"c", "file c"}, {"c/inside.txt", "cannot be"}},
+          OneName{"FolderAndFileOfOneName", {"d/inside.txt", "in d"}, {"d", "cannot be"}}}) {
+        WritersCase c{row.Name, Interleaved(10), {}, {}, 0};
+        c.Entries.insert(c.Entries.begin() + 4, row.Early);
+        c.Entries.push_back(row.Late);
         c.Entries.push_back({"b/more.txt", "after"});
         c.RowsShown = 22;
         cases.push_back(c);
