@@ -286,13 +286,7 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
         const std::string archive = folder / "game.xpac";
         WriteFile(archive, CaseArchive(entries));
         VanishingFolderSink sink(folder.Path() / "game" / "x");
-        std::string error = "none";
-        try {
-            UnpackArchive(archive, CaseNames(entries), sink);
-        } catch (const FileError& caught) {
-            error = caught.what();
-        }
-        EXPECT_EQ(error, "none");
+        EXPECT_EQ(testing::UnpackError(archive, CaseNames(entries), sink), "none");
         EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
         EXPECT_EQ(testing::FilesBelow(folder.Path() / "game"),
                   (Files{{"x/y/2", "two"}, {"x/3", "three"}}));
@@ -305,13 +299,8 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
 std::string RunSummary(const std::string& archive, const NameBase& base, const fs::path& outRoot,
                        unsigned jobs) {
     RecordingSink sink;
-    std::string text = "error: ";
-    try {
-        UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-        text += "none";
-    } catch (const FileError& error) {
-        text += error.what();
-    }
+    std::string text =
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -404,13 +393,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 testing::LimitOpenFiles(c.OpenFiles);
                 ChooseNewFileWay(way);
                 RecordingSink sink;
-                std::string text = "error: ";
-                try {
-                    UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-                    text += "none";
-                } catch (const FileError& error) {
-                    text += error.what();
-                }
+                const std::string error =
+                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -419,8 +403,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                         ++missing;
                     }
                 }
-                return text + "; rows " + std::to_string(sink.entriesDone.size()) + ", missing " +
-                       std::to_string(missing);
+                return "error: " + error + "; rows " + std::to_string(sink.entriesDone.size()) +
+                       ", missing " + std::to_string(missing);
             });
             fs::remove_all(outRoot);
             EXPECT_EQ(report.Text, "error: none; rows " + std::to_string(c.Names) + ", missing 0")
