@@ -73,7 +73,8 @@ bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const Hash
     const auto chosen = [&chosenPath](const auto& dialog) {
         return chosenPath ? chosenPath() : dialog.GetPath();
     };
-    wxFileDialog original(&window, "Original archive", "", "", "XPAC archives (*.xpac)|*.xpac",
+    wxFileDialog original(&window, "Original archive", "", "",
+                          wxString("XPAC archives (*.xpac)|") + kArchivePattern,
                           wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     if (original.ShowModal() != wxID_OK) {
         return false;

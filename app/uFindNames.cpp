@@ -32,8 +32,8 @@ TpFindNames::TpFindNames(wxWindow* parent, const std::string& archivePath,
                                " unknown hashes. Ticked names are added to the list."),
         wxDefaultPosition, wxDefaultSize, 0, "pSummary");
     pNames = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, FromDIP(wxSize(700, 300)),
-                            wxLC_REPORT | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN,
-                            wxDefaultValidator, "pNames");
+                            // No grid lines: the native rows would lay them over underscores.
+                            wxLC_REPORT | wxBORDER_SUNKEN, wxDefaultValidator, "pNames");
     pNames->EnableCheckBoxes();
     for (const Column& column : kColumns) {
         pNames->AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));

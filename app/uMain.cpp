@@ -120,7 +120,8 @@ void TpMain::CreateControls() {
     SetDropTarget(new ArchiveDropTarget(drop));
     pReport->SetDropTarget(new ArchiveDropTarget(drop));
 
-    OD = new wxFileDialog(this, "Open XPAC archive", "", "", "Gritwheel Archives (*.XPAC)|*.xpac",
+    OD = new wxFileDialog(this, "Open XPAC archive", "", "",
+                          wxString("Gritwheel Archives (*.XPAC)|") + gritwheel::kArchivePattern,
                           wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "OD");
     OD->SetFilterIndex(0);
 
@@ -156,7 +157,7 @@ template <typename Work> void TpMain::RunWork(Work&& work) {
 }
 
 void TpMain::EnableStartingCommands(bool enable) {
-    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1}) {
+    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1, PackFolder1}) {
         item->Enable(enable);
     }
     // Find Names needs an archive of a run.

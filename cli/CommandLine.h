@@ -18,7 +18,8 @@ public:
 enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
-    std::string Command; // unpack, list, hash, names, unknown, discover, pack, info, help, version
+    std::string Command; // unpack, list, diff, hash, names, unknown, discover, pack, info, help,
+                         // version
     std::vector<std::string> Operands;
     std::string NamesPath;                   // empty: the list beside the program
     std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
@@ -41,6 +42,16 @@ struct CommandLine {
     std::string LikePath;
     bool Add = false;
     bool Compact = false;
+    bool All = false;    // diff --all: the same entries too
+    bool Digest = false; // list --digest
+    // unpack's and list's selection: --only, --exclude, --ignore-case, --unknown, --type and
+    // --changed-since
+    std::vector<std::string> Only;
+    std::vector<std::string> Exclude;
+    bool IgnoreCase = false;
+    bool UnknownOnly = false;
+    std::vector<std::string> Types; // as given; checked when taken
+    std::optional<std::string> ChangedSince;
 };
 
 } // namespace gritwheel::cli

@@ -1,6 +1,7 @@
 #include "CommandTable.h"
 
 #include "Commands.h"
+#include "DiffCommand.h"
 #include "PackCommands.h"
 #include "RecoveryCommands.h"
 
@@ -44,6 +45,16 @@ const std::vector<CommandDefinition>& Table() {
             .Operands = kOneArchive,
             .Help = "show the entries (name, offset, zsize, size, hash) without writing anything",
             .Run = RunList,
+        },
+        {
+            .Name = "diff",
+            .Operands = {.Shown = "OLD NEW", .Min = 2, .Max = 2},
+            .Help = "what changed from OLD to NEW: each entry added, removed or changed (its "
+                    "bytes\n"
+                    "differ), with --all also the same ones; OLD may be a saved listing (list "
+                    "--format\n"
+                    "json --digest); status 0 when the same, 1 when different",
+            .Run = RunDiff,
         },
         {
             .Name = "hash",

@@ -5,18 +5,23 @@
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RecoveryCommands.h"
+#include "SelectionOptions.h"
 #include "TypedUnknowns.h"
+#include "diff/ContentDigest.h"
+#include "diff/EntryListing.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
+#include "platform/InputFile.h"
 #include "platform/PathParts.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
 #include <algorithm>
+#include <iostream>
 #include <optional>
 
 namespace gritwheel::cli {
@@ -61,12 +66,16 @@ public:
         }
     }
 
+    void EntrySkipped(const EntryReport&) override { ++skipped_; }
+
     // The entry being written, or none between entries.
     const EntryInProgress* Current() const { return inEntry_ ? &current_ : nullptr; }
 
-    std::string Summary() const {
+    // A selected run also tells how many entries it left out.
+    std::string Summary(bool selected) const {
         return std::to_string(entries_) + " entries, " + std::to_string(named_) + " named, " +
-               std::to_string(unknown_) + " unknown, " + std::to_string(bytes_) + " bytes written";
+               std::to_string(unknown_) + " unknown, " + std::to_string(bytes_) + " bytes written" +
+               (selected ? ", " + std::to_string(skipped_) + " not selected" : "");
     }
 
 private:
@@ -76,6 +85,7 @@ private:
     std::uint32_t entries_ = 0;
     std::uint32_t named_ = 0;
     std::uint32_t unknown_ = 0;
+    std::uint32_t skipped_ = 0;
     std::uint64_t bytes_ = 0;
     EntryInProgress current_;
     bool inEntry_ = false;
@@ -95,7 +105,8 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     for (const std::string& archive : line.Operands) {
         UnpackReport report(showProgress, ReportedFileSize(archive));
         try {
-            const UnpackOptions options{UnknownExtensionFor(line), jobs};
+            const UnpackOptions options{UnknownExtensionFor(line), jobs,
+                                        SelectionFor(line, archive, base)};
             const RunOutcome outcome =
                 line.OutputFolder
                     ? UnpackArchiveInto(archive, *line.OutputFolder, base, report, options)
@@ -105,7 +116,8 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
                 status = std::max(status, ExitStatusFor(outcome));
                 continue;
             }
-            out << archive + ": " + report.Summary() + "\n" + kUnpackedText + "\n";
+            out << archive + ": " + report.Summary(SelectsEntries(line)) + "\n" + kUnpackedText +
+                       "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
         } catch (const StreamError& error) {
@@ -114,17 +126,55 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
         } catch (const FileError& error) {
             PrintError(error.what());
             status = std::max(status, ExitStatusFor(error));
+        } catch (const ArchiveRejected& error) {
+            // The --changed-since archive.
+            PrintError(error.what());
+            status = std::max(status, ExitStatusFor(error));
         }
     }
     return status;
 }
 
+namespace {
+// The entries are read first: the archive is open to one reader at a time while it is listed,
+// and the digests read it again.
+RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
+                           const EntrySelection& selected, std::optional<InputFile>& file,
+                           ListPrinter& printer, std::uint32_t& skipped) {
+    std::vector<ListedEntry> entries;
+    try {
+        entries = ListEntries(archive, base, selected, &skipped);
+    } catch (const ArchiveRejected&) {
+        return RunOutcome::Rejected;
+    }
+    file.emplace(archive, Sharing::Readers);
+    const auto count = static_cast<std::uint32_t>(entries.size());
+    for (const ListedEntry& listed : entries) {
+        const XpacEntry entry{listed.Hash, listed.Offset, listed.Size, listed.ZSize, 0};
+        printer.EntryStarting({listed.Index, count, listed.Name, listed.Known, entry});
+    }
+    return RunOutcome::Completed;
+}
+} // namespace
+
 ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(line, library);
     const std::string& archive = line.Operands[0];
-    ListPrinter printer(out, line.Format);
+    std::optional<InputFile> file;
+    ListPrinter::DigestOf digestOf;
+    if (line.Digest) {
+        digestOf = [&file](const XpacEntry& entry) {
+            return DigestText(ContentDigest(*file, entry.DataOffset, entry.DataSize));
+        };
+    }
+    ListPrinter printer(out, line.Format, digestOf);
+    std::uint32_t skipped = 0;
     try {
-        const RunOutcome outcome = ListArchive(archive, base, printer);
+        const EntrySelection selected = SelectionFor(line, archive, base);
+        const RunOutcome outcome =
+            line.Digest ? ListWithDigests(archive, base, selected, file, printer, skipped)
+                        : ListArchive(archive, base, printer, selected);
+        skipped += printer.Skipped();
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
@@ -139,6 +189,11 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
         return ExitStatusFor(error);
     }
     printer.Finish();
+    if (SelectsEntries(line)) {
+        // Beside the rows, which stay rows alone.
+        out.Flush();
+        std::cerr << std::to_string(skipped) + " entries not selected\n";
+    }
     return ExitStatus::Completed;
 }
 

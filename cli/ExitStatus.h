@@ -11,6 +11,7 @@ namespace gritwheel::cli {
 enum class ExitStatus {
     Completed = 0,     // every archive completed
     Failed = 1,        // an archive rejected, a run failed, a file or the output refused, no memory
+    Differ = 1,        // diff: the archives differ, as cmp and diff say it
     UsageError = 2,    // a command line the companion does not take
     NoHashLibrary = 3, // the hash library cannot be found or bound
 };

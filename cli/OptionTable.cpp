@@ -1,5 +1,6 @@
 #include "OptionTable.h"
 
+#include "SelectionOptions.h"
 #include "platform/CountText.h"
 #include "platform/WriterLimit.h"
 
@@ -44,7 +45,8 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--names",
             .Value = "FILE",
-            .Commands = {{"unpack"}, {"list"}, {"names"}, {"unknown"}, {"discover"}, {"pack"}},
+            .Commands =
+                {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}, {"pack"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
                     "given again, the lists are read one after the other, earlier ones winning",
             .Manual = "The name list to use instead of\n"
@@ -123,6 +125,122 @@ const std::vector<OptionDefinition>& Table() {
                        const std::string&) { line.TypedUnknowns = true; },
         },
         {
+            .Long = "--only",
+            .Value = "PATTERN",
+            .Repeats = true,
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: only the entries whose name a PATTERN matches: * and ? within\n"
+                    "a folder, ** across folders, [...] a set of bytes",
+            .Manual = "With\n"
+                      ".B unpack\n"
+                      "and\n"
+                      ".BR list :\n"
+                      "only the entries whose resolved name some\n"
+                      ".I PATTERN\n"
+                      "matches as a whole; may be given more than once.\n"
+                      ".B *\n"
+                      "is any run of bytes and\n"
+                      ".B ?\n"
+                      "one byte within a folder,\n"
+                      ".B **\n"
+                      "any run across folders (\n"
+                      ".B **/\n"
+                      "also none),\n"
+                      ".B [...]\n"
+                      "one byte of a set (ranges such as\n"
+                      ".BR a\\-z ;\n"
+                      ".B !\n"
+                      "or\n"
+                      ".B ^\n"
+                      "first for the bytes not in it).\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.Only.push_back(value); },
+        },
+        {
+            .Long = "--exclude",
+            .Value = "PATTERN",
+            .Repeats = true,
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: leave out the entries whose name a PATTERN matches",
+            .Manual = "With\n"
+                      ".B unpack\n"
+                      "and\n"
+                      ".BR list :\n"
+                      "leave out the entries whose resolved name some\n"
+                      ".I PATTERN\n"
+                      "matches, as for\n"
+                      ".BR \\-\\-only ;\n"
+                      "may be given more than once.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.Exclude.push_back(value); },
+        },
+        {
+            .Long = "--ignore-case",
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: the patterns match letters of either case",
+            .Manual = "The patterns of\n"
+                      ".B \\-\\-only\n"
+                      "and\n"
+                      ".B \\-\\-exclude\n"
+                      "match ASCII letters of either case.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.IgnoreCase = true; },
+        },
+        {
+            .Long = "--unknown",
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: only the entries the name list does not name",
+            .Manual = "With\n"
+                      ".B unpack\n"
+                      "and\n"
+                      ".BR list :\n"
+                      "only the entries whose hash the name list does not name.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.UnknownOnly = true; },
+        },
+        {
+            .Long = "--type",
+            .Value = "TYPE",
+            .Repeats = true,
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: only the entries whose bytes show TYPE (dds, png, jpeg, tga,\n"
+                    "ogg, wav, riff, bik, xml, txt)",
+            .Manual = "With\n"
+                      ".B unpack\n"
+                      "and\n"
+                      ".BR list :\n"
+                      "only the entries whose first bytes show\n"
+                      ".IR TYPE ,\n"
+                      "one of the types\n"
+                      ".B unknown\n"
+                      "shows, in either case: dds, png, jpeg, tga, ogg, wav, riff, bik, xml, "
+                      "txt; may be given more than once.\n",
+            .Take =
+                [](CommandLine& line, std::string_view, const std::string& value) {
+                    CheckTypeName(value);
+                    line.Types.push_back(value);
+                },
+        },
+        {
+            .Long = "--changed-since",
+            .Value = "OLD",
+            .Commands = {{"unpack"}, {"list"}},
+            .Help = "unpack, list: only the entries added or changed since the archive OLD (or\n"
+                    "its saved listing), as diff finds them",
+            .Manual = "With\n"
+                      ".B unpack\n"
+                      "and\n"
+                      ".BR list :\n"
+                      "only the entries that\n"
+                      ".B xpac diff\n"
+                      ".I OLD ARCHIVE\n"
+                      "finds added or changed;\n"
+                      ".I OLD\n"
+                      "may be an archive or its saved listing.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string& value) { line.ChangedSince = value; },
+        },
+        {
             .Long = "--from",
             .Value = "PATH",
             .Repeats = true,
@@ -139,9 +257,10 @@ const std::vector<OptionDefinition>& Table() {
             .Long = "--format",
             .Value = "table|tsv|json",
             .ValueIsWords = true,
-            .Commands = {{"list"}, {"unknown"}, {"discover", "table|tsv"}, {"info"}},
+            .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}, {"info"}},
             .Manual = "How\n"
                       ".BR list ,\n"
+                      ".BR diff ,\n"
                       ".B unknown\n"
                       "and\n"
                       ".B discover\n"
@@ -155,6 +274,31 @@ const std::vector<OptionDefinition>& Table() {
                       "only.\n",
             .Take = [](CommandLine& line, std::string_view,
                        const std::string& value) { line.Format = FormatOf(value); },
+        },
+        {
+            .Long = "--all",
+            .Commands = {{"diff"}},
+            .Help = "diff: also the entries that are the same",
+            .Manual = "With\n"
+                      ".BR diff :\n"
+                      "also list the entries that are the same.\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.All = true; },
+        },
+        {
+            .Long = "--digest",
+            .Commands = {{"list"}},
+            .Help = "list: add each entry's content digest (XXH3, 64 bits), for diff against\n"
+                    "the saved listing once the archive is gone",
+            .Manual = "With\n"
+                      ".BR list :\n"
+                      "add a column with each entry's content digest (XXH3, 64 bits, in\n"
+                      "hexadecimal). A listing saved with\n"
+                      ".B \\-\\-format json \\-\\-digest\n"
+                      "can stand for the old archive of\n"
+                      ".BR diff .\n",
+            .Take = [](CommandLine& line, std::string_view,
+                       const std::string&) { line.Digest = true; },
         },
         {
             .Long = "--collisions",

@@ -256,9 +256,6 @@ std::vector<FoundName> Decided(std::vector<CandidateMatch> matches,
 }
 } // namespace
 
-ArchiveRejected::ArchiveRejected(const std::string& archive)
-    : Error(archive + ": " + kInvalidArchiveText) {}
-
 double ChanceMatches(std::uint64_t candidates, std::size_t hashes) {
     return static_cast<double>(candidates) * static_cast<double>(hashes) / 4294967296.0;
 }

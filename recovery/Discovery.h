@@ -3,6 +3,7 @@
 #include "CandidateSearch.h"
 #include "namebase/NameBase.h"
 #include "platform/Error.h"
+#include "xpac/ArchiveRejected.h"
 
 #include <array>
 #include <cstdint>
@@ -10,12 +11,6 @@
 #include <vector>
 
 namespace gritwheel {
-
-// An archive whose header is refused; the message names it.
-class ArchiveRejected : public Error {
-public:
-    explicit ArchiveRejected(const std::string& archive);
-};
 
 inline constexpr std::uint64_t kDefaultMaxCandidates = 1000000000;
 

@@ -19,6 +19,8 @@ scratch=$build/package-test
 rm -rf "$scratch"
 mkdir -p "$scratch"
 
+# Checks read their whole input (grep without -q): with pipefail, a writer cut off by an early
+# exit would fail the pipeline whatever it matched.
 fail() {
     echo "package test: $*" >&2
     exit 1
@@ -32,7 +34,7 @@ window_test() {
     "$@" &
     local program=$! shown=no
     for _ in $(seq 1 "$tries"); do
-        if xwininfo -root -tree | grep -Eq "$pattern"; then
+        if xwininfo -root -tree | grep -E "$pattern" >/dev/null; then
             shown=yes
             break
         fi
@@ -44,7 +46,7 @@ window_test() {
 }
 
 echo "== $(basename "$deb")"
-dpkg-deb -f "$deb" Depends | grep -q 'libwxgtk3.2' || fail "the .deb does not depend on the wx runtime"
+dpkg-deb -f "$deb" Depends | grep 'libwxgtk3.2' >/dev/null || fail "the .deb does not depend on the wx runtime"
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 tree=$root/usr/lib/gritwheel-xpac-unpacker
@@ -58,7 +60,7 @@ done
 [ -f "$root/usr/share/icons/hicolor/32x32/apps/gritwheel-xpac-unpacker.png" ] || fail "no icon"
 grep -qx 'Icon=gritwheel-xpac-unpacker' "$root/usr/share/applications/gritwheel-xpac-unpacker.desktop" ||
     fail "the menu entry does not name the icon"
-zcat "$root/usr/share/man/man1/xpac.1.gz" | grep -q '^\.TH XPAC 1' || fail "no man page"
+zcat "$root/usr/share/man/man1/xpac.1.gz" | grep '^\.TH XPAC 1' >/dev/null || fail "no man page"
 
 # The archives' type, and the menu entry that opens it: a file manager offers the program for
 # *.xpac once the two databases are built, as the triggers of shared-mime-info and
@@ -77,9 +79,9 @@ update-desktop-database "$share/applications"
     export XDG_DATA_DIRS=$share XDG_DATA_HOME=$scratch/no-user-data PATH=$root/usr/bin:$PATH
     # Not empty: an empty file is typed by its contents, whatever its name.
     printf 'XPAC' > "$scratch/typed.XPAC"
-    gio info -a standard::content-type "$scratch/typed.XPAC" | grep -q "content-type: $mime_type$" ||
+    gio info -a standard::content-type "$scratch/typed.XPAC" | grep "content-type: $mime_type$" >/dev/null ||
         fail "*.xpac files are not given the type"
-    gio mime "$mime_type" | grep -q 'gritwheel-xpac-unpacker.desktop' ||
+    gio mime "$mime_type" | grep 'gritwheel-xpac-unpacker.desktop' >/dev/null ||
         fail "the menu entry is not offered for the type"
 )
 echo "type: *.xpac is $mime_type, opened by the menu entry"

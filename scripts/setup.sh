@@ -4,7 +4,7 @@
 set -euo pipefail
 
 GRITWHEEL_PACKAGES=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-                    libwxgtk3.2-dev xvfb xauth)
+                    libwxgtk3.2-dev libxxhash-dev nlohmann-json3-dev xvfb xauth)
 
 install_missing_packages() {
     local missing=()

@@ -199,7 +199,7 @@ portable_zip_test() {
     [ -n "$version_text" ]
     (
         cd "$scratch/$top"
-        "$wine" xpac.exe --version | tr -d '\r' | grep -qxF "xpac $version_text"
+        "$wine" xpac.exe --version | tr -d '\r' | grep -xF "xpac $version_text" >/dev/null
         # The main window: its title and at least its client width, not a box of the same title.
         "$wine" GritwheelXPACUnpacker.exe &
         local program=$!
@@ -231,7 +231,7 @@ portable_zip_test() {
         program=$!
         local done=no
         for _ in $(seq 240); do
-            if xwininfo -root -tree 2>/dev/null | grep -q '"Information": '; then
+            if xwininfo -root -tree 2>/dev/null | grep '"Information": ' >/dev/null; then
                 done=yes
                 break
             fi

@@ -28,6 +28,7 @@ struct PlannedEntry {
     std::string Folder; // relative to the output root
     std::string FileName;
     std::string OutPath; // the name the errors give
+    bool Selected = true;
 };
 
 // What every way of running shares: the open archive, where it goes and what it tells.
@@ -76,6 +77,10 @@ public:
         planned.Folder = EntryFolder(entryPath);
         planned.FileName = FilePart(entryPath);
         planned.OutPath = outRoot_ + planned.Folder + planned.FileName;
+        if (options_.Selected && !options_.Selected(ReportOf(planned), archive_->File())) {
+            planned.Selected = false;
+            sink_.EntrySkipped(ReportOf(planned));
+        }
         return planned;
     }
 
@@ -115,6 +120,9 @@ void InOrder(Run& run, bool writeFiles, std::deque<PlannedEntry> planned = {},
             planned.pop_front();
             return next;
         }();
+        if (!entry.Selected) {
+            continue;
+        }
         const EntryReport report = run.ReportOf(entry);
         if (!std::exchange(headStarted, false)) {
             run.Sink().EntryStarting(report);
@@ -183,6 +191,10 @@ void OnWriters(Run& run) {
                 // The entries before it are still written and reported, and may fail first.
                 readFailure = std::current_exception();
                 break;
+            }
+            if (!unreported.back().Selected) {
+                unreported.pop_back();
+                continue;
             }
             PlannedEntry& next = unreported.back();
             const WriterAssignment::Choice choice =
@@ -269,8 +281,11 @@ RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& 
     return ReportedRun(archivePath, &outputFolder, base, sink, true, options);
 }
 
-RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink) {
-    return ReportedRun(archivePath, nullptr, base, sink, false, {});
+RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                       const EntrySelection& selected) {
+    UnpackOptions options;
+    options.Selected = selected;
+    return ReportedRun(archivePath, nullptr, base, sink, false, options);
 }
 
 } // namespace gritwheel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace gritwheel {
 
@@ -31,6 +32,9 @@ public:
     virtual void BytesDone(std::uint64_t done, std::uint64_t total) = 0;
     // The entry is written (or, when listing, read and resolved).
     virtual void EntryDone(const EntryReport& report) = 0;
+    // The entry was read and resolved and is not selected: nothing is written or listed for it.
+    // Told as it is read, so with several writers before earlier entries are done.
+    virtual void EntrySkipped(const EntryReport&) {}
     // The archive is closed; the run completed, its header was rejected, or it failed. A failed
     // run's error goes on to the caller after this.
     virtual void RunEnded(RunOutcome outcome) = 0;
@@ -41,13 +45,23 @@ class InputFile;
 // An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
 using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
 
-// How a run writes its files.
+// Whether a run writes (or lists) an entry, once it is read and resolved; the archive is there
+// for a rule that looks at the entry's bytes.
+using EntrySelection = std::function<bool(const EntryReport& entry, const InputFile& archive)>;
+
+// How a run writes its files. Made by a constructor, so that the callers that give the first
+// two alone stay as they are.
 struct UnpackOptions {
+    UnpackOptions(UnknownExtension extension = {}, unsigned jobs = 1, EntrySelection selected = {})
+        : Extension(std::move(extension)), Jobs(jobs), Selected(std::move(selected)) {}
+
     // With it, unknown entries are written as "__Unknown/HASH.ext".
     UnknownExtension Extension;
     // One is the plain run in entry order; more give the same files, rows and failures, faster
     // where the file system lets several threads create files at once.
     unsigned Jobs = 1;
+    // Without it, every entry.
+    EntrySelection Selected;
 };
 
 // The writers a run uses unless told otherwise: one per core, at most eight.
@@ -66,7 +80,9 @@ RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& 
                              const NameBase& base, UnpackSink& sink,
                              const UnpackOptions& options = {});
 
-// Reads and resolves every entry as UnpackArchive would, writing nothing.
-RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink);
+// Reads and resolves every entry as UnpackArchive would, writing nothing; with `selected`,
+// the entries it selects.
+RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
+                       const EntrySelection& selected = {});
 
 } // namespace gritwheel

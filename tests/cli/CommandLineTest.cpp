@@ -28,6 +28,8 @@ const std::map<std::string, std::string> kGoodValue = {
     {"--threads", "2"},        {"--append-to", "guesses.list"},
     {"--rounds", "3"},         {"--max-candidates", "1000"},
     {"--merge", "other.list"}, {"--like", "game.xpac"},
+    {"--only", "**.dds"},      {"--exclude", "a/*"},
+    {"--type", "dds"},         {"--changed-since", "old.xpac"},
 };
 
 // The options a command cannot go without, given before the one tried.

@@ -142,8 +142,9 @@ TEST_F(Companion, VersionAndHelp) {
     EXPECT_EQ(Run({"--version"}).Out, std::string("xpac ") + gritwheel::kVersionText + "\n");
     const ProcessResult help = Run({"--help"});
     EXPECT_EQ(help.Status, 0);
-    EXPECT_NE(help.Out.find(
-                  "unpack [--names FILE] [--output DIR] [--jobs N] [--typed-unknowns] [--quiet]"),
+    EXPECT_NE(help.Out.find("unpack [--names FILE] [--output DIR] [--jobs N] [--typed-unknowns]"),
+              std::string::npos);
+    EXPECT_NE(help.Out.find("diff [--names FILE] [--format table|tsv|json] [--all] OLD NEW"),
               std::string::npos);
     EXPECT_NE(help.Out.find("-o, --output DIR"), std::string::npos) << help.Out;
     // What scripts rely on: the end of options, the json field for raw bytes, the statuses.

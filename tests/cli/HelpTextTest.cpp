@@ -29,13 +29,19 @@ std::string UsageIn(const std::string& help, std::string_view command) {
 TEST(HelpTextTest, EachUsageWrapsUnderItsFirstArgumentWithinEightyColumns) {
     const std::string help = HelpText();
     EXPECT_EQ(UsageIn(help, "unpack"),
-              "  unpack [--names FILE] [--output DIR] [--jobs N] [--typed-unknowns] [--quiet]\n"
-              "         ARCHIVE...\n");
+              "  unpack [--names FILE] [--output DIR] [--jobs N] [--typed-unknowns]\n"
+              "         [--only PATTERN]... [--exclude PATTERN]... [--ignore-case] [--unknown]\n"
+              "         [--type TYPE]... [--changed-since OLD] [--quiet] ARCHIVE...\n");
     EXPECT_EQ(UsageIn(help, "discover"),
               "  discover [--names FILE] [--from PATH]... [--format table|tsv] [--append]\n"
               "           [--accept made] [--append-to FILE] [--rounds N] [--max-candidates N]\n"
               "           [--threads N] [--quiet] ARCHIVE...\n");
-    EXPECT_EQ(UsageIn(help, "list"), "  list [--names FILE] [--format table|tsv|json] ARCHIVE\n");
+    EXPECT_EQ(UsageIn(help, "list"),
+              "  list [--names FILE] [--only PATTERN]... [--exclude PATTERN]... [--ignore-case]\n"
+              "       [--unknown] [--type TYPE]... [--changed-since OLD]\n"
+              "       [--format table|tsv|json] [--digest] ARCHIVE\n");
+    EXPECT_EQ(UsageIn(help, "diff"),
+              "  diff [--names FILE] [--format table|tsv|json] [--all] OLD NEW\n");
     EXPECT_EQ(UsageIn(help, "hash"), "  hash TEXT...\n");
     EXPECT_EQ(UsageIn(help, "names"), "  names [--names FILE] [--collisions] [--merge OTHER]...\n");
     for (const gritwheel::cli::CommandDefinition& command : gritwheel::cli::Commands()) {

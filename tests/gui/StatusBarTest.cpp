@@ -41,6 +41,7 @@ TEST_F(GuiStatusBar, EveryPanelHoldsItsTextFromTopToBottom) {
 }
 
 TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
+    // A short count keeps the designed width; a long one may need more, as the font decides.
     struct Row {
         int Records;
         bool DesignedWidth;
@@ -57,8 +58,9 @@ TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
         wxRect field;
         ASSERT_TRUE(bar.GetFieldRect(0, field));
         EXPECT_TRUE(field.Contains(bar.TextRect(0)));
-        EXPECT_EQ(bar.GetStatusWidth(0) == window_->FromDIP(150), row.DesignedWidth)
-            << bar.GetStatusWidth(0);
+        if (row.DesignedWidth) {
+            EXPECT_EQ(bar.GetStatusWidth(0), window_->FromDIP(150));
+        }
         EXPECT_GE(bar.GetStatusWidth(0), window_->FromDIP(150));
         // The version still shows whole.
         EXPECT_EQ(bar.ShownText(2), PanelText(*window_, 2));

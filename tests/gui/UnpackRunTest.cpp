@@ -6,6 +6,9 @@
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>
+#ifndef _WIN32
+#include <fnmatch.h>
+#endif
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -126,6 +129,21 @@ TEST_F(GuiUnpackRun, ListsWritesAndReportsCompletion) {
     }
 }
 
+#ifndef _WIN32
+// GTK matches a filter's pattern as fnmatch does, exactly; Windows folds case itself.
+TEST(ArchivePattern, MatchesTheExtensionInAnyCaseAndNothingElse) {
+    const struct {
+        const char* Name;
+        bool Matches;
+    } rows[] = {{"cars.xpac", true}, {"CARS.XPAC", true},      {"cars.Xpac", true},
+                {"cars.xPaC", true}, {"cars.xpac.bak", false}, {"cars.xpa", false},
+                {"carsxpac", false}, {".xpac", true}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(::fnmatch(kArchivePattern, row.Name, 0) == 0, row.Matches) << row.Name;
+    }
+}
+#endif
+
 TEST_F(GuiUnpackRun, OpenDialogIsSetUpAsTheFormSays) {
     fs::create_directories(folder_.Root() / "archives");
     const fs::path archive = folder_.WriteArchive("archives/a.xpac", {"data/menu.xml"});
@@ -137,7 +155,7 @@ TEST_F(GuiUnpackRun, OpenDialogIsSetUpAsTheFormSays) {
         wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog),
                       ExpectBox(boxes));
         EXPECT_EQ(dialog.Title, "Open XPAC archive");
-        EXPECT_EQ(dialog.Wildcard, "Gritwheel Archives (*.XPAC)|*.xpac");
+        EXPECT_EQ(dialog.Wildcard, wxString("Gritwheel Archives (*.XPAC)|") + kArchivePattern);
         EXPECT_FALSE(dialog.Style & wxFD_FILE_MUST_EXIST);
         EXPECT_FALSE(dialog.Style & wxFD_SAVE);
         // Choosing the file makes its folder the current one.
@@ -357,8 +375,9 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         std::vector<bool> enabledMeanwhile;
         std::string panelMeanwhile;
         window_->ChosenPath = [&] {
-            for (wxMenuItem* item : {window_->Open1, window_->UnpackTo1, window_->ReloadBase1,
-                                     window_->FindNames1, window_->About1, window_->Exit1}) {
+            for (wxMenuItem* item :
+                 {window_->Open1, window_->UnpackTo1, window_->ReloadBase1, window_->FindNames1,
+                  window_->PackFolder1, window_->About1, window_->Exit1}) {
                 startingEnabled.push_back(item->IsEnabled());
             }
             // Served inside the run, when it lets events run during the copy.
@@ -378,7 +397,8 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         wxTEST_DIALOG(window_->Open1Click(click), ExpectOpenDialog(wxID_OK, dialog),
                       ExpectBox(boxes));
         ASSERT_EQ(boxes.size(), 1U) << row.Label;
-        EXPECT_EQ(startingEnabled, (std::vector<bool>{false, false, false, false, true, true}))
+        EXPECT_EQ(startingEnabled,
+                  (std::vector<bool>{false, false, false, false, false, true, true}))
             << row.Label;
         EXPECT_EQ(enabledMeanwhile, std::vector<bool>{false}) << row.Label;
         EXPECT_TRUE(panelMeanwhile == row.PanelMeanwhile ||
@@ -387,7 +407,8 @@ TEST_F(GuiUnpackRun, WhileARunIsOnTheCommandsThatStartWorkAreGreyedAndExitSaysIt
         // The run has ended: the panel is empty and the commands are back.
         EXPECT_EQ(PanelText(*window_, 1), "") << row.Label;
         EXPECT_TRUE(window_->Open1->IsEnabled() && window_->UnpackTo1->IsEnabled() &&
-                    window_->ReloadBase1->IsEnabled() && window_->FindNames1->IsEnabled())
+                    window_->ReloadBase1->IsEnabled() && window_->FindNames1->IsEnabled() &&
+                    window_->PackFolder1->IsEnabled())
             << row.Label;
         EXPECT_EQ(wxPendingDelete.Member(window_), row.Exit) << row.Label;
     }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <utility>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -37,10 +38,6 @@ struct WritersCase {
     std::uint32_t RowsShown = 0; // with one writer, what the others must match
 };
 
-void PrintTo(const WritersCase& c, std::ostream* out) {
-    *out << c.Name;
-}
-
 // Entries of folders "a" and "b" taken in turns: a's large, so that b's writer runs ahead.
 std::vector<CaseEntry> Interleaved(std::size_t pairs) {
     std::vector<CaseEntry> entries;
@@ -66,7 +63,7 @@ std::vector<WritersCase> Cases() {
         // The same file spelled as another folder path.
         c.Entries.push_back({"x//./3", "spelled apart"});
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         WritersCase c{"FailureTakesBackTheNamesGivenAfterIt", Interleaved(40), {}, {}, 0};
@@ -76,28 +73,28 @@ std::vector<WritersCase> Cases() {
             c.Entries.push_back({"e/" + std::to_string(i), "e"});
         }
         c.RowsShown = 61;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         WritersCase c{"TheFirstFailureInEntryOrderIsReported", Interleaved(40), {}, {}, 0};
         c.Entries[40].PastTheEnd = true; // a/20; b/25 below cannot be made: a folder holds it
         c.FoldersBefore = {"b/25.txt"};
         c.RowsShown = 41;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         WritersCase c{"OlderFilesAfterAFailureSurvive", Interleaved(40), {}, {}, 0};
         c.Entries[50].PastTheEnd = true; // a/25
         c.Before = {{"b/10.txt", "old 10"}, {"b/30.txt", "old 30"}, {"a/35.bin", "old a"}};
         c.RowsShown = 51;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         WritersCase c{"OlderFilesAreReplacedInOrder", Interleaved(30), {}, {}, 0};
         c.Before = {{"b/3.txt", "old 3"}, {"a/29.bin", "old a"}, {"b/29.txt", "old 29"}};
         c.Entries.push_back({"b/3.txt", "again"});
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     // A file where a later entry needs a folder, and a folder where a later one needs a file.
     struct OneName {
@@ -113,7 +110,7 @@ std::vector<WritersCase> Cases() {
         c.Entries.push_back(row.Late);
         c.Entries.push_back({"b/more.txt", "after"});
         c.RowsShown = 22;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         // "X/" fails; other writers make "x/..." ahead, which one writer never reaches.
@@ -123,7 +120,7 @@ std::vector<WritersCase> Cases() {
             c.Entries.push_back({"x/s" + std::to_string(i) + "/f", "f"});
         }
         c.RowsShown = 31;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     return cases;
 }
@@ -224,10 +221,17 @@ std::string Differences(const Files& seen, const Files& expected) {
     return text;
 }
 
-class WritersTest : public ::testing::TestWithParam<WritersCase> {};
+// The cases hold megabytes, and the program makes its parameters whenever it starts (CTest
+// starts it once per case): they are made once and taken by index, not copied as parameters.
+const std::vector<WritersCase>& AllCases() {
+    static const std::vector<WritersCase> cases = Cases();
+    return cases;
+}
+
+class WritersTest : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
-    const WritersCase& c = GetParam();
+    const WritersCase& c = AllCases()[GetParam()];
     const RunResult one = RunCase(c, 1);
     ASSERT_EQ(one.Rows.size(), c.RowsShown) << one.Error;
     EXPECT_EQ(one.Ended.size(), 1u);
@@ -251,8 +255,8 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
     EXPECT_EQ(Differences(named.Tree, one.Tree), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::ValuesIn(Cases()),
-                         [](const auto& test) { return test.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::Range<std::size_t>(0, AllCases().size()),
+                         [](const auto& test) { return AllCases()[test.param].Name; });
 
 // The ways a new file may start; each must give the same outcome.
 const NewFileWay kWays[] = {NewFileWay::Unnamed, NewFileWay::UnderTemporaryName};

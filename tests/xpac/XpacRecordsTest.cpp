@@ -184,14 +184,29 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"0x00FFFFFF in 1 KB", {0xFF, 0xFF, 0xFF, 0}, 1024, false, 0x00FFFFFF}));
 
 // The records overrule the count only when its reading has one outside the file and the
-// other reading has none; fed in blocks of any size, the verdict is the same.
+// other reading has none; fed in blocks of any size, the verdict is the same. A case says how
+// its records are made, not the records: the program makes every case's parameters whenever it
+// starts, and CTest starts it once per case.
 struct EvidenceCase {
     const char* label;
-    std::vector<XpacEntry> records; // in host order of the reading they were written in
+    std::size_t count;        // records alike, in host order of the reading they were written in
+    std::uint32_t dataOffset; // of each record
+    std::uint32_t dataSize;
+    std::size_t outsideAt; // a record moved beyond the end as written; kNone for none
     bool writtenBigEndian;
     std::uint64_t archiveSize;
     bool bigEndian;
 };
+
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+std::vector<XpacEntry> RecordsOf(const EvidenceCase& c) {
+    std::vector<XpacEntry> records(c.count, XpacEntry{1, c.dataOffset, c.dataSize, 0, 0});
+    if (c.outsideAt != kNone) {
+        records[c.outsideAt].DataOffset = 0x01000000;
+    }
+    return records;
+}
 
 void PrintTo(const EvidenceCase& c, std::ostream* out) {
     *out << c.label;
@@ -201,21 +216,22 @@ class RecordEvidenceTest : public ::testing::TestWithParam<EvidenceCase> {};
 
 TEST_P(RecordEvidenceTest, TakesTheOtherReadingOnlyWhenItsRecordsAllLieInside) {
     const EvidenceCase& c = GetParam();
+    const std::vector<XpacEntry> records = RecordsOf(c);
     // Count 256 written big-endian reads 65536 little-endian, and the reverse: the count rule
     // picks big-endian 256 for bytes 00 00 01 00 and little-endian 256 for 00 01 00 00.
-    const std::string archive = testing::RawArchive(static_cast<std::uint32_t>(c.records.size()),
-                                                    c.records, c.writtenBigEndian);
+    const std::string archive = testing::RawArchive(static_cast<std::uint32_t>(records.size()),
+                                                    records, c.writtenBigEndian);
     const auto* bytes = reinterpret_cast<const unsigned char*>(archive.data());
     const XpacHeader stored = DecodeHeader(bytes);
     const ByteOrderChoice choice = ChooseByteOrder(stored, c.archiveSize);
     ASSERT_TRUE(choice.RecordsDecide);
-    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, c.records.size()}) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, records.size()}) {
         RecordEvidence evidence(stored, choice.BigEndian, c.archiveSize);
         std::size_t fed = 0;
         while (const std::uint64_t wanted = evidence.RecordsWanted()) {
-            ASSERT_LT(fed, c.records.size());
+            ASSERT_LT(fed, records.size());
             const std::size_t count = std::min<std::size_t>(
-                {block, static_cast<std::size_t>(wanted), c.records.size() - fed});
+                {block, static_cast<std::size_t>(wanted), records.size() - fed});
             evidence.Feed(bytes + kXpacHeaderSize + fed * kXpacEntrySize, count);
             fed += count;
         }
@@ -223,29 +239,18 @@ TEST_P(RecordEvidenceTest, TakesTheOtherReadingOnlyWhenItsRecordsAllLieInside) {
     }
 }
 
-std::vector<XpacEntry> Ranges(std::size_t count, std::uint32_t offset, std::uint32_t size) {
-    return std::vector<XpacEntry>(count, XpacEntry{1, offset, size, 0, 0});
-}
-
-std::vector<XpacEntry> WithOneOutside(std::vector<XpacEntry> records, std::size_t at) {
-    records[at].DataOffset = 0x01000000; // beyond the end as written
-    return records;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Records, RecordEvidenceTest,
-    ::testing::Values(EvidenceCase{"big 65536 whose little reading lies outside",
-                                   Ranges(65536, 0x00140018, 0), true, TableEnd(65536), true},
-                      EvidenceCase{"little 65536 whose big reading lies outside",
-                                   Ranges(65536, 0x00140018, 0), false, TableEnd(65536), false},
-                      EvidenceCase{"big 65536 of empty ranges at 0: both readings inside",
-                                   Ranges(65536, 0, 0), true, TableEnd(65536), false},
-                      EvidenceCase{"big 65536 with one record outside stays misread",
-                                   WithOneOutside(Ranges(65536, 0x00140018, 0), 40000), true,
-                                   TableEnd(65536), false},
-                      EvidenceCase{"size that crosses the end by one byte",
-                                   Ranges(65536, 0x00140000, 0x18 + 1), true, TableEnd(65536),
-                                   false}));
+    ::testing::Values(EvidenceCase{"big 65536 whose little reading lies outside", 65536, 0x00140018,
+                                   0, kNone, true, TableEnd(65536), true},
+                      EvidenceCase{"little 65536 whose big reading lies outside", 65536, 0x00140018,
+                                   0, kNone, false, TableEnd(65536), false},
+                      EvidenceCase{"big 65536 of empty ranges at 0: both readings inside", 65536, 0,
+                                   0, kNone, true, TableEnd(65536), false},
+                      EvidenceCase{"big 65536 with one record outside stays misread", 65536,
+                                   0x00140018, 0, 40000, true, TableEnd(65536), false},
+                      EvidenceCase{"size that crosses the end by one byte", 65536, 0x00140000,
+                                   0x18 + 1, kNone, true, TableEnd(65536), false}));
 
 } // namespace
 } // namespace gritwheel

@@ -2,7 +2,7 @@
 # Fails when the includes between folders make a circle. Each top-level folder of the source
 # tree is one node, and so is each folder below tests/; an include "name/Header.h" (quoted or
 # angled) points at the folder "name", or at tests/name where no top-level folder has the name.
-# Includes without a folder stay inside their own. Usage: scripts/include-circles.sh [SOURCE_DIR]
+# Includes without a folder stay inside their own. Usage: scripts/folder-circles.sh [SOURCE_DIR]
 set -euo pipefail
 root=${1:-$(dirname "$0")/..}
 cd "$root"

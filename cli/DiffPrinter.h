@@ -1,0 +1,20 @@
+#pragma once
+
+#include "CommandLine.h"
+#include "StandardOutput.h"
+#include "diff/ArchiveDiff.h"
+
+#include <string>
+#include <vector>
+
+namespace gritwheel::cli {
+
+// The rows of a diff in the list's formats, same rows only with `all`; names escaped as `list`
+// escapes them.
+void PrintDiffRows(StandardOutput& out, ListFormat format, const std::vector<DiffRow>& rows,
+                   bool all);
+
+// "1 added, 0 removed, 2 changed, 7 same; 10 bytes added, 0 removed, 96 changed"
+std::string DiffSummaryText(const DiffSummary& summary);
+
+} // namespace gritwheel::cli

@@ -1,0 +1,58 @@
+#include "ArchivePairDiff.h"
+
+#include "ContentDigest.h"
+#include "EntryListing.h"
+#include "RangeCompare.h"
+#include "SavedListing.h"
+#include "platform/InputFile.h"
+
+#include <algorithm>
+
+namespace gritwheel {
+
+namespace {
+// Names the rows the entries' records left unnamed, and puts them in name order; the rows of
+// one name keep the hash and occurrence order they came in.
+void NameRows(std::vector<DiffRow>& rows, const NameBase& base, const std::string& oldPath,
+              const std::string& newPath, bool nameSame, bool oldNamed) {
+    for (DiffRow& row : rows) {
+        if (row.Status == DiffStatus::Same && !nameSame) {
+            continue;
+        }
+        if (row.Status == DiffStatus::Removed) {
+            if (!oldNamed) {
+                row.Name = ListedName(base, row.Hash, oldPath);
+            }
+        } else {
+            row.Name = ListedName(base, row.Hash, newPath);
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const DiffRow& a, const DiffRow& b) { return a.Name < b.Name; });
+}
+} // namespace
+
+std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string& newPath,
+                                  const NameBase& base, bool nameSame) {
+    const std::vector<ListedEntry> newEntries = ReadRecords(newPath);
+    const InputFile newFile(newPath, Sharing::Readers);
+    std::vector<DiffRow> rows;
+    if (IsSavedListing(oldPath)) {
+        const std::vector<ListedEntry> oldEntries = ReadSavedListing(oldPath);
+        rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {
+            return *o.Digest == ContentDigest(newFile, n.Offset, n.Size);
+        });
+        NameRows(rows, base, oldPath, newPath, nameSame, true);
+        return rows;
+    }
+    const std::vector<ListedEntry> oldEntries = ReadRecords(oldPath);
+    const InputFile oldFile(oldPath, Sharing::Readers);
+    RangeComparer comparer(oldFile, newFile);
+    rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {
+        return comparer.Same(o.Offset, n.Offset, n.Size);
+    });
+    NameRows(rows, base, oldPath, newPath, nameSame, false);
+    return rows;
+}
+
+} // namespace gritwheel

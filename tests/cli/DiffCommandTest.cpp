@@ -1,0 +1,201 @@
+// xpac diff and list --digest, run as the program.
+#include "support/FileContents.h"
+#include "support/ProcessRun.h"
+#include "support/TempFolder.h"
+#include "xpac/ArchiveBuilder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+namespace {
+
+using gritwheel::BuildArchive;
+using gritwheel::testing::ProcessResult;
+using gritwheel::testing::WriteFile;
+namespace fs = std::filesystem;
+
+// The stand-in routine's algorithm, written out independently of the library.
+std::uint32_t PathHashOf(const std::string& path) {
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : ".\\" + path) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+    }
+    return hash;
+}
+
+std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+class DiffCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteFile(folder_ / "names.list", "a.txt\nb\tc.txt\ndata/d.bin\n");
+        // old: a, b<TAB>c, d, unknown; new: a same (moved), b<TAB>c changed at the same size,
+        // d gone, the unknown grown, e new.
+        WriteFile(folder_ / "old.xpac", BuildArchive({{PathHashOf("a.txt"), "AAA", 3, 0},
+                                                      {PathHashOf("b\tc.txt"), "BB", 2, 0},
+                                                      {PathHashOf("data/d.bin"), "D", 1, 0},
+                                                      {0x0000ABCD, "u", 1, 0}},
+                                                     false));
+        WriteFile(folder_ / "new.xpac", BuildArchive({{PathHashOf("b\tc.txt"), "BX", 2, 0},
+                                                      {PathHashOf("a.txt"), "AAA", 3, 0},
+                                                      {0x0000ABCD, "uu", 2, 0},
+                                                      {0x00001234, "new", 3, 0}},
+                                                     true));
+    }
+
+    ProcessResult Run(const std::vector<std::string>& args) {
+        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string());
+    }
+
+    const gritwheel::testing::TempFolder temp_;
+    const fs::path folder_ = temp_.Path();
+};
+
+TEST_F(DiffCommand, RowsInEachFormat) {
+    const std::string a = Hex8(PathHashOf("a.txt"));
+    const std::string b = Hex8(PathHashOf("b\tc.txt"));
+    const std::string d = Hex8(PathHashOf("data/d.bin"));
+    const std::string summary =
+        "1 added, 1 removed, 2 changed, 1 same; 3 bytes added, 1 removed, 4 changed\n";
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Out;
+        std::string Err;
+    };
+    const std::vector<Case> cases = {
+        {{},
+         "Status   Hash      Old off   Old size   New off   New size   FileName\n"
+         "added    00001234  -         -          0000006F  3          __Unknown/00001234\n"
+         "changed  0000ABCD  0000006E  1          0000006D  2          __Unknown/0000ABCD\n"
+         "changed  " +
+             b +
+             "  0000006B  2          00000068  2          b\\tc.txt\n"
+             "removed  " +
+             d + "  0000006D  1          -         -          data/d.bin\n" + summary,
+         ""},
+        {{"--all", "--format", "tsv"},
+         "status\thash\tname\told_offset\told_size\tnew_offset\tnew_size\n"
+         "added\t00001234\t__Unknown/00001234\t\t\t0000006F\t3\n"
+         "changed\t0000ABCD\t__Unknown/0000ABCD\t0000006E\t1\t0000006D\t2\n"
+         "same\t" +
+             a +
+             "\ta.txt\t00000068\t3\t0000006A\t3\n"
+             "changed\t" +
+             b +
+             "\tb\\tc.txt\t0000006B\t2\t00000068\t2\n"
+             "removed\t" +
+             d + "\tdata/d.bin\t0000006D\t1\t\t\n",
+         summary},
+        {{"--format", "json"},
+         "[\n"
+         "  {\"status\": \"added\", \"hash\": \"00001234\", \"name\": \"__Unknown/00001234\", "
+         "\"old\": null, \"new\": {\"offset\": \"0000006F\", \"size\": 3}},\n"
+         "  {\"status\": \"changed\", \"hash\": \"0000ABCD\", \"name\": \"__Unknown/0000ABCD\", "
+         "\"old\": {\"offset\": \"0000006E\", \"size\": 1}, \"new\": {\"offset\": \"0000006D\", "
+         "\"size\": 2}},\n"
+         "  {\"status\": \"changed\", \"hash\": \"" +
+             b +
+             "\", \"name\": \"b\\u0009c.txt\", "
+             "\"old\": {\"offset\": \"0000006B\", \"size\": 2}, \"new\": {\"offset\": "
+             "\"00000068\", "
+             "\"size\": 2}},\n"
+             "  {\"status\": \"removed\", \"hash\": \"" +
+             d +
+             "\", \"name\": \"data/d.bin\", "
+             "\"old\": {\"offset\": \"0000006D\", \"size\": 1}, \"new\": null}\n"
+             "]\n",
+         summary},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"diff", "--names", "names.list"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        args.insert(args.end(), {"old.xpac", "new.xpac"});
+        const ProcessResult result = Run(args);
+        EXPECT_EQ(result.Status, 1) << result.Err;
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
+TEST_F(DiffCommand, SavedListingGivesTheSameOutput) {
+    for (const char* format : {"table", "tsv", "json"}) {
+        SCOPED_TRACE(format);
+        const ProcessResult listing =
+            Run({"list", "--names", "names.list", "--format", "json", "--digest", "old.xpac"});
+        ASSERT_EQ(listing.Status, 0) << listing.Err;
+        WriteFile(folder_ / "old.json", listing.Out);
+        const ProcessResult fromArchive = Run(
+            {"diff", "--names", "names.list", "--all", "--format", format, "old.xpac", "new.xpac"});
+        const ProcessResult fromListing = Run(
+            {"diff", "--names", "names.list", "--all", "--format", format, "old.json", "new.xpac"});
+        EXPECT_EQ(fromListing.Status, 1) << fromListing.Err;
+        EXPECT_EQ(fromListing.Out, fromArchive.Out);
+        EXPECT_EQ(fromListing.Err, fromArchive.Err);
+    }
+}
+
+TEST_F(DiffCommand, ExitStatuses) {
+    WriteFile(folder_ / "rejected.xpac", std::string(24, '\x01'));
+    WriteFile(folder_ / "plain.json", "[{\"name\": \"a.txt\"}]");
+    struct Case {
+        const char* What;
+        std::vector<std::string> Args;
+        int Status;
+        std::string ErrStart;
+    };
+    const std::vector<Case> cases = {
+        {"the same", {"old.xpac", "old.xpac"}, 0, ""},
+        {"different", {"old.xpac", "new.xpac"}, 1, ""},
+        {"one operand", {"old.xpac"}, 2, "xpac: "},
+        {"three operands", {"old.xpac", "new.xpac", "old.xpac"}, 2, "xpac: "},
+        {"rejected", {"rejected.xpac", "new.xpac"}, 1, "rejected.xpac: Invalid XPAC archive!"},
+        {"missing", {"old.xpac", "gone.xpac"}, 1, "Cannot open file"},
+        {"listing without digests",
+         {"plain.json", "new.xpac"},
+         1,
+         "\"plain.json\" is not a saved listing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::string> args = {"diff", "--names", "names.list"};
+        args.insert(args.end(), c.Args.begin(), c.Args.end());
+        const ProcessResult result = Run(args);
+        EXPECT_EQ(result.Status, c.Status) << result.Err;
+        EXPECT_EQ(result.Err.substr(0, c.ErrStart.size()), c.ErrStart) << result.Err;
+    }
+}
+
+// The digest follows the bytes, not where they lie.
+TEST_F(DiffCommand, DigestFollowsTheBytes) {
+    WriteFile(
+        folder_ / "d.xpac",
+        BuildArchive({{1, "same", 4, 0}, {2, "other", 5, 0}, {3, "same", 4, 0}, {4, "", 0, 0}},
+                     false));
+    const ProcessResult result =
+        Run({"list", "--names", "names.list", "--format", "tsv", "--digest", "d.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    std::vector<std::string> digests;
+    std::size_t start = result.Out.find('\n') + 1;
+    EXPECT_EQ(result.Out.substr(0, start), "name\toffset\tzsize\tsize\thash\tdigest\n");
+    while (start < result.Out.size()) {
+        const std::size_t end = result.Out.find('\n', start);
+        const std::string line = result.Out.substr(start, end - start);
+        digests.push_back(line.substr(line.rfind('\t') + 1));
+        start = end + 1;
+    }
+    ASSERT_EQ(digests.size(), 4u);
+    EXPECT_EQ(digests[0], digests[2]);
+    EXPECT_NE(digests[0], digests[1]);
+    EXPECT_NE(digests[0], digests[3]);
+    for (const std::string& digest : digests) {
+        EXPECT_EQ(digest.size(), 16u) << digest;
+        EXPECT_EQ(digest.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digest;
+    }
+}
+
+} // namespace

@@ -1,0 +1,282 @@
+#include "diff/ArchiveDiff.h"
+
+#include "diff/ArchivePairDiff.h"
+#include "diff/ContentDigest.h"
+#include "diff/EntryListing.h"
+#include "diff/SavedListing.h"
+#include "namebase/HexText.h"
+#include "support/CoreFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gritwheel::ArchiveRejected;
+using gritwheel::BuildArchive;
+using gritwheel::BuiltEntry;
+using gritwheel::DiffArchives;
+using gritwheel::DiffRow;
+using gritwheel::DiffSide;
+using gritwheel::DiffStatus;
+using gritwheel::HexText8;
+using gritwheel::SavedListingError;
+using gritwheel::testing::NameBaseOf;
+using gritwheel::testing::PathHashOf;
+using gritwheel::testing::TempFolder;
+using gritwheel::testing::ThrownText;
+using gritwheel::testing::WriteFile;
+
+constexpr std::uint32_t kUnknownHash = 0x0000ABCD;
+
+const gritwheel::NameBase& Base() {
+    static const gritwheel::NameBase base = NameBaseOf({"a.txt", "b.txt", "data/c.bin"});
+    return base;
+}
+
+// An entry of the list's name (or of the unknown hash for "?") holding `data`.
+BuiltEntry E(const std::string& name, const std::string& data) {
+    return {name == "?" ? kUnknownHash : PathHashOf(name), data, 0, 0};
+}
+
+std::string SideText(const std::optional<DiffSide>& side) {
+    if (!side) {
+        return "-";
+    }
+    return HexText8(side->Offset) + "/" + std::to_string(side->Size);
+}
+
+std::string RowText(const DiffRow& row) {
+    return std::string(gritwheel::DiffStatusName(row.Status)) + " " + HexText8(row.Hash) + " " +
+           row.Name + " " + SideText(row.Old) + " " + SideText(row.New);
+}
+
+// The expected row: the hash is the one its name comes from.
+std::string R(const std::string& status, const std::string& name, const std::string& oldSide,
+              const std::string& newSide) {
+    const std::uint32_t hash = name.starts_with("__Unknown/") ? kUnknownHash : PathHashOf(name);
+    return status + " " + HexText8(hash) + " " + name + " " + oldSide + " " + newSide;
+}
+
+std::vector<std::string> RowTexts(const std::vector<DiffRow>& rows) {
+    std::vector<std::string> texts;
+    for (const DiffRow& row : rows) {
+        texts.push_back(RowText(row));
+    }
+    return texts;
+}
+
+// A listing of the archive as `list --format json --digest` saves it.
+std::string SavedListingOf(const std::string& archivePath) {
+    const gritwheel::InputFile file(archivePath);
+    std::string json = "[";
+    bool first = true;
+    for (const gritwheel::ListedEntry& entry : gritwheel::ListEntries(archivePath, Base())) {
+        json += std::string(first ? "\n" : ",\n") + "  {\"name\": \"" + entry.Name +
+                "\", \"offset\": \"" + HexText8(entry.Offset) +
+                "\", \"zsize\": 0, \"size\": " + std::to_string(entry.Size) + ", \"hash\": \"" +
+                HexText8(entry.Hash) + "\", \"digest\": \"" +
+                gritwheel::DigestText(gritwheel::ContentDigest(file, entry.Offset, entry.Size)) +
+                "\"}";
+        first = false;
+    }
+    return json + "\n]\n";
+}
+
+struct PairCase {
+    const char* What;
+    std::vector<BuiltEntry> Old;
+    std::vector<BuiltEntry> New;
+    std::vector<std::string> Rows; // same rows included, in the diff's order
+    bool NewBigEndian = false;
+};
+
+// Data starts behind the table: at 0x2C for one entry, 0x40 for two, 0x54 for three.
+const std::vector<PairCase> kPairs = {
+    {"added",
+     {E("a.txt", "AAA")},
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {R("same", "a.txt", "0000002C/3", "00000040/3"), R("added", "b.txt", "-", "00000043/2")}},
+    {"removed",
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {E("a.txt", "AAA")},
+     {R("same", "a.txt", "00000040/3", "0000002C/3"), R("removed", "b.txt", "00000043/2", "-")}},
+    {"changed, same size",
+     {E("a.txt", "AAA")},
+     {E("a.txt", "AAB")},
+     {R("changed", "a.txt", "0000002C/3", "0000002C/3")}},
+    {"changed size",
+     {E("a.txt", "AAA")},
+     {E("a.txt", "AAAA")},
+     {R("changed", "a.txt", "0000002C/3", "0000002C/4")}},
+    {"moved offset only",
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {E("b.txt", "BB"), E("a.txt", "AAA")},
+     {R("same", "a.txt", "00000040/3", "00000042/3"),
+      R("same", "b.txt", "00000043/2", "00000040/2")}},
+    {"duplicated hashes by occurrence",
+     {E("a.txt", "1"), E("a.txt", "2")},
+     {E("a.txt", "1"), E("a.txt", "3"), E("a.txt", "4")},
+     {R("same", "a.txt", "00000040/1", "00000054/1"),
+      R("changed", "a.txt", "00000041/1", "00000055/1"), R("added", "a.txt", "-", "00000056/1")}},
+    {"unknown entries",
+     {E("?", "xx"), E("a.txt", "AAA")},
+     {E("a.txt", "AAA"), E("?", "xy")},
+     {R("changed", "__Unknown/0000ABCD", "00000040/2", "00000043/2"),
+      R("same", "a.txt", "00000042/3", "00000040/3")}},
+    {"big-endian against little-endian",
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {E("a.txt", "AAA"), E("b.txt", "BC")},
+     {R("same", "a.txt", "00000040/3", "00000040/3"),
+      R("changed", "b.txt", "00000043/2", "00000043/2")},
+     true},
+    {"old side empty", {}, {E("a.txt", "AAA")}, {R("added", "a.txt", "-", "0000002C/3")}},
+    {"new side empty", {E("a.txt", "AAA")}, {}, {R("removed", "a.txt", "0000002C/3", "-")}},
+    {"sorted by name, not table order",
+     {},
+     {E("data/c.bin", "C"), E("b.txt", "B"), E("a.txt", "A")},
+     {R("added", "a.txt", "-", "00000056/1"), R("added", "b.txt", "-", "00000055/1"),
+      R("added", "data/c.bin", "-", "00000054/1")}},
+    {"empty entries are the same",
+     {E("a.txt", "")},
+     {E("a.txt", "")},
+     {R("same", "a.txt", "0000002C/0", "0000002C/0")}},
+};
+
+class ArchiveDiffTest : public ::testing::Test {
+protected:
+    std::string Write(const std::string& name, const std::vector<BuiltEntry>& entries,
+                      bool bigEndian = false) {
+        const std::string path = temp_ / name;
+        WriteFile(path, BuildArchive(entries, bigEndian));
+        return path;
+    }
+
+    TempFolder temp_;
+};
+
+TEST_F(ArchiveDiffTest, PairsGiveTheirRows) {
+    for (const PairCase& pair : kPairs) {
+        SCOPED_TRACE(pair.What);
+        const std::string oldPath = Write("old.xpac", pair.Old);
+        const std::string newPath = Write("new.xpac", pair.New, pair.NewBigEndian);
+        EXPECT_EQ(RowTexts(DiffArchives(oldPath, newPath, Base())), pair.Rows);
+    }
+}
+
+TEST_F(ArchiveDiffTest, SavedListingGivesTheSameRows) {
+    for (const PairCase& pair : kPairs) {
+        SCOPED_TRACE(pair.What);
+        const std::string oldPath = Write("old.xpac", pair.Old);
+        const std::string newPath = Write("new.xpac", pair.New, pair.NewBigEndian);
+        const std::string listing = temp_ / "old.json";
+        WriteFile(listing, SavedListingOf(oldPath));
+        ASSERT_TRUE(gritwheel::IsSavedListing(listing));
+        EXPECT_EQ(RowTexts(DiffArchives(listing, newPath, Base())), pair.Rows);
+    }
+}
+
+TEST_F(ArchiveDiffTest, SummaryCountsEachStatusAndItsBytes) {
+    const std::string oldPath =
+        Write("old.xpac", {E("a.txt", "AAA"), E("b.txt", "BB"), E("data/c.bin", "C")});
+    const std::string newPath =
+        Write("new.xpac", {E("a.txt", "AAA"), E("b.txt", "BBBB"), E("?", "12345")});
+    const gritwheel::DiffSummary summary =
+        gritwheel::SummaryOf(DiffArchives(oldPath, newPath, Base()));
+    EXPECT_EQ(summary.Counts, (std::array<std::uint64_t, 4>{1, 1, 1, 1}));
+    EXPECT_EQ(summary.BytesAdded, 5u);
+    EXPECT_EQ(summary.BytesRemoved, 1u);
+    EXPECT_EQ(summary.BytesChanged, 4u);
+    EXPECT_TRUE(summary.Different());
+    EXPECT_FALSE(gritwheel::SummaryOf(DiffArchives(oldPath, oldPath, Base())).Different());
+}
+
+// Entries of different sizes are changed without a read: a range past the end is never
+// touched, while one of equal size is read and fails.
+TEST_F(ArchiveDiffTest, DifferentSizesReadNothing) {
+    using gritwheel::XpacEntry;
+    const std::string oldPath = temp_ / "old.xpac";
+    const std::string newPath = temp_ / "new.xpac";
+    const std::uint32_t hash = PathHashOf("a.txt");
+    WriteFile(oldPath, gritwheel::testing::RawArchive(1, {XpacEntry{hash, 0x7FFFFFF0, 100, 0, 0}}));
+    WriteFile(newPath, gritwheel::testing::RawArchive(1, {XpacEntry{hash, 0x7FFFFFF0, 99, 0, 0}}));
+    EXPECT_EQ(RowTexts(DiffArchives(oldPath, newPath, Base())),
+              (std::vector<std::string>{R("changed", "a.txt", "7FFFFFF0/100", "7FFFFFF0/99")}));
+    WriteFile(newPath, gritwheel::testing::RawArchive(1, {XpacEntry{hash, 0x7FFFFFF0, 100, 0, 0}}));
+    EXPECT_EQ(
+        ThrownText<gritwheel::StreamReadError>([&] { DiffArchives(oldPath, newPath, Base()); }),
+        "Stream read error");
+}
+
+TEST_F(ArchiveDiffTest, RejectedAndUnreadableOldSidesAreErrors) {
+    const std::string newPath = Write("new.xpac", {E("a.txt", "AAA")});
+    const std::string rejected = temp_ / "rejected.xpac";
+    WriteFile(rejected, std::string(24, '\x01'));
+    EXPECT_EQ(ThrownText<ArchiveRejected>([&] { DiffArchives(rejected, newPath, Base()); }),
+              rejected + ": Invalid XPAC archive!");
+
+    struct ListingCase {
+        const char* What;
+        std::string Text;
+        std::string Reason;
+    };
+    const std::vector<ListingCase> listings = {
+        {"not JSON", "[ {", "not a JSON array"},
+        {"no digest",
+         "[{\"name\": \"a.txt\", \"offset\": \"0000002C\", \"size\": 3, \"hash\": \"" +
+             HexText8(PathHashOf("a.txt")) + "\"}]",
+         "an entry has no \"digest\" (list it with --digest)"},
+        {"bad hash",
+         "[{\"name\": \"a.txt\", \"offset\": \"0000002C\", \"size\": 3, \"hash\": \"xy\"}]",
+         "\"xy\" is no hash"},
+    };
+    const std::string listing = temp_ / "old.json";
+    for (const ListingCase& c : listings) {
+        SCOPED_TRACE(c.What);
+        WriteFile(listing, c.Text);
+        EXPECT_EQ(ThrownText<SavedListingError>([&] { DiffArchives(listing, newPath, Base()); }),
+                  "\"" + listing + "\" is not a saved listing: " + c.Reason);
+    }
+}
+
+// A listing opens a JSON array of objects; an archive whose first byte is "[" is an archive.
+TEST_F(ArchiveDiffTest, SavedListingsAreToldFromArchives) {
+    struct Case {
+        const char* What;
+        std::string Bytes;
+        bool Listing;
+    };
+    gritwheel::XpacHeader bracketHeader;
+    bracketHeader.FirstWord = '[';
+    const std::vector<Case> cases = {
+        {"a listing", "[\n  {\"name\": \"a\"}\n]\n", true},
+        {"an empty listing", "[]\n", true},
+        {"blanks first", " \r\n\t[ {", true},
+        {"an archive", BuildArchive({E("a.txt", "AAA")}, false), false},
+        {"an archive whose first byte is [", gritwheel::testing::RawArchive(bracketHeader, {}),
+         false},
+        {"an empty file", "", false},
+        {"a text", "hello", false},
+    };
+    const std::string path = temp_ / "old";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        WriteFile(path, c.Bytes);
+        EXPECT_EQ(gritwheel::IsSavedListing(path), c.Listing);
+    }
+}
+
+// A name that is not UTF-8 comes back from its bytes.
+TEST_F(ArchiveDiffTest, SavedListingNameBytesAreTheName) {
+    const std::string listing = temp_ / "old.json";
+    WriteFile(listing, "[{\"name\": \"caf\\u00E9\", \"name_bytes\": \"636166E9\", \"offset\": "
+                       "\"00000010\", \"size\": 3, \"hash\": \"0000ABCD\", \"digest\": "
+                       "\"00000000000000FF\"}]");
+    const auto entries = gritwheel::ReadSavedListing(listing);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].Name, "caf\xE9");
+    EXPECT_EQ(entries[0].Offset, 0x10u);
+    EXPECT_EQ(entries[0].Hash, kUnknownHash);
+    EXPECT_EQ(entries[0].Digest, 0xFFu);
+}
+
+} // namespace
