@@ -4,12 +4,32 @@
 #include "support/ProcessRun.h"
 #include "support/TempFolder.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
 namespace gritwheel::testing {
+
+// What the companion prints is checked against these, written out independently of the library.
+namespace standin {
+// The stand-in routine's hash of an archive path.
+inline std::uint32_t PathHashOf(const std::string& path) {
+    std::uint32_t hash = 2166136261u;
+    for (const char byte : ".\\" + path) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
+    }
+    return hash;
+}
+
+inline std::string Hex8(std::uint32_t value) {
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+} // namespace standin
 
 class CompanionFolder : public ::testing::Test {
 protected:

@@ -24,26 +24,9 @@ using gritwheel::testing::NamesIn;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
 using gritwheel::testing::WriteFile;
+using gritwheel::testing::standin::Hex8;
+using gritwheel::testing::standin::PathHashOf;
 namespace fs = std::filesystem;
-
-// The stand-in routine's algorithm, written out independently of the library.
-std::uint32_t Fnv1a(const std::string& text) {
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : text) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
-    }
-    return hash;
-}
-
-std::uint32_t PathHashOf(const std::string& path) {
-    return Fnv1a(".\\" + path);
-}
-
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
 
 class Companion : public gritwheel::testing::CompanionFolder {
 protected:
