@@ -53,9 +53,8 @@ TEST(DiscoveryMemoryTest, HoldsNeitherTheArchiveNorWhatWasHarvested) {
                 return testing::LibraryHash()(text);
             },
             request);
-        const std::size_t held = peak - before;
         return std::to_string(result.Tried > 4000000) + " " +
-               (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
+               testing::HeldAgainst(before, peak, kHeldAtMost);
     });
     EXPECT_EQ(report.Text, "1 within the bound");
 }
@@ -93,9 +92,8 @@ TEST(DiscoveryMemoryTest, ManyEntriesOfFewHashesTakeTheMemoryOfTheHashes) {
         const WantedHashes unknown = UnknownHashesOf({archive}, base);
         measuring = false;
         watch.join();
-        const std::size_t held = peak > before ? peak - before : 0;
         return std::to_string(unknown.Size()) + " " +
-               (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
+               testing::HeldAgainst(before, peak, kHeldAtMost);
     });
     EXPECT_EQ(report.Text, "1 within the bound");
 }

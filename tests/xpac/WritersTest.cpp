@@ -96,19 +96,18 @@ std::vector<WritersCase> Cases() {
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
         cases.push_back(std::move(c));
     }
-    {
-        // A file where a later entry needs a folder, and a folder where a later one needs a file.
-        WritersCase c{"FileAndFolderOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"c", "file c"});
-        c.Entries.push_back({"c/inside.txt", "cannot be"});
-        c.Entries.push_back({"b/more.txt", "after"});
-        c.RowsShown = 22;
-        cases.push_back(std::move(c));
-    }
-    {
-        WritersCase c{"FolderAndFileOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"d/inside.txt", "in d"});
-        c.Entries.push_back({"d", "cannot be"});
+    // A file where a later entry needs a folder, and a folder where a later one needs a file.
+    struct OneName {
+        const char* Name;
+        CaseEntry Early;
+        CaseEntry Late;
+    };
+    for (const OneName& row :
+         {OneName{"FileAndFolderOfOneName", {"c", "file c"}, {"c/inside.txt", "cannot be"}},
+          OneName{"FolderAndFileOfOneName", {"d/inside.txt", "in d"}, {"d", "cannot be"}}}) {
+        WritersCase c{row.Name, Interleaved(10), {}, {}, 0};
+        c.Entries.insert(c.Entries.begin() + 4, row.Early);
+        c.Entries.push_back(row.Late);
         c.Entries.push_back({"b/more.txt", "after"});
         c.RowsShown = 22;
         cases.push_back(std::move(c));
@@ -291,13 +290,7 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
         const std::string archive = folder / "game.xpac";
         WriteFile(archive, CaseArchive(entries));
         VanishingFolderSink sink(folder.Path() / "game" / "x");
-        std::string error = "none";
-        try {
-            UnpackArchive(archive, CaseNames(entries), sink);
-        } catch (const FileError& caught) {
-            error = caught.what();
-        }
-        EXPECT_EQ(error, "none");
+        EXPECT_EQ(testing::UnpackError(archive, CaseNames(entries), sink), "none");
         EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
         EXPECT_EQ(testing::FilesBelow(folder.Path() / "game"),
                   (Files{{"x/y/2", "two"}, {"x/3", "three"}}));
@@ -310,13 +303,8 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
 std::string RunSummary(const std::string& archive, const NameBase& base, const fs::path& outRoot,
                        unsigned jobs) {
     RecordingSink sink;
-    std::string text = "error: ";
-    try {
-        UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-        text += "none";
-    } catch (const FileError& error) {
-        text += error.what();
-    }
+    std::string text =
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -409,13 +397,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 testing::LimitOpenFiles(c.OpenFiles);
                 ChooseNewFileWay(way);
                 RecordingSink sink;
-                std::string text = "error: ";
-                try {
-                    UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-                    text += "none";
-                } catch (const FileError& error) {
-                    text += error.what();
-                }
+                const std::string error =
+                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -424,8 +407,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                         ++missing;
                     }
                 }
-                return text + "; rows " + std::to_string(sink.entriesDone.size()) + ", missing " +
-                       std::to_string(missing);
+                return "error: " + error + "; rows " + std::to_string(sink.entriesDone.size()) +
+                       ", missing " + std::to_string(missing);
             });
             fs::remove_all(outRoot);
             EXPECT_EQ(report.Text, "error: none; rows " + std::to_string(c.Names) + ", missing 0")
