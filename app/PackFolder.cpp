@@ -46,12 +46,11 @@ private:
 };
 
 std::string SummaryText(const PackSummary& summary) {
-    std::string text = std::to_string(summary.Unchanged) + " entries unchanged\n" +
-                       std::to_string(summary.InPlace) + " changed in place\n" +
-                       std::to_string(summary.Moved) + " moved to the end\n" +
-                       std::to_string(summary.Added) + " added\n" +
-                       std::to_string(summary.FromOriginal) + " taken from the original\n" +
-                       std::to_string(summary.BytesWritten) + " bytes written";
+    std::string text;
+    for (const std::string& count : EntryCountTexts(summary)) {
+        text += count + "\n";
+    }
+    text += std::to_string(summary.BytesWritten) + " bytes written";
     if (!summary.LeftOut.empty()) {
         text += "\n\nLeft out, naming no entry: " + std::to_string(summary.LeftOut.size()) +
                 " files, the first \"" + summary.LeftOut.front() + "\"";

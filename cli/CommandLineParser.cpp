@@ -78,8 +78,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         option->Take(line, arg, value);
     }
-    if (line.Operands.size() < command->MinOperands ||
-        line.Operands.size() > command->MaxOperands) {
+    if (line.Operands.size() < command->Operands.Min ||
+        line.Operands.size() > command->Operands.Max) {
         throw UsageError("wrong number of arguments for \"" + line.Command + "\"");
     }
     if (command->Check != nullptr) {

@@ -12,6 +12,9 @@ namespace gritwheel::cli {
 
 namespace {
 
+constexpr OperandCount kOneArchive{.Shown = "ARCHIVE", .Min = 1, .Max = 1};
+constexpr OperandCount kArchives{.Shown = "ARCHIVE", .Min = 1, .Max = kAnyCount};
+
 void CheckDiscover(const CommandLine& line) {
     if (line.Format == ListFormat::Json) {
         throw UsageError("\"discover\" lists as table or tsv");
@@ -31,9 +34,7 @@ const std::vector<CommandDefinition>& Table() {
     static const std::vector<CommandDefinition> table = {
         {
             .Name = "unpack",
-            .Operand = "ARCHIVE",
-            .MinOperands = 1,
-            .MaxOperands = kAnyCount,
+            .Operands = kArchives,
             .Help = "write each archive's entries into a folder beside it, named after the "
                     "archive;\n"
                     "with --output, into a folder of that name in DIR",
@@ -41,17 +42,13 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "list",
-            .Operand = "ARCHIVE",
-            .MinOperands = 1,
-            .MaxOperands = 1,
+            .Operands = kOneArchive,
             .Help = "show the entries (name, offset, zsize, size, hash) without writing anything",
             .Run = RunList,
         },
         {
             .Name = "diff",
-            .Operand = "OLD NEW",
-            .MinOperands = 2,
-            .MaxOperands = 2,
+            .Operands = {.Shown = "OLD NEW", .Min = 2, .Max = 2},
             .Help = "what changed from OLD to NEW: each entry added, removed or changed (its "
                     "bytes\n"
                     "differ), with --all also the same ones; OLD may be a saved listing (list "
@@ -61,9 +58,7 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "hash",
-            .Operand = "TEXT",
-            .MinOperands = 1,
-            .MaxOperands = kAnyCount,
+            .Operands = {.Shown = "TEXT", .Min = 1, .Max = kAnyCount},
             .TakesAnyText = true,
             .Help = "print the hash under which an archive lists each path; every text is "
                     "hashed,\n"
@@ -81,9 +76,7 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "unknown",
-            .Operand = "ARCHIVE",
-            .MinOperands = 1,
-            .MaxOperands = kAnyCount,
+            .Operands = kArchives,
             .Help = "how much of each archive the list names, and each unknown entry's hash, "
                     "offset,\n"
                     "size and the type its bytes show",
@@ -91,9 +84,7 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "discover",
-            .Operand = "ARCHIVE",
-            .MinOperands = 1,
-            .MaxOperands = kAnyCount,
+            .Operands = kArchives,
             .Help = "find names for the unknown hashes: strings in the entries and the --from "
                     "files\n"
                     "(seen), names made from the list's and the data's (made), and guesses;\n"
@@ -105,9 +96,7 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "pack",
-            .Operand = "FOLDER NEW",
-            .MinOperands = 2,
-            .MaxOperands = 2,
+            .Operands = {.Shown = "FOLDER NEW", .Min = 2, .Max = 2},
             .Help = "put FOLDER, a tree unpack made of ORIGINAL and then changed, back into the "
                     "new\n"
                     "archive NEW: unchanged entries, unknown fields and every byte no changed "
@@ -120,9 +109,7 @@ const std::vector<CommandDefinition>& Table() {
         },
         {
             .Name = "info",
-            .Operand = "ARCHIVE",
-            .MinOperands = 1,
-            .MaxOperands = 1,
+            .Operands = kOneArchive,
             .Help = "what the archive's layout shows: byte order, table end, data start, "
                     "alignment,\n"
                     "gaps, shared and overlapping ranges, what the fifth words and header words "

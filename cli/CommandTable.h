@@ -21,11 +21,17 @@ inline constexpr std::size_t kAnyCount = static_cast<std::size_t>(-1);
 // One command of the companion. Its options are the rows of the option table that name it. A
 // new command is a row here with its Run function, and its options' rows naming it; the parse,
 // --help and the man page's option list follow, and a test asks for its synopsis on the page.
+// What a command takes after its options: what an argument is (ARCHIVE), as the usage shows it,
+// and how many.
+struct OperandCount {
+    std::string_view Shown = {};
+    std::size_t Min = 0;
+    std::size_t Max = 0; // kAnyCount: no limit
+};
+
 struct CommandDefinition {
     std::string_view Name;
-    std::string_view Operand = {}; // what an argument is (ARCHIVE), as the usage shows it
-    std::size_t MinOperands = 0;
-    std::size_t MaxOperands = 0; // kAnyCount: no limit
+    OperandCount Operands = {};
     // Every argument is an operand, also one that starts with "--"; only a first "--" ends the
     // options.
     bool TakesAnyText = false;

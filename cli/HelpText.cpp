@@ -40,10 +40,10 @@ std::string UsageOf(const CommandDefinition& command) {
         }
         parts.push_back(taken->Required ? part : "[" + part + (option.Repeats ? "]..." : "]"));
     }
-    if (!command.Operand.empty()) {
+    if (!command.Operands.Shown.empty()) {
         const std::string operand =
-            std::string(command.Operand) + (command.MaxOperands == kAnyCount ? "..." : "");
-        parts.push_back(command.MinOperands == 0 ? "[" + operand + "]" : operand);
+            std::string(command.Operands.Shown) + (command.Operands.Max == kAnyCount ? "..." : "");
+        parts.push_back(command.Operands.Min == 0 ? "[" + operand + "]" : operand);
     }
     std::string usage = "  " + std::string(command.Name);
     const std::size_t indent = usage.size();

@@ -49,11 +49,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 }
 
 std::string SummaryText(const std::string& newPath, const PackSummary& summary) {
-    std::string text = newPath + ": " + std::to_string(summary.Unchanged) + " entries unchanged, " +
-                       std::to_string(summary.InPlace) + " changed in place, " +
-                       std::to_string(summary.Moved) + " moved to the end, " +
-                       std::to_string(summary.Added) + " added, " +
-                       std::to_string(summary.FromOriginal) + " taken from the original; " +
+    std::string text = newPath + ": " + Joined(EntryCountTexts(summary)) + "; " +
                        std::to_string(summary.BytesWritten) + " bytes written\n";
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";

@@ -557,4 +557,12 @@ PackSummary PackArchive(const PackRequest& request, const NameBase& base, const 
     return Packer(request, base, hash, progress).Run();
 }
 
+std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
+    return {std::to_string(summary.Unchanged) + " entries unchanged",
+            std::to_string(summary.InPlace) + " changed in place",
+            std::to_string(summary.Moved) + " moved to the end",
+            std::to_string(summary.Added) + " added",
+            std::to_string(summary.FromOriginal) + " taken from the original"};
+}
+
 } // namespace gritwheel

@@ -32,6 +32,10 @@ struct PackSummary {
     std::vector<std::string> Updated;
 };
 
+// What the pack did with the entries, each a count and what it counts ("4 entries unchanged"),
+// in the order both programs show them.
+std::vector<std::string> EntryCountTexts(const PackSummary& summary);
+
 // What a pack shows while it works; the desktop program lets its window run meanwhile.
 class PackProgress {
 public:

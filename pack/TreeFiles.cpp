@@ -4,6 +4,7 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
+#include "platform/TextKeys.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,7 @@ bool IsUpperHexDigit(char c) {
 }
 
 bool IsLetterOrDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return IsAsciiDigit(c) || IsAsciiLetter(c);
 }
 } // namespace
 

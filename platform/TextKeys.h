@@ -15,6 +15,13 @@ constexpr char AsciiLower(char c) {
 constexpr char AsciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
+// A-Z or a-z, and 0-9, whatever the locale holds to be letters and digits.
+constexpr bool IsAsciiLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+constexpr bool IsAsciiDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 inline std::string AsciiLowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), AsciiLower);
     return text;

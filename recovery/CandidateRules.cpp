@@ -13,14 +13,8 @@ namespace {
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
 }
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool IsAlphanumeric(char c) {
-    return IsDigit(c) || IsLetter(c);
+    return IsAsciiDigit(c) || IsAsciiLetter(c);
 }
 
 std::size_t FileStart(std::string_view path) {
@@ -230,12 +224,12 @@ std::vector<std::shared_ptr<const CandidateSet>> ListRuleSets(const NameList& li
             continue;
         }
         for (std::size_t start = 0; start < line.size();) {
-            if (!IsDigit(line[start])) {
+            if (!IsAsciiDigit(line[start])) {
                 ++start;
                 continue;
             }
             std::size_t end = start;
-            while (end < line.size() && IsDigit(line[end])) {
+            while (end < line.size() && IsAsciiDigit(line[end])) {
                 ++end;
             }
             const std::size_t width = end - start;
@@ -352,7 +346,7 @@ std::vector<std::string> HarvestedFileNames(std::string_view found) {
     const std::string_view file = found.substr(FileStart(found));
     std::vector<std::string> names;
     if (file.find('.') == std::string_view::npos ||
-        std::none_of(file.begin(), file.end(), IsLetter) ||
+        std::none_of(file.begin(), file.end(), IsAsciiLetter) ||
         file.find_first_not_of('.') == std::string_view::npos) {
         return names;
     }

@@ -32,6 +32,20 @@ unsigned BucketBitsFor(std::size_t wanted) {
 CandidateSearch::CandidateSearch(std::vector<PathHash> wanted, ConcurrentHash hash,
                                  unsigned threads, ProgressShown progress)
     : hash_(std::move(hash)), progress_(std::move(progress)) {
+    UseList(std::move(wanted));
+    StartWorkers(threads);
+}
+
+CandidateSearch::CandidateSearch(const WantedHashes& wanted, ConcurrentHash hash, unsigned threads,
+                                 ProgressShown progress)
+    : wantedTable_(wanted.Table()), hash_(std::move(hash)), progress_(std::move(progress)) {
+    if (!wantedTable_) {
+        UseList(wanted.Sorted());
+    }
+    StartWorkers(threads);
+}
+
+void CandidateSearch::UseList(std::vector<PathHash> wanted) {
     for (PathHash& value : wanted) {
         value *= kMix;
     }
@@ -50,6 +64,9 @@ CandidateSearch::CandidateSearch(std::vector<PathHash> wanted, ConcurrentHash ha
     for (std::size_t i = 1; i < bucketStarts_.size(); ++i) {
         bucketStarts_[i] += bucketStarts_[i - 1];
     }
+}
+
+void CandidateSearch::StartWorkers(unsigned threads) {
     const unsigned count = std::max(threads, 1u);
     queueLimit_ = 4 * std::size_t{count};
     workers_.resize(count);
@@ -83,6 +100,9 @@ void CandidateSearch::Stop() {
 }
 
 bool CandidateSearch::Wanted(PathHash hash) const {
+    if (wantedTable_) {
+        return ((wantedTable_[hash / 64] >> (hash % 64)) & 1) != 0;
+    }
     const std::uint32_t mixed = hash * kMix;
     const std::size_t bit = mixed >> filterShift_;
     if ((filter_[bit / 64] & (std::uint64_t{1} << (bit % 64))) == 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CandidateSet.h"
+#include "WantedHashes.h"
 #include "platform/PathHash.h"
 
 #include <array>
@@ -62,6 +63,10 @@ public:
     // while it waits, at most ten times a second.
     CandidateSearch(std::vector<PathHash> wanted, ConcurrentHash hash, unsigned threads,
                     ProgressShown progress = {});
+    // Shares the bit table of `wanted` when it has one, which must not change while the search
+    // lives.
+    CandidateSearch(const WantedHashes& wanted, ConcurrentHash hash, unsigned threads,
+                    ProgressShown progress = {});
     ~CandidateSearch();
     CandidateSearch(const CandidateSearch&) = delete;
     CandidateSearch& operator=(const CandidateSearch&) = delete;
@@ -94,6 +99,8 @@ private:
     };
 
     class SliceTrial;
+    void UseList(std::vector<PathHash> wanted);
+    void StartWorkers(unsigned threads);
     bool Wanted(PathHash hash) const;
     void Work(Worker& worker);
     void TrySlice(const Slice& slice, Worker& worker, std::string& text);
@@ -104,8 +111,10 @@ private:
     // Calls the progress callback at most ten times a second; on the caller's thread only.
     void ShowProgressNowAndThen();
 
-    // The wanted hashes mixed and sorted, found through a bit table that most misses stop at,
+    // Past many wanted hashes, a bit for each of all hashes; else the wanted hashes mixed and
+    // sorted, found through a bit table that most misses stop at,
     // then by bucket: the top bits of the mixed hash.
+    std::shared_ptr<const std::uint64_t[]> wantedTable_;
     std::vector<std::uint32_t> mixedWanted_;
     std::vector<std::uint64_t> filter_;
     unsigned filterShift_ = 0;

@@ -2,6 +2,7 @@
 
 #include "EntryType.h"
 #include "platform/InputFile.h"
+#include "platform/TextKeys.h"
 
 #include <algorithm>
 
@@ -12,11 +13,8 @@ constexpr std::size_t kShortestWord = 2;
 constexpr std::size_t kLongestWord = 64;
 constexpr std::size_t kLongestQuote = 255;
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
 bool IsWordByte(char c) {
-    return IsLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    return IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-';
 }
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -110,7 +108,7 @@ void CollectWords(std::string_view text, const std::function<void(std::string_vi
         }
         const std::string_view run = text.substr(i, end - i);
         if (run.size() >= kShortestWord && run.size() <= kLongestWord &&
-            std::any_of(run.begin(), run.end(), IsLetter)) {
+            std::any_of(run.begin(), run.end(), IsAsciiLetter)) {
             word(run);
         }
         i = end;
@@ -126,7 +124,7 @@ void CollectWords(std::string_view text, const std::function<void(std::string_vi
         if (text[close] == text[i]) {
             const std::string_view inside = text.substr(i + 1, close - i - 1);
             if (!inside.empty() && inside.size() <= kLongestQuote &&
-                std::any_of(inside.begin(), inside.end(), IsLetter) &&
+                std::any_of(inside.begin(), inside.end(), IsAsciiLetter) &&
                 std::none_of(inside.begin(), inside.end(),
                              [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
                 quoted(inside);

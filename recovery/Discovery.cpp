@@ -23,8 +23,6 @@ namespace gritwheel {
 
 namespace {
 constexpr std::size_t kReadBlock = 1 << 20;
-// The unknown hashes are made unique whenever they have doubled since, from this many on.
-constexpr std::size_t kFirstCompaction = 1 << 16;
 // Harvested candidates go to the search in sets of about this many.
 constexpr std::size_t kBatchTexts = 4096;
 
@@ -260,10 +258,9 @@ double ChanceMatches(std::uint64_t candidates, std::size_t hashes) {
     return static_cast<double>(candidates) * static_cast<double>(hashes) / 4294967296.0;
 }
 
-std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
-                                      const NameBase& base) {
-    std::vector<PathHash> unknown;
-    std::size_t compactAt = kFirstCompaction;
+WantedHashes UnknownHashesOf(const std::vector<std::string>& archives, const NameBase& base,
+                             std::size_t bitTableFrom) {
+    WantedHashes unknown(bitTableFrom);
     for (const std::string& archive : archives) {
         ArchiveReader reader(AbsolutePath(archive));
         if (!reader.Accepted()) {
@@ -272,19 +269,11 @@ std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
         for (std::uint32_t i = 0; i < reader.EntryCount(); ++i) {
             const XpacEntry entry = reader.NextEntry();
             if (!base.Keys.FirstLine(entry.NameHash)) {
-                unknown.push_back(entry.NameHash);
-                // Kept once each as they come, so that memory follows the distinct hashes and
-                // not the entries an archive declares.
-                if (unknown.size() >= compactAt) {
-                    std::sort(unknown.begin(), unknown.end());
-                    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
-                    compactAt = std::max(kFirstCompaction, 2 * unknown.size());
-                }
+                unknown.Add(entry.NameHash);
             }
         }
     }
-    std::sort(unknown.begin(), unknown.end());
-    unknown.erase(std::unique(unknown.begin(), unknown.end()), unknown.end());
+    unknown.Settle();
     return unknown;
 }
 
@@ -299,9 +288,9 @@ bool Decides(const std::vector<FoundName>& found, std::size_t begin, std::size_t
 DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
                          const DiscoveryRequest& request) {
     DiscoveryResult result;
-    std::vector<PathHash> unknown = UnknownHashesOf(request.Archives, base);
-    result.UnknownHashes = unknown.size();
-    if (unknown.empty()) {
+    WantedHashes unknown = UnknownHashesOf(request.Archives, base, request.BitTableFrom);
+    result.UnknownHashes = unknown.Size();
+    if (unknown.Empty()) {
         return result;
     }
     // The --from paths are checked before the long work starts.
@@ -391,7 +380,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         for (std::shared_ptr<const CandidateSet>& set : evidence.NewSets()) {
             budget.Add(search, std::move(set));
         }
-        finishRound(search, unknown.size());
+        finishRound(search, unknown.Size());
     }
 
     // Later rounds: the decided names add their folders and file names to the rules, and the
@@ -416,8 +405,8 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
             }
             i = end;
         }
-        std::erase_if(unknown, [&](PathHash value) { return decided.contains(value); });
-        if (!anyNew || unknown.empty()) {
+        unknown.Remove(decided);
+        if (!anyNew || unknown.Empty()) {
             break;
         }
         std::vector<std::shared_ptr<const CandidateSet>> sets = evidence.NewSets();
@@ -429,7 +418,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         for (std::shared_ptr<const CandidateSet>& set : sets) {
             budget.Add(search, std::move(set));
         }
-        finishRound(search, unknown.size());
+        finishRound(search, unknown.Size());
     }
     result.Found = Decided(std::move(matches), plausibility, result.Undecided);
     return result;

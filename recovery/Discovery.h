@@ -24,6 +24,8 @@ struct DiscoveryRequest {
     // How many candidates each rule may make over all rounds, beside the harvested strings,
     // which the data bounds: a billion keeps a run within minutes even on a huge list.
     std::uint64_t MaxCandidates = kDefaultMaxCandidates;
+    // Past about this many distinct unknown hashes they are kept as a bit table of all hashes.
+    std::size_t BitTableFrom = kDefaultBitTableFrom;
     CandidateSearch::ProgressShown Progress;
 };
 
@@ -69,15 +71,15 @@ struct DiscoveryResult {
 // The false matches that chance alone gives: candidates x hashes / 2^32.
 double ChanceMatches(std::uint64_t candidates, std::size_t hashes);
 
-// The hashes of the archives' entries that the base does not know, each once, sorted. Raises
+// The hashes of the archives' entries that the base does not know, each once. Raises
 // ArchiveRejected and the archive reader's errors.
-std::vector<PathHash> UnknownHashesOf(const std::vector<std::string>& archives,
-                                      const NameBase& base);
+WantedHashes UnknownHashesOf(const std::vector<std::string>& archives, const NameBase& base,
+                             std::size_t bitTableFrom = kDefaultBitTableFrom);
 
 // Harvests strings from every entry of the archives and from the --from files, makes the list's
 // candidates, and tries them all against the archives' unknown hashes. Memory holds the list,
-// what its rules are made from, the unknown hashes and one read buffer, whatever the archives'
-// size. Raises ArchiveRejected, CannotOpenFile and the stream errors.
+// what its rules are made from, the unknown hashes (512 MiB at most) and one read buffer, whatever
+// the archives' size. Raises ArchiveRejected, CannotOpenFile and the stream errors.
 DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
                          const DiscoveryRequest& request);
 

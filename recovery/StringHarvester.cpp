@@ -1,5 +1,7 @@
 #include "StringHarvester.h"
 
+#include "platform/TextKeys.h"
+
 #include <algorithm>
 
 namespace gritwheel {
@@ -21,14 +23,10 @@ constexpr std::array<bool, 256> PathBytes() {
 }
 constexpr std::array<bool, 256> kPathBytes = PathBytes();
 
-bool IsLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
 // Whether a run of path bytes is worth trying as a name.
 bool LooksLikePath(std::string_view run) {
     return run.size() >= StringHarvester::kShortest && run.size() <= StringHarvester::kLongest &&
-           std::any_of(run.begin(), run.end(), IsLetter) &&
+           std::any_of(run.begin(), run.end(), IsAsciiLetter) &&
            run.find_first_of("./\\") != std::string_view::npos;
 }
 } // namespace

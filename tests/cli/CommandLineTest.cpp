@@ -62,7 +62,7 @@ TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
                     required != kRequired.end() && name != required->second.front()) {
                     args.insert(args.begin() + 1, required->second.begin(), required->second.end());
                 }
-                args.resize(args.size() + command.MinOperands, "a.xpac");
+                args.resize(args.size() + command.Operands.Min, "a.xpac");
                 const std::string refused =
                     "\"" + std::string(command.Name) + "\" takes no option " + std::string(name);
                 const std::string thrown = ThrownText<UsageError>([&] { ParseCommandLine(args); });

@@ -1,4 +1,5 @@
 // The companion run as a real process on real files.
+#include "CompanionFolder.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "support/Sanitizers.h"
@@ -23,38 +24,12 @@ using gritwheel::testing::NamesIn;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
 using gritwheel::testing::WriteFile;
+using gritwheel::testing::standin::Hex8;
+using gritwheel::testing::standin::PathHashOf;
 namespace fs = std::filesystem;
 
-// The stand-in routine's algorithm, written out independently of the library.
-std::uint32_t Fnv1a(const std::string& text) {
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : text) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
-    }
-    return hash;
-}
-
-std::uint32_t PathHashOf(const std::string& path) {
-    return Fnv1a(".\\" + path);
-}
-
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-class Companion : public ::testing::Test {
+class Companion : public gritwheel::testing::CompanionFolder {
 protected:
-    ProcessResult Run(const std::vector<std::string>& args,
-                      const std::string& program = XPAC_PROGRAM) {
-        return gritwheel::testing::RunProcess(program, args, folder_.string());
-    }
-
-    ProcessResult RunSetUp(const std::vector<std::string>& args, const ChildSetup& setup) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string(), setup);
-    }
-
     // Three named entries, one of them in a nested folder, and one the list does not know.
     std::string WriteSampleArchive(const std::string& name, bool bigEndian = false) {
         WriteFile(folder_ / "names.list", "data/menu.xml\r\ndata/cars/car.dds\nreadme.txt");
@@ -65,9 +40,6 @@ protected:
                                                bigEndian));
         return name;
     }
-
-    const gritwheel::testing::TempFolder temp_;
-    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(Companion, UnpacksArchiveIntoFolderNamedAfterIt) {

@@ -1,4 +1,5 @@
 // xpac diff and list --digest, run as the program.
+#include "CompanionFolder.h"
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
 #include "support/TempFolder.h"
@@ -13,24 +14,11 @@ namespace {
 using gritwheel::BuildArchive;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::WriteFile;
+using gritwheel::testing::standin::Hex8;
+using gritwheel::testing::standin::PathHashOf;
 namespace fs = std::filesystem;
 
-// The stand-in routine's algorithm, written out independently of the library.
-std::uint32_t PathHashOf(const std::string& path) {
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : ".\\" + path) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
-    }
-    return hash;
-}
-
-std::string Hex8(std::uint32_t value) {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", value);
-    return text;
-}
-
-class DiffCommand : public ::testing::Test {
+class DiffCommand : public gritwheel::testing::CompanionFolder {
 protected:
     void SetUp() override {
         WriteFile(folder_ / "names.list", "a.txt\nb\tc.txt\ndata/d.bin\n");
@@ -47,13 +35,6 @@ protected:
                                                       {0x00001234, "new", 3, 0}},
                                                      true));
     }
-
-    ProcessResult Run(const std::vector<std::string>& args) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string());
-    }
-
-    const gritwheel::testing::TempFolder temp_;
-    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(DiffCommand, RowsInEachFormat) {

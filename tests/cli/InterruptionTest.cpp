@@ -8,15 +8,15 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 namespace {
 
 namespace fs = std::filesystem;
+using gritwheel::testing::LargestFileOpenBelow;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::StartedProcess;
+using gritwheel::testing::StillRunning;
 using gritwheel::testing::Tree;
 using gritwheel::testing::TreeSnapshot;
 using gritwheel::testing::WriteFile;
@@ -75,22 +75,6 @@ StartedProcess StartUnpack(const fs::path& folder, const ChildSetting& setting,
     return StartedProcess(XPAC_PROGRAM, args, folder.string(), setup);
 }
 
-// The size of the largest file the child holds open below `folder`, named or not.
-std::uint64_t LargestFileOpenBelow(pid_t child, const fs::path& folder) {
-    std::uint64_t largest = 0;
-    std::error_code error;
-    const fs::path descriptors = "/proc/" + std::to_string(child) + "/fd";
-    for (const auto& item : fs::directory_iterator(descriptors, error)) {
-        const std::string target = fs::read_symlink(item.path(), error).string();
-        struct stat status {};
-        if (!error && target.starts_with(folder.string() + "/") &&
-            ::stat(item.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(status.st_size));
-        }
-    }
-    return largest;
-}
-
 // Whether the child holds anything open below `folder`: a folder or file of the run's output.
 bool HoldsSomethingBelow(pid_t child, const fs::path& folder) {
     std::error_code error;
@@ -101,13 +85,6 @@ bool HoldsSomethingBelow(pid_t child, const fs::path& folder) {
         }
     }
     return false;
-}
-
-// Whether the child is still running (not yet a zombie) without reaping it.
-bool StillRunning(pid_t child) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
 }
 
 // Waits until the child holds a file below `folder` of at least `size` bytes; false when it

@@ -1,4 +1,5 @@
 // xpac pack and xpac info run as real processes on real files.
+#include "CompanionFolder.h"
 #include "namebase/HexText.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
@@ -8,22 +9,22 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 
 namespace {
 
 using gritwheel::BuildArchive;
 using gritwheel::testing::Holds;
+using gritwheel::testing::LargestFileOpenBelow;
 using gritwheel::testing::PathHashOf;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
 using gritwheel::testing::StartedProcess;
+using gritwheel::testing::StillRunning;
 using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
 
-class PackCommand : public ::testing::Test {
+class PackCommand : public gritwheel::testing::CompanionFolder {
 protected:
     void SetUp() override {
         WriteFile(folder_ / "names.list", "data/menu.xml\nreadme.txt\npacked.bin\n");
@@ -35,13 +36,6 @@ protected:
                                false));
         ASSERT_EQ(Run({"unpack", "--quiet", "--names", "names.list", "game.xpac"}).Status, 0);
     }
-
-    ProcessResult Run(const std::vector<std::string>& args) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string());
-    }
-
-    const gritwheel::testing::TempFolder temp_;
-    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(PackCommand, PacksAnUntouchedTreeIntoTheOriginalAndSaysWhatItDid) {
@@ -132,28 +126,6 @@ TEST_F(PackCommand, InfoTellsTheLayoutAsTableAndJson) {
     EXPECT_EQ(Run({"info", "absent.xpac"}).Status, 1);
 }
 
-// The size of the largest regular file the child holds open below `folder`, named or not.
-std::uint64_t LargestOpenBelow(pid_t child, const fs::path& folder) {
-    std::uint64_t largest = 0;
-    std::error_code error;
-    for (const auto& item :
-         fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", error)) {
-        const std::string target = fs::read_symlink(item.path(), error).string();
-        struct stat status {};
-        if (!error && target.starts_with(folder.string() + "/") &&
-            ::stat(item.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
-            largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(status.st_size));
-        }
-    }
-    return largest;
-}
-
-bool StillRunning(pid_t child) {
-    siginfo_t info{};
-    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-           info.si_pid == 0;
-}
-
 TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
     const gritwheel::testing::TempFolder temp;
     const fs::path folder = temp.Path();
@@ -193,7 +165,7 @@ TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
                             folder.string(), setup);
         bool caught = false;
         while (StillRunning(pack.Id()) && !caught) {
-            caught = LargestOpenBelow(pack.Id(), folder / "out") >= (1u << 20);
+            caught = LargestFileOpenBelow(pack.Id(), folder / "out") >= (1u << 20);
         }
         ASSERT_TRUE(caught) << "the pack ended before writing";
         ASSERT_EQ(::kill(pack.Id(), row.Signal), 0);

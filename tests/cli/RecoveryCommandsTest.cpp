@@ -1,4 +1,5 @@
 // xpac unknown, xpac discover and unpack --typed-unknowns run as real processes.
+#include "CompanionFolder.h"
 #include "namebase/HexText.h"
 #include "support/ChildProcess.h"
 #include "support/CoreFixture.h"
@@ -22,11 +23,8 @@ using gritwheel::testing::ReadFile;
 using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
 
-class RecoveryCommands : public ::testing::Test {
+class RecoveryCommands : public gritwheel::testing::CompanionFolder {
 protected:
-    ProcessResult Run(const std::vector<std::string>& args) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.Path().string());
-    }
     std::string At(const std::string& name) const { return folder_ / name; }
 
     // One named entry and three unknown ones: a DDS, a PNG and an empty one.
@@ -53,8 +51,6 @@ protected:
 
     // Its names use "\\", capitals and ".txt", so that a found name with them is no guess.
     static constexpr const char* kOldList = "data/menu.xml\r\ndocs\\Read.txt\r\ndata/cars/car.dds";
-
-    gritwheel::testing::TempFolder folder_;
 };
 
 struct FormatCase {
@@ -90,7 +86,7 @@ TEST_F(RecoveryCommands, UnknownShowsCoverageAndEachUnknownEntrysTypeInEveryForm
         EXPECT_EQ(result.Status, 0) << result.Err;
         EXPECT_EQ(result.Out, format.Expected) << format.Format;
     }
-    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path()),
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_),
               (std::vector<std::string>{"a.xpac", "names.list"}))
         << "unknown wrote something";
 }
@@ -107,13 +103,13 @@ TEST_F(RecoveryCommands, UnknownGoesOnAfterARejectedArchive) {
 TEST_F(RecoveryCommands, TypedUnknownsGetTheirTypesExtensionOnlyWhenAsked) {
     WriteTypedArchive();
     ASSERT_EQ(Run({"unpack", "--names", "names.list", "a.xpac"}).Status, 0);
-    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path() / "a" / "__Unknown"),
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_ / "a" / "__Unknown"),
               (std::vector<std::string>{"00000001", "0000ABCD", "0000BEEF"}));
-    fs::remove_all(folder_.Path() / "a");
+    fs::remove_all(folder_ / "a");
     const ProcessResult typed =
         Run({"unpack", "--names", "names.list", "--typed-unknowns", "a.xpac"});
     ASSERT_EQ(typed.Status, 0) << typed.Err;
-    EXPECT_EQ(gritwheel::testing::NamesIn(folder_.Path() / "a" / "__Unknown"),
+    EXPECT_EQ(gritwheel::testing::NamesIn(folder_ / "a" / "__Unknown"),
               (std::vector<std::string>{"00000001", "0000ABCD.dds", "0000BEEF.png"}));
     EXPECT_EQ(ReadFile(At("a/__Unknown/0000ABCD.dds")), "DDS |xxxx");
     EXPECT_EQ(ReadFile(At("a/data/menu.xml")), "<menu/>");
@@ -171,8 +167,8 @@ TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAcc
 TEST_F(RecoveryCommands, AppendLeavesTheListAsItWasWhenTheResultsCannotBeWritten) {
     WriteDiscoveryArchive();
     const ProcessResult result = gritwheel::testing::RunProcess(
-        XPAC_PROGRAM, {"discover", "--names", "names.list", "--append", "g.xpac"},
-        folder_.Path().string(), [] {
+        XPAC_PROGRAM, {"discover", "--names", "names.list", "--append", "g.xpac"}, folder_.string(),
+        [] {
             const int full = ::open("/dev/full", O_WRONLY);
             return full >= 0 && ::dup2(full, STDOUT_FILENO) == STDOUT_FILENO && ::close(full) == 0;
         });
@@ -190,8 +186,8 @@ TEST_F(RecoveryCommands, AListThatCannotBeWrittenIsNamedWithTheReason) {
     WriteFile(At("names.list"), old);
     WriteFile(At("other.list"), "new/one.dds\n");
     const ProcessResult result = gritwheel::testing::RunProcess(
-        XPAC_PROGRAM, {"names", "--names", "names.list", "--merge", "other.list"},
-        folder_.Path().string(), [size = old.size()] {
+        XPAC_PROGRAM, {"names", "--names", "names.list", "--merge", "other.list"}, folder_.string(),
+        [size = old.size()] {
             gritwheel::testing::LimitFileSize(size);
             return true;
         });
@@ -206,13 +202,13 @@ TEST_F(RecoveryCommands, AListThatCannotBeWrittenIsNamedWithTheReason) {
 TEST_F(RecoveryCommands, FromNamesTheSubfolderThatCannotBeRead) {
     WriteFile(At("names.list"), "data/menu.xml\n");
     WriteFile(At("f.xpac"), BuildArchive({{PathHashOf("tools/cfg/game.ini"), "x", 0, 0}}, false));
-    fs::create_directories(folder_.Path() / "scripts" / "locked");
+    fs::create_directories(folder_ / "scripts" / "locked");
     WriteFile(At("scripts/a.lua"), "x");
-    fs::permissions(folder_.Path(),
+    fs::permissions(folder_,
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(folder_.Path() / "scripts",
+    fs::permissions(folder_ / "scripts",
                     fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::none);
+    fs::permissions(folder_ / "scripts" / "locked", fs::perms::none);
     for (const char* file : {"names.list", "f.xpac", "scripts/a.lua"}) {
         fs::permissions(At(file),
                         fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
@@ -220,11 +216,11 @@ TEST_F(RecoveryCommands, FromNamesTheSubfolderThatCannotBeRead) {
     // Root reads any folder: the program runs as nobody then.
     const ProcessResult result = gritwheel::testing::RunProcess(
         XPAC_PROGRAM, {"discover", "--names", "names.list", "--from", "scripts", "f.xpac"},
-        folder_.Path().string(), [] {
+        folder_.string(), [] {
             return ::geteuid() != 0 ||
                    (::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0);
         });
-    fs::permissions(folder_.Path() / "scripts" / "locked", fs::perms::owner_all);
+    fs::permissions(folder_ / "scripts" / "locked", fs::perms::owner_all);
     EXPECT_EQ(result.Status, 1) << result.Err;
     EXPECT_NE(result.Err.find("scripts/locked"), std::string::npos) << result.Err;
 }

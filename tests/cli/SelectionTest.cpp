@@ -1,4 +1,5 @@
 // unpack's and list's selections, run as the program.
+#include "CompanionFolder.h"
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
 #include "support/TempFolder.h"
@@ -15,22 +16,14 @@ using gritwheel::testing::FilesBelow;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::Tree;
 using gritwheel::testing::WriteFile;
+using gritwheel::testing::standin::PathHashOf;
 namespace fs = std::filesystem;
-
-// The stand-in routine's algorithm, written out independently of the library.
-std::uint32_t PathHashOf(const std::string& path) {
-    std::uint32_t hash = 2166136261u;
-    for (const char byte : ".\\" + path) {
-        hash = (hash ^ static_cast<unsigned char>(byte)) * 16777619u;
-    }
-    return hash;
-}
 
 const std::string kDds = "DDS |dds";
 const std::string kPng = "\x89PNG\r\n\x1A\n|png";
 const std::string kXml = "<menu/>";
 
-class Selection : public ::testing::Test {
+class Selection : public gritwheel::testing::CompanionFolder {
 protected:
     void SetUp() override {
         WriteFile(folder_ / "names.list",
@@ -45,13 +38,6 @@ protected:
                                 {0x0000ABCD, kPng + "u", 0, 0}},
                                false));
     }
-
-    ProcessResult Run(const std::vector<std::string>& args) {
-        return gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string());
-    }
-
-    const gritwheel::testing::TempFolder temp_;
-    const fs::path folder_ = temp_.Path();
 };
 
 TEST_F(Selection, UnpackWritesOnlyTheSelectedEntries) {

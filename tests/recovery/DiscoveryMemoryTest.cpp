@@ -1,5 +1,6 @@
 // What discovery keeps on the heap does not grow with the archive: 48 MiB of distinct
-// path-like strings are searched within 6 MiB, measured by the allocator in a child.
+// path-like strings are searched within 6 MiB, and past the switch point the unknown hashes take
+// the bit table of all hashes and no more, measured by the allocator in a child.
 #include "recovery/Discovery.h"
 #include "support/CoreFixture.h"
 #include "support/HeapInUse.h"
@@ -52,9 +53,8 @@ TEST(DiscoveryMemoryTest, HoldsNeitherTheArchiveNorWhatWasHarvested) {
                 return testing::LibraryHash()(text);
             },
             request);
-        const std::size_t held = peak - before;
         return std::to_string(result.Tried > 4000000) + " " +
-               (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
+               testing::HeldAgainst(before, peak, kHeldAtMost);
     });
     EXPECT_EQ(report.Text, "1 within the bound");
 }
@@ -89,14 +89,63 @@ TEST(DiscoveryMemoryTest, ManyEntriesOfFewHashesTakeTheMemoryOfTheHashes) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        const std::vector<PathHash> unknown = UnknownHashesOf({archive}, base);
+        const WantedHashes unknown = UnknownHashesOf({archive}, base);
         measuring = false;
         watch.join();
-        const std::size_t held = peak > before ? peak - before : 0;
-        return std::to_string(unknown.size()) + " " +
-               (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " bytes held");
+        return std::to_string(unknown.Size()) + " " +
+               testing::HeldAgainst(before, peak, kHeldAtMost);
     });
     EXPECT_EQ(report.Text, "1 within the bound");
+}
+
+// The switch point is lowered, so that half a million distinct hashes, which as a list and
+// the search's copies would take some 6 MiB, show that the table is all they take.
+TEST(DiscoveryMemoryTest, PastTheSwitchPointMoreHashesTakeNoMoreMemory) {
+    constexpr std::size_t kSwitchAt = 1 << 12;
+    constexpr std::size_t kGrowthAtMost = 1 << 20;
+    // The read buffer and the table of strings harvested lately, beside the bit table.
+    constexpr std::size_t kBesideTheTable = 4 << 20;
+    const testing::TempFolder folder;
+    const std::vector<std::uint32_t> counts = {1 << 14, 1 << 19};
+    for (const std::uint32_t count : counts) {
+        std::vector<BuiltEntry> entries(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            entries[i].NameHash = 0x40000000 + i;
+        }
+        testing::WriteFile(folder / (std::to_string(count) + ".xpac"),
+                           BuildArchive(entries, false));
+    }
+    const NameBase base = testing::NameBaseOf({"data/menu.xml", "data/track_01.trk"});
+    const testing::ChildReport report = testing::RunInChild([&] {
+        std::vector<std::size_t> held;
+        std::string text;
+        for (const std::uint32_t count : counts) {
+            std::atomic<std::size_t> peak{0};
+            std::atomic<bool> measuring{true};
+            const std::size_t before = testing::HeapInUse();
+            std::thread watch([&] {
+                while (measuring) {
+                    peak = std::max(peak.load(), testing::HeapInUse());
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                }
+            });
+            DiscoveryRequest request;
+            request.Archives = {folder / (std::to_string(count) + ".xpac")};
+            request.Threads = 2;
+            request.BitTableFrom = kSwitchAt;
+            const DiscoveryResult result = Discover(base, testing::LibraryHash(), request);
+            measuring = false;
+            watch.join();
+            held.push_back(peak > before ? peak - before : 0);
+            text += std::to_string(result.UnknownHashes) + " ";
+        }
+        const bool bounded = held[0] <= kHashBitTableWords * 8 + kBesideTheTable &&
+                             held[1] <= held[0] + kGrowthAtMost;
+        return text + (bounded ? "within the bound"
+                               : std::to_string(held[0]) + " then " + std::to_string(held[1]) +
+                                     " bytes held");
+    });
+    EXPECT_EQ(report.Text, "16384 524288 within the bound");
 }
 
 } // namespace

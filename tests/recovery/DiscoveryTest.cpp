@@ -7,6 +7,7 @@
 #include "support/FileContents.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -187,6 +188,63 @@ TEST_F(DiscoveryTest, OneThreadOrManyFindTheSameFromTheSameSources) {
     for (std::size_t i = 0; i < one.Found.size(); ++i) {
         EXPECT_EQ(one.Found[i].Name, many.Found[i].Name);
         EXPECT_EQ(one.Found[i].Source, many.Found[i].Source);
+    }
+}
+
+// Everything a run reports, one line a name after the counts.
+std::string RowsOf(const DiscoveryResult& result) {
+    std::ostringstream chance;
+    chance.precision(17);
+    chance << result.Chance;
+    std::string rows = std::to_string(result.UnknownHashes) + " unknown, " +
+                       std::to_string(result.Tried) + " tried, " +
+                       std::to_string(result.Undecided) + " undecided, " +
+                       std::to_string(result.Rounds) + " rounds, chance " + chance.str() + "\n";
+    for (const FoundName& found : result.Found) {
+        rows += std::to_string(found.Hash) + " " + found.Name + " " + HowShown(found) + " " +
+                found.Source + " " + std::to_string(found.Support) + "\n";
+    }
+    return rows;
+}
+
+TEST_F(DiscoveryTest, TheUnknownHashesInABitTableFindWhatTheListFinds) {
+    struct Row {
+        unsigned Rounds;
+        unsigned Threads;
+    };
+    for (const Row row : {Row{1, 1}, Row{1, 4}, Row{3, 2}}) {
+        DiscoveryRequest request;
+        request.Archives = {folder_ / "game.xpac"};
+        request.FromPaths = {folder_ / "game.exe"};
+        request.Rounds = row.Rounds;
+        request.Threads = row.Threads;
+        const DiscoveryResult listed = Discover(base_, Routine(), request);
+        ASSERT_GT(listed.Found.size(), 5u);
+        for (const std::size_t from : {std::size_t{0}, std::size_t{4}}) {
+            request.BitTableFrom = from;
+            EXPECT_EQ(RowsOf(Discover(base_, Routine(), request)), RowsOf(listed))
+                << row.Rounds << " rounds, " << row.Threads << " threads, table from " << from;
+        }
+    }
+}
+
+TEST(WantedHashesTest, EachHashOnceAndRemovedAlikeInBothForms) {
+    const std::vector<PathHash> added = {7, 0xFFFFFFFF, 7, 0, 64, 63, 0xFFFFFFFF, 1u << 31, 64};
+    for (const std::size_t from : {kDefaultBitTableFrom, std::size_t{3}, std::size_t{0}}) {
+        WantedHashes wanted(from);
+        for (const PathHash hash : added) {
+            wanted.Add(hash);
+        }
+        wanted.Settle();
+        EXPECT_EQ(wanted.InBitTable(), from < 6) << from;
+        EXPECT_EQ(wanted.Size(), 6u) << from;
+        wanted.Remove({64, 5, 0xFFFFFFFF});
+        EXPECT_EQ(wanted.Size(), 4u) << from;
+        std::string kept;
+        for (const PathHash hash : {0u, 5u, 7u, 63u, 64u, 65u, 1u << 31, 0xFFFFFFFFu}) {
+            kept += wanted.Contains(hash) ? std::to_string(hash) + " " : "";
+        }
+        EXPECT_EQ(kept, "0 7 63 2147483648 ") << from;
     }
 }
 

@@ -38,9 +38,8 @@ TEST(UnknownSurveyMemoryTest, HandsEachUnknownEntryOnAsItReadsIt) {
                     peak = std::max(peak, testing::HeapInUse());
                 }
             });
-        const std::size_t held = peak > before ? peak - before : 0;
         return std::to_string(seen) + " " + std::to_string(coverage.Entries - coverage.Named) +
-               " " + (held <= kHeldAtMost ? "within the bound" : std::to_string(held) + " held");
+               " " + testing::HeldAgainst(before, peak, kHeldAtMost);
     });
     EXPECT_EQ(report.Text,
               std::to_string(kEntries) + " " + std::to_string(kEntries) + " within the bound");

@@ -36,6 +36,16 @@ NameList SplitLines(std::string_view text) {
     return SplitLinesInPlace(std::string(text));
 }
 
+std::string UnpackError(const std::string& archive, const NameBase& base, UnpackSink& sink,
+                        const UnpackOptions& options) {
+    try {
+        UnpackArchive(archive, base, sink, options);
+        return "none";
+    } catch (const FileError& error) {
+        return error.what();
+    }
+}
+
 void RecordingSink::EntryStarting(const EntryReport& report) {
     rows.push_back({report.Index, report.Count, report.Name, report.Known, report.Entry});
 }

@@ -77,6 +77,10 @@ public:
     std::vector<RunOutcome> ended;
 };
 
+// Unpacks `archive` as the run does and tells how it ended: "none", or its file error's text.
+std::string UnpackError(const std::string& archive, const NameBase& base, UnpackSink& sink,
+                        const UnpackOptions& options = {});
+
 // An entry's range saved into a new file named by its path, through a window of its own or the
 // one given, as the run saves it into an open folder.
 void SaveEntryRange(const std::string& outPath, const InputFile& archive, std::uint64_t offset,

@@ -17,4 +17,9 @@ std::size_t HeapInUse() {
 #endif
 }
 
+std::string HeldAgainst(std::size_t before, std::size_t peak, std::size_t bound) {
+    const std::size_t held = peak > before ? peak - before : 0;
+    return held <= bound ? "within the bound" : std::to_string(held) + " bytes held";
+}
+
 } // namespace gritwheel::testing

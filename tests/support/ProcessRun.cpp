@@ -2,12 +2,14 @@
 
 #include "FileContents.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,6 +123,27 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
     }
     ::close(pipeEnds[0]);
     return child.Wait();
+}
+
+bool StillRunning(pid_t child) {
+    siginfo_t info{};
+    return ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
+}
+
+std::uint64_t LargestFileOpenBelow(pid_t child, const std::filesystem::path& folder) {
+    std::uint64_t largest = 0;
+    std::error_code error;
+    const std::filesystem::path descriptors = "/proc/" + std::to_string(child) + "/fd";
+    for (const auto& item : std::filesystem::directory_iterator(descriptors, error)) {
+        const std::string target = std::filesystem::read_symlink(item.path(), error).string();
+        struct stat status {};
+        if (!error && target.starts_with(folder.string() + "/") &&
+            ::stat(item.path().c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+            largest = std::max<std::uint64_t>(largest, static_cast<std::uint64_t>(status.st_size));
+        }
+    }
+    return largest;
 }
 
 } // namespace gritwheel::testing

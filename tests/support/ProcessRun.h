@@ -1,6 +1,8 @@
 #pragma once
 
 // POSIX only: programs run as child processes, as a shell would start them.
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,5 +56,10 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
                                       const std::vector<std::string>& args,
                                       const std::string& folder, const ChildSetup& setup,
                                       const OutputReader& reader);
+
+// Whether the child is still running (not yet a zombie), without reaping it.
+bool StillRunning(pid_t child);
+// The size of the largest regular file the child holds open below `folder`, named or not.
+std::uint64_t LargestFileOpenBelow(pid_t child, const std::filesystem::path& folder);
 
 } // namespace gritwheel::testing

@@ -337,12 +337,7 @@ TEST_P(FullDiskTest, EndsTheRunWithAWriteErrorAndKeepsTheOlderFile) {
         }
         const std::size_t descriptors = testing::OpenDescriptorCount();
         testing::RecordingSink sink;
-        std::string error = "none";
-        try {
-            UnpackArchive(archive, base, sink);
-        } catch (const FileError& caught) {
-            error = caught.what();
-        }
+        const std::string error = testing::UnpackError(archive, base, sink);
         const bool endedFailed = sink.ended == std::vector<RunOutcome>{RunOutcome::Failed};
         return "error: " + error + "; ended failed: " + (endedFailed ? "yes" : "no") +
                "; rows: " + std::to_string(sink.rows.size()) + "; descriptors " +

@@ -115,7 +115,7 @@ std::vector<WritersCase> Cases() {
             c.Entries.push_back({again, std::string("again ") + again});
         }
         c.RowsShown = 39;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         // What replaced older files before the failure stays, and nothing kept aside is left.
@@ -124,7 +124,7 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
         c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
         c.RowsShown = 72;
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         // Big entries of one folder go to other writers; a later entry of one of their names
@@ -140,7 +140,7 @@ std::vector<WritersCase> Cases() {
         c.Entries.push_back({"BIG/2.BIN", "small in another case"});
         c.Entries.push_back({"big/3.txt", std::string(kBig, 't')});
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
-        cases.push_back(c);
+        cases.push_back(std::move(c));
     }
     {
         // A big entry fails while the others are copied beside it; one replaced an older file.
@@ -155,21 +155,20 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"big/3.bin", "old 3"}, {"big/0.txt", "old 0"}};
         c.Entries.push_back({"big/0.bin", "small again"});
         c.RowsShown = 3;
-        cases.push_back(c);
-    }
-    {
-        // A file where a later entry needs a folder, and a folder where a later one needs a file.
-        WritersCase c{"FileAndFolderOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"c", "file c"});
-        c.Entries.push_back({"c/inside.txt", "cannot be"});
-        c.Entries.push_back({"b/more.txt", "after"});
-        c.RowsShown = 22;
         cases.push_back(std::move(c));
     }
-    {
-        WritersCase c{"FolderAndFileOfOneName", Interleaved(10), {}, {}, 0};
-        c.Entries.insert(c.Entries.begin() + 4, {"d/inside.txt", "in d"});
-        c.Entries.push_back({"d", "cannot be"});
+    // A file where a later entry needs a folder, and a folder where a later one needs a file.
+    struct OneName {
+        const char* Name;
+        CaseEntry Early;
+        CaseEntry Late;
+    };
+    for (const OneName& row :
+         {OneName{"FileAndFolderOfOneName", {"c", "file c"}, {"c/inside.txt", "cannot be"}},
+          OneName{"FolderAndFileOfOneName", {"d/inside.txt", "in d"}, {"d", "cannot be"}}}) {
+        WritersCase c{row.Name, Interleaved(10), {}, {}, 0};
+        c.Entries.insert(c.Entries.begin() + 4, row.Early);
+        c.Entries.push_back(row.Late);
         c.Entries.push_back({"b/more.txt", "after"});
         c.RowsShown = 22;
         cases.push_back(std::move(c));
@@ -352,13 +351,7 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
         const std::string archive = folder / "game.xpac";
         WriteFile(archive, CaseArchive(entries));
         VanishingFolderSink sink(folder.Path() / "game" / "x");
-        std::string error = "none";
-        try {
-            UnpackArchive(archive, CaseNames(entries), sink);
-        } catch (const FileError& caught) {
-            error = caught.what();
-        }
-        EXPECT_EQ(error, "none");
+        EXPECT_EQ(testing::UnpackError(archive, CaseNames(entries), sink), "none");
         EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
         EXPECT_EQ(testing::FilesBelow(folder.Path() / "game"),
                   (Files{{"x/y/2", "two"}, {"x/3", "three"}}));
@@ -371,13 +364,8 @@ TEST(WritersFolders, AFolderThatVanishesUnderTheRunIsMadeAgain) {
 std::string RunSummary(const std::string& archive, const NameBase& base, const fs::path& outRoot,
                        unsigned jobs) {
     RecordingSink sink;
-    std::string text = "error: ";
-    try {
-        UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-        text += "none";
-    } catch (const FileError& error) {
-        text += error.what();
-    }
+    std::string text =
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -470,13 +458,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 testing::LimitOpenFiles(c.OpenFiles);
                 ChooseNewFileWay(way);
                 RecordingSink sink;
-                std::string text = "error: ";
-                try {
-                    UnpackArchive(archive, base, sink, UnpackOptions{{}, jobs});
-                    text += "none";
-                } catch (const FileError& error) {
-                    text += error.what();
-                }
+                const std::string error =
+                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -485,8 +468,8 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                         ++missing;
                     }
                 }
-                return text + "; rows " + std::to_string(sink.entriesDone.size()) + ", missing " +
-                       std::to_string(missing);
+                return "error: " + error + "; rows " + std::to_string(sink.entriesDone.size()) +
+                       ", missing " + std::to_string(missing);
             });
             fs::remove_all(outRoot);
             EXPECT_EQ(report.Text, "error: none; rows " + std::to_string(c.Names) + ", missing 0")
