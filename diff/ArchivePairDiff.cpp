@@ -35,17 +35,20 @@ void NameRows(std::vector<DiffRow>& rows, const NameBase& base, const std::strin
 std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string& newPath,
                                   const NameBase& base, bool nameSame) {
     const std::vector<ListedEntry> newEntries = ReadRecords(newPath);
+    const bool savedListing = IsSavedListing(oldPath);
+    const std::vector<ListedEntry> oldEntries =
+        savedListing ? ReadSavedListing(oldPath) : ReadRecords(oldPath);
+    // Both tables are read before either archive is opened again: on Windows the reader holds
+    // its archive alone, and OLD and NEW may be the same file.
     const InputFile newFile(newPath, Sharing::Readers);
     std::vector<DiffRow> rows;
-    if (IsSavedListing(oldPath)) {
-        const std::vector<ListedEntry> oldEntries = ReadSavedListing(oldPath);
+    if (savedListing) {
         rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {
             return *o.Digest == ContentDigest(newFile, n.Offset, n.Size);
         });
         NameRows(rows, base, oldPath, newPath, nameSame, true);
         return rows;
     }
-    const std::vector<ListedEntry> oldEntries = ReadRecords(oldPath);
     const InputFile oldFile(oldPath, Sharing::Readers);
     RangeComparer comparer(oldFile, newFile);
     rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {

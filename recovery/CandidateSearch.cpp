@@ -101,7 +101,7 @@ void CandidateSearch::Stop() {
 
 bool CandidateSearch::Wanted(PathHash hash) const {
     if (wantedTable_) {
-        return ((wantedTable_[hash / 64] >> (hash % 64)) & 1) != 0;
+        return ((wantedTable_[static_cast<std::ptrdiff_t>(hash / 64)] >> (hash % 64)) & 1) != 0;
     }
     const std::uint32_t mixed = hash * kMix;
     const std::size_t bit = mixed >> filterShift_;

@@ -20,7 +20,7 @@ WantedHashes::WantedHashes(std::size_t bitTableFrom)
 
 void WantedHashes::Add(PathHash hash) {
     if (table_) {
-        std::uint64_t& word = table_[hash / 64];
+        std::uint64_t& word = table_[static_cast<std::ptrdiff_t>(hash / 64)];
         const std::uint64_t bit = std::uint64_t{1} << (hash % 64);
         tableCount_ += (word & bit) == 0 ? 1 : 0;
         word |= bit;
@@ -70,7 +70,7 @@ void WantedHashes::MoveToTable() {
     }
     table_ = std::shared_ptr<std::uint64_t[]>(words, [](std::uint64_t* p) { std::free(p); });
     for (const PathHash hash : list_) {
-        table_[hash / 64] |= std::uint64_t{1} << (hash % 64);
+        table_[static_cast<std::ptrdiff_t>(hash / 64)] |= std::uint64_t{1} << (hash % 64);
     }
     tableCount_ = list_.size();
     list_ = {};
@@ -88,7 +88,7 @@ void WantedHashes::Remove(const std::unordered_set<PathHash>& hashes) {
     }
     for (const PathHash hash : hashes) {
         if (BitOf(table_.get(), hash)) {
-            table_[hash / 64] &= ~(std::uint64_t{1} << (hash % 64));
+            table_[static_cast<std::ptrdiff_t>(hash / 64)] &= ~(std::uint64_t{1} << (hash % 64));
             --tableCount_;
         }
     }

@@ -11,7 +11,7 @@
 namespace gritwheel {
 
 // One bit for each of the 2^32 hashes: 512 MiB.
-inline constexpr std::size_t kHashBitTableWords = (std::size_t{1} << 32) / 64;
+inline constexpr std::size_t kHashBitTableWords = std::size_t{1} << (32 - 6);
 
 // Past this many distinct hashes they are kept as the bit table. A sorted list of them is then
 // an eighth of the table, and the search copies it and adds a bucket table as large, so that

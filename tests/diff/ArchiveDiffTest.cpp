@@ -67,10 +67,12 @@ std::vector<std::string> RowTexts(const std::vector<DiffRow>& rows) {
 
 // A listing of the archive as `list --format json --digest` saves it.
 std::string SavedListingOf(const std::string& archivePath) {
-    const gritwheel::InputFile file(archivePath);
+    // Listed first: on Windows the listing holds the archive alone while it reads.
+    const std::vector<gritwheel::ListedEntry> entries = gritwheel::ListEntries(archivePath, Base());
+    const gritwheel::InputFile file(archivePath, gritwheel::Sharing::Readers);
     std::string json = "[";
     bool first = true;
-    for (const gritwheel::ListedEntry& entry : gritwheel::ListEntries(archivePath, Base())) {
+    for (const gritwheel::ListedEntry& entry : entries) {
         json += std::string(first ? "\n" : ",\n") + "  {\"name\": \"" + entry.Name +
                 "\", \"offset\": \"" + HexText8(entry.Offset) +
                 "\", \"zsize\": 0, \"size\": " + std::to_string(entry.Size) + ", \"hash\": \"" +

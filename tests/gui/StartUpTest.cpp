@@ -283,6 +283,15 @@ std::string RunDriver(const std::string& driver, const std::filesystem::path& fo
     return result.Out;
 }
 
+// The start-up driver with the hash library beside it in `root`, as an installation has them.
+std::filesystem::path InstallDriverIn(const std::filesystem::path& root) {
+    const std::filesystem::path driver = root / "startup_driver";
+    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
+    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
+    std::filesystem::copy_file(library, root / library.filename());
+    return driver;
+}
+
 TEST(GuiStartUp, WithoutProcTheRealStartUpSaysWhyAndMakesNoWindow) {
     // A mount namespace of its own, whose /proc is empty: the running program cannot read where
     // it is. Making one needs a right that not every machine grants.
@@ -307,20 +316,14 @@ TEST(GuiStartUp, TheRealStartUpBesideAListTooLargeForMemoryShowsTheWindowAfterTh
     SKIP_UNLESS_FAILED_ALLOCATION_THROWS();
     ProgramFolderFixture folder;
     folder.WriteHugeList();
-    const std::filesystem::path driver = folder.Root() / "startup_driver";
-    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
-    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
-    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    const std::filesystem::path driver = InstallDriverIn(folder.Root());
     EXPECT_EQ(RunDriver(driver.string(), folder.Root()), "box Out of memory.\nwindow shown\n");
 }
 
 TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
     ProgramFolderFixture folder;
     folder.WriteList("data/menu.xml\n");
-    const std::filesystem::path driver = folder.Root() / "startup_driver";
-    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
-    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
-    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    const std::filesystem::path driver = InstallDriverIn(folder.Root());
     // Latin-1, not UTF-8: the toolkit would drop such an argument.
     const std::string name = "caf\xE9.xpac";
     folder.WriteArchive(name, {"data/menu.xml", "other/unknown.bin"});
@@ -342,10 +345,7 @@ TEST(GuiStartUp, TheRealStartUpOpensTheArchiveItIsGivenWhateverItsBytes) {
 TEST(GuiStartUp, TheRealStartUpOpensEveryArchiveItIsGivenInTurn) {
     ProgramFolderFixture folder;
     folder.WriteList("data/menu.xml\n");
-    const std::filesystem::path driver = folder.Root() / "startup_driver";
-    const std::filesystem::path library = GRITWHEEL_HASH_LIBRARY;
-    std::filesystem::copy_file(GRITWHEEL_STARTUP_DRIVER, driver);
-    std::filesystem::copy_file(library, folder.Root() / library.filename());
+    const std::filesystem::path driver = InstallDriverIn(folder.Root());
     folder.WriteArchive("one.xpac", {"data/menu.xml"});
     folder.WriteArchive("two.xpac", {"data/menu.xml", "x/a", "x/b"});
     const std::string done = "run box Information: XPAC Archive Successfully Unpacked.\n";

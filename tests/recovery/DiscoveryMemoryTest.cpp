@@ -102,7 +102,9 @@ TEST(DiscoveryMemoryTest, ManyEntriesOfFewHashesTakeTheMemoryOfTheHashes) {
 // the search's copies would take some 6 MiB, show that the table is all they take.
 TEST(DiscoveryMemoryTest, PastTheSwitchPointMoreHashesTakeNoMoreMemory) {
     constexpr std::size_t kSwitchAt = 1 << 12;
-    constexpr std::size_t kGrowthAtMost = 1 << 20;
+    // The short run's peak may miss the read buffer and the recent strings (about 2 MiB), which
+    // the long run's catches; the list and the search's copies would add over 6 MiB.
+    constexpr std::size_t kGrowthAtMost = 3 << 20;
     // The read buffer and the table of strings harvested lately, beside the bit table.
     constexpr std::size_t kBesideTheTable = 4 << 20;
     const testing::TempFolder folder;
