@@ -49,7 +49,7 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
 }
 
 std::string UnknownEntryName(PathHash hash) {
-    return "__Unknown/" + HexText8(hash);
+    return std::string(kUnknownEntryFolder) + HexText8(hash);
 }
 
 std::string ResolveEntryName(const NameBase& base, PathHash hash) {

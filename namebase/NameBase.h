@@ -40,6 +40,7 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
 
 // The first line with this hash, or "__Unknown/" + its eight digits.
 std::string ResolveEntryName(const NameBase& base, PathHash hash);
+inline constexpr std::string_view kUnknownEntryFolder = "__Unknown/";
 std::string UnknownEntryName(PathHash hash);
 
 // The hash calculator: the eight digits of the hash of ".\" + text, or empty for an empty text.

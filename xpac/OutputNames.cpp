@@ -1,5 +1,6 @@
 #include "OutputNames.h"
 
+#include "namebase/HexText.h"
 #include "platform/PathParts.h"
 #include "platform/TextKeys.h"
 
@@ -66,20 +67,6 @@ bool IsReservedFolderName(std::string_view part, PathForm form) {
                       [](char a, char b) { return AsciiLower(a) == AsciiLower(b); });
 }
 
-// Whether the name's first real part (empty and "." parts lead nowhere) is the folder that
-// unknown entries are written to.
-bool IsInReservedFolder(std::string_view resolvedName, PathForm form) {
-    bool first = true;
-    bool reserved = false;
-    ForEachPart(resolvedName, [&](std::string_view part) {
-        if (first && !part.empty() && part != ".") {
-            first = false;
-            reserved = IsReservedFolderName(part, form);
-        }
-    });
-    return reserved;
-}
-
 // The output root's own name: the archive's file name cut before its first dot.
 std::string OutRootName(const std::string& archivePath) {
     const std::string name = FilePart(archivePath);
@@ -125,13 +112,22 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
 }
 
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
-    if (!StaysInsideOutRoot(resolvedName, form) || IsInReservedFolder(resolvedName, form) ||
-        outRootLength + resolvedName.size() > LongestPathOf(form)) {
+    if (outRootLength + resolvedName.size() > LongestPathOf(form) ||
+        (form == PathForm::Windows && !StaysInsideOutRoot(resolvedName, form))) {
         return false;
     }
+    // One pass over the parts: a run checks every entry's name.
     bool writable = true;
+    bool first = true;
     ForEachPart(resolvedName, [&](std::string_view part) {
-        writable = writable && part.size() <= kLongestNamePart &&
+        if (!writable) {
+            return;
+        }
+        if (first && !part.empty() && part != ".") {
+            first = false;
+            writable = !IsReservedFolderName(part, form);
+        }
+        writable = writable && part != ".." && part.size() <= kLongestNamePart &&
                    (form != PathForm::Windows || IsWindowsPartWritable(part));
     });
     return writable;
@@ -139,12 +135,35 @@ bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength
 
 ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot) {
+    ResolvedEntryName resolved;
+    ResolveOutputNameInto(base, hash, outRoot, resolved);
+    return resolved;
+}
+
+void ResolveOutputNameInto(const NameBase& base, PathHash hash, const std::string& outRoot,
+                           ResolvedEntryName& resolved) {
     if (const auto line = base.Keys.FirstLine(hash)) {
         if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
-            return {std::string(base.Lines[*line]), true};
+            resolved.Name.assign(base.Lines[*line]);
+            resolved.Known = true;
+            return;
         }
     }
-    return {UnknownEntryName(hash), false};
+    resolved.Name.assign(kUnknownEntryFolder);
+    resolved.Name += HexText8(hash);
+    resolved.Known = false;
+}
+
+void PlaceEntry(const std::string& outRoot, std::string_view resolvedName, EntryPlace& place) {
+    place.OutPath.assign(outRoot);
+    place.OutPath += resolvedName;
+    const auto path = place.OutPath.begin() + static_cast<std::ptrdiff_t>(outRoot.size());
+    std::replace_if(path, place.OutPath.end(), IsEitherSeparator, kPathSeparator);
+    const auto fileStart =
+        std::find_if(place.OutPath.rbegin(), std::make_reverse_iterator(path), EndsFolderPart)
+            .base();
+    place.Folder.assign(path, fileStart);
+    place.FileName.assign(fileStart, place.OutPath.end());
 }
 
 } // namespace gritwheel

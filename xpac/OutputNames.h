@@ -20,6 +20,15 @@ std::string OutRootIn(const std::string& outputFolder, const std::string& archiv
 std::string EntryPath(const std::string& resolvedName);
 std::string EntryFolder(const std::string& entryPath);
 
+// Where one entry's file goes: EntryFolder and the file part of its EntryPath, and the output
+// path made of them. Filled again for every entry, its texts keep their room.
+struct EntryPlace {
+    std::string Folder; // relative to the output root
+    std::string FileName;
+    std::string OutPath;
+};
+void PlaceEntry(const std::string& outRoot, std::string_view resolvedName, EntryPlace& place);
+
 // The two path forms the name rules know. The rules take the form as a parameter so that
 // both can be checked on either host; the run uses the host's.
 enum class PathForm { Posix, Windows };
@@ -58,5 +67,8 @@ struct ResolvedEntryName {
 // cannot be written below `outRoot` as it stands.
 ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot);
+// The same into `resolved`, whose text keeps its room from entry to entry.
+void ResolveOutputNameInto(const NameBase& base, PathHash hash, const std::string& outRoot,
+                           ResolvedEntryName& resolved);
 
 } // namespace gritwheel

@@ -11,11 +11,12 @@
 #include "platform/RangeCopy.h"
 
 #include <algorithm>
-#include <deque>
 #include <exception>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace gritwheel {
 
@@ -25,10 +26,39 @@ struct PlannedEntry {
     std::uint32_t Index = 0;
     XpacEntry Entry;
     ResolvedEntryName Name;
-    std::string Folder; // relative to the output root
-    std::string FileName;
-    std::string OutPath; // the name the errors give
+    EntryPlace Place;
     bool Selected = true;
+};
+
+// The entries read and not yet reported, oldest first, in places used again and again: their
+// texts keep their room, so that reading an entry makes no strings, and stay where they are
+// while the writers use them.
+class PlannedEntries {
+public:
+    explicit PlannedEntries(std::size_t capacity) : places_(capacity) {}
+
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
+    PlannedEntry& front() { return places_[head_]; }
+    PlannedEntry& back() { return places_[(head_ + size_ - 1) % places_.size()]; }
+    // The next place at the back, holding what an earlier entry left there.
+    PlannedEntry& push_back() {
+        if (size_ == places_.size()) {
+            throw std::logic_error("more entries read ahead than the writers take");
+        }
+        ++size_;
+        return back();
+    }
+    void pop_front() {
+        head_ = (head_ + 1) % places_.size();
+        --size_;
+    }
+    void pop_back() { --size_; }
+
+private:
+    std::vector<PlannedEntry> places_;
+    std::size_t head_ = 0;
+    std::size_t size_ = 0;
 };
 
 // What every way of running shares: the open archive, where it goes and what it tells.
@@ -64,24 +94,20 @@ public:
     UnpackSink& Sink() const { return sink_; }
     const CopyProgress& BytesDone() const { return bytesDone_; }
 
-    // Reads the next entry and resolves it.
-    PlannedEntry PlanNext() {
-        PlannedEntry planned;
+    // Reads the next entry and resolves it into `planned`.
+    void PlanNext(PlannedEntry& planned) {
         planned.Entry = archive_->NextEntry();
         planned.Index = ++read_;
-        planned.Name = ResolveOutputName(base_, planned.Entry.NameHash, outRoot_);
+        planned.Selected = true;
+        ResolveOutputNameInto(base_, planned.Entry.NameHash, outRoot_, planned.Name);
         if (!planned.Name.Known && options_.Extension) {
             planned.Name.Name += options_.Extension(archive_->File(), planned.Entry);
         }
-        const std::string entryPath = EntryPath(planned.Name.Name);
-        planned.Folder = EntryFolder(entryPath);
-        planned.FileName = FilePart(entryPath);
-        planned.OutPath = outRoot_ + planned.Folder + planned.FileName;
+        PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
         if (options_.Selected && !options_.Selected(ReportOf(planned), archive_->File())) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
         }
-        return planned;
     }
 
     EntryReport ReportOf(const PlannedEntry& planned) const {
@@ -104,39 +130,40 @@ private:
 // One entry after another on this thread: first those planned already (the first one's start
 // told when `headStarted`), then the rest of the archive, unless reading it failed
 // (`readFailure`, raised once those before are written).
-void InOrder(Run& run, bool writeFiles, std::deque<PlannedEntry> planned = {},
-             bool headStarted = false, std::exception_ptr readFailure = nullptr) {
+void InOrder(Run& run, bool writeFiles, PlannedEntries* planned = nullptr, bool headStarted = false,
+             std::exception_ptr readFailure = nullptr) {
     FolderChain folders(run.OutRoot());
     std::optional<ReadWindow> window;
     if (writeFiles) {
         window.emplace();
     }
-    while (!planned.empty() || (!readFailure && !run.AllRead())) {
-        const PlannedEntry entry = [&] {
-            if (planned.empty()) {
-                return run.PlanNext();
+    PlannedEntry next;
+    while ((planned != nullptr && !planned->empty()) || (!readFailure && !run.AllRead())) {
+        const bool earlier = planned != nullptr && !planned->empty();
+        if (!earlier) {
+            run.PlanNext(next);
+        }
+        const PlannedEntry& entry = earlier ? planned->front() : next;
+        if (entry.Selected) {
+            const EntryReport report = run.ReportOf(entry);
+            if (!std::exchange(headStarted, false)) {
+                run.Sink().EntryStarting(report);
             }
-            PlannedEntry next = std::move(planned.front());
-            planned.pop_front();
-            return next;
-        }();
-        if (!entry.Selected) {
-            continue;
+            if (writeFiles) {
+                // The file cannot be created without its folder; the folder's reason is the
+                // one that tells the user what is wrong (a read-only disk, a link in the way).
+                const EntryPlace& place = entry.Place;
+                folders.InFolder(place.Folder, place.OutPath, [&](const OutputFolder& folder) {
+                    SaveEntryRange(folder, place.FileName, place.OutPath, run.File(),
+                                   entry.Entry.DataOffset, entry.Entry.DataSize, *window,
+                                   run.BytesDone());
+                });
+            }
+            run.Sink().EntryDone(report);
         }
-        const EntryReport report = run.ReportOf(entry);
-        if (!std::exchange(headStarted, false)) {
-            run.Sink().EntryStarting(report);
+        if (earlier) {
+            planned->pop_front();
         }
-        if (writeFiles) {
-            // The file cannot be created without its folder; the folder's reason is the one
-            // that tells the user what is wrong (a read-only disk, a link in the way).
-            folders.InFolder(entry.Folder, entry.OutPath, [&](const OutputFolder& folder) {
-                SaveEntryRange(folder, entry.FileName, entry.OutPath, run.File(),
-                               entry.Entry.DataOffset, entry.Entry.DataSize, *window,
-                               run.BytesDone());
-            });
-        }
-        run.Sink().EntryDone(report);
     }
     if (readFailure) {
         std::rethrow_exception(readFailure);
@@ -149,85 +176,93 @@ void InOrder(Run& run, bool writeFiles, std::deque<PlannedEntry> planned = {},
 // goes on from the failed entry on one writer: a full disk or too many open files, for one,
 // may come of the other writers' work, and one writer then meets what the plain run meets.
 void OnWriters(Run& run) {
-    std::deque<PlannedEntry> unreported;
     bool headStarted = false;
     std::exception_ptr readFailure;
     const unsigned writers = std::min(run.Count(), std::max(1u, run.Jobs()));
+    // Every entry handed over and one more being read.
+    PlannedEntries unreported(WriterPool::EntriesInFlight(writers) + 1);
     WriterPool pool(run.OutRoot(), run.File(), writers);
     WriterAssignment assignment(writers);
-    // Reports the oldest entry; false when `wait` is not set and its file is not yet made, or
-    // when it failed.
     bool failed = false;
-    const auto reportOldest = [&](bool wait) {
-        const PlannedEntry& oldest = unreported.front();
-        const EntryReport report = run.ReportOf(oldest);
+    // Tells the sink of the oldest entries, as many as are made by now, and of the start of the
+    // next one; with `wait`, waits for the oldest first. Leaves `keep` entries unreported.
+    const auto report = [&](bool wait, std::size_t keep = 0) {
+        if (unreported.size() <= keep) {
+            return;
+        }
         if (!headStarted) {
-            run.Sink().EntryStarting(report);
+            run.Sink().EntryStarting(run.ReportOf(unreported.front()));
             headStarted = true;
         }
-        if (!wait && !pool.Finished(oldest.Index)) {
-            return false;
+        if (wait || pool.Failing()) {
+            pool.Flush();
+            if (!pool.Wait(unreported.front().Index, run.BytesDone())) {
+                failed = true;
+                return;
+            }
         }
-        if (!pool.Wait(oldest.Index, run.BytesDone())) {
-            failed = true;
-            return false;
+        const std::uint32_t through = pool.WrittenThrough();
+        while (unreported.size() > keep && unreported.front().Index <= through) {
+            const PlannedEntry& oldest = unreported.front();
+            const EntryReport done = run.ReportOf(oldest);
+            if (!headStarted) {
+                run.Sink().EntryStarting(done);
+            }
+            pool.Confirm(oldest.Index);
+            run.Sink().EntryDone(done);
+            headStarted = false;
+            unreported.pop_front();
         }
-        pool.Confirm(oldest.Index);
-        run.Sink().EntryDone(report);
-        headStarted = false;
-        unreported.pop_front();
-        return true;
+        if (unreported.size() > keep && !headStarted) {
+            run.Sink().EntryStarting(run.ReportOf(unreported.front()));
+            headStarted = true;
+        }
     };
-    const auto reportAll = [&] {
-        pool.Flush();
-        while (!unreported.empty() && reportOldest(true)) {
+    // Every entry but the last `keep` told, however long it takes.
+    const auto reportAll = [&](std::size_t keep = 0) {
+        while (!failed && unreported.size() > keep) {
+            report(true, keep);
         }
     };
     try {
         while (!failed && !run.AllRead()) {
+            PlannedEntry& next = unreported.push_back();
             try {
-                unreported.push_back(run.PlanNext());
+                run.PlanNext(next);
             } catch (...) {
                 // The entries before it are still written and reported, and may fail first.
+                unreported.pop_back();
                 readFailure = std::current_exception();
                 break;
             }
-            if (!unreported.back().Selected) {
+            if (!next.Selected) {
                 unreported.pop_back();
                 continue;
             }
-            PlannedEntry& next = unreported.back();
+            const EntryPlace& place = next.Place;
             const WriterAssignment::Choice choice =
-                assignment.For(next.Folder, next.FileName, next.Entry.DataSize);
+                assignment.For(place.Folder, place.FileName, next.Entry.DataSize);
             if (choice.AfterAllBefore) {
                 // Not yet handed over: it waits until every entry before it is made.
-                PlannedEntry held = std::move(next);
-                unreported.pop_back();
-                reportAll();
-                unreported.push_back(std::move(held));
+                reportAll(1);
                 if (failed) {
                     break;
                 }
             }
             while (!failed && pool.Full()) {
-                pool.Flush();
-                reportOldest(true);
+                report(true, 1);
             }
             if (failed) {
                 break;
             }
-            const PlannedEntry& added = unreported.back();
-            pool.Add({added.Index, choice.Writer, added.Folder, added.FileName, added.OutPath,
-                      added.Entry.DataOffset, added.Entry.DataSize});
+            pool.Add({next.Index, choice.Writer, place.Folder, place.FileName, place.OutPath,
+                      next.Entry.DataOffset, next.Entry.DataSize});
             // Once a batch's worth is added, what is made by then is reported.
-            if (added.Index % WriterPool::kBatchEntries == 0) {
-                while (!unreported.empty() && reportOldest(false)) {
-                }
+            if (next.Index % WriterPool::kBatchEntries == 0) {
+                report(false);
             }
         }
-        if (!failed) {
-            reportAll();
-        }
+        reportAll();
     } catch (...) {
         pool.Abandon();
         throw;
@@ -240,7 +275,7 @@ void OnWriters(Run& run) {
         return;
     }
     pool.Abandon();
-    InOrder(run, true, std::move(unreported), headStarted, readFailure);
+    InOrder(run, true, &unreported, headStarted, readFailure);
 }
 
 RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,

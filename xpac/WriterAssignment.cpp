@@ -28,49 +28,82 @@ std::string FolderKey(const std::string& entryFolder) {
     return key;
 }
 
-WriterAssignment::WriterAssignment(unsigned writers) : load_(std::max(writers, 1u), 0) {}
+bool WriterAssignment::Folder::HasFile(std::uint64_t name) {
+    if (sorted < files.size()) {
+        const auto middle = files.begin() + static_cast<std::ptrdiff_t>(sorted);
+        std::sort(middle, files.end());
+        std::inplace_merge(files.begin(), middle, files.end());
+        sorted = files.size();
+    }
+    return std::binary_search(files.begin(), files.end(), name);
+}
+
+WriterAssignment::WriterAssignment(unsigned writers) : load_(std::max(writers, 1u), 0) {
+    folders_[""].key = kFnvStart;
+}
+
+unsigned WriterAssignment::LeastLoaded() const {
+    return static_cast<unsigned>(std::min_element(load_.begin(), load_.end()) - load_.begin());
+}
+
+WriterAssignment::Folder& WriterAssignment::Use(const std::string& entryFolder,
+                                                bool& afterAllBefore) {
+    if (last_ != nullptr && entryFolder == lastEntryFolder_) {
+        return *last_;
+    }
+    const std::string key = FolderKey(entryFolder);
+    auto found = folders_.find(key);
+    if (found == folders_.end() || !found->second.used) {
+        // Met for the first time as an entry's folder: it and the folders above it may take
+        // names that earlier entries gave files.
+        Folder* parent = &folders_.at("");
+        std::uint64_t above = kFnvStart;
+        for (std::size_t i = 0; i < key.size(); ++i) {
+            above = FnvOn(above, key[i]);
+            if (key[i] != '/') {
+                continue;
+            }
+            if (parent->HasFile(above)) {
+                afterAllBefore = true;
+            }
+            parent->folders.insert(above);
+            Folder& level = folders_[key.substr(0, i + 1)];
+            level.key = above;
+            parent = &level;
+        }
+        found = folders_.find(key);
+        found->second.used = true;
+        found->second.writer = LeastLoaded();
+    }
+    lastEntryFolder_ = entryFolder;
+    last_ = &found->second;
+    return *last_;
+}
 
 WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
                                                const std::string& fileName, std::uint64_t size) {
     Choice choice;
-    const std::string folder = FolderKey(entryFolder);
-    auto found = writerOfFolder_.find(folder);
-    if (found == writerOfFolder_.end()) {
-        // A new folder goes to the writer with the least work so far.
-        const auto least = std::min_element(load_.begin(), load_.end());
-        found = writerOfFolder_.emplace(folder, static_cast<unsigned>(least - load_.begin())).first;
-        std::uint64_t above = kFnvStart;
-        for (const char c : folder) {
-            above = FnvOn(above, c);
-            if (c != '/') {
-                continue;
-            }
-            if (files_.contains(above)) {
-                choice.AfterAllBefore = true;
-            }
-            folders_.insert(above);
-        }
-    }
-    choice.Writer = found->second;
+    Folder& folder = Use(entryFolder, choice.AfterAllBefore);
+    choice.Writer = folder.writer;
 
-    std::uint64_t fileHash = Fnv64(folder);
+    std::uint64_t name = folder.key;
     for (const char c : fileName) {
-        fileHash = FnvOn(fileHash, Folded(c));
+        name = FnvOn(name, Folded(c));
     }
-    fileHash = FnvOn(fileHash, '/');
-    if (folders_.contains(fileHash)) {
+    name = FnvOn(name, '/');
+    if (!folder.folders.empty() && folder.folders.contains(name)) {
         choice.AfterAllBefore = true;
     }
-    if (!writerOfName_.empty()) {
-        if (const auto named = writerOfName_.find(fileHash); named != writerOfName_.end()) {
+    if (!folder.bigNames.empty()) {
+        if (const auto named = folder.bigNames.find(name); named != folder.bigNames.end()) {
             choice.Writer = named->second;
         }
     }
-    if (files_.insert(fileHash).second && size >= kBigEntry) {
-        const auto least = std::min_element(load_.begin(), load_.end());
-        choice.Writer = static_cast<unsigned>(least - load_.begin());
-        writerOfName_.emplace(fileHash, choice.Writer);
+    if (size >= kBigEntry && !folder.HasFile(name)) {
+        choice.Writer = LeastLoaded();
+        folder.bigNames.emplace(name, choice.Writer);
     }
+    folder.files.push_back(name);
     load_[choice.Writer] += kCostOfAFile + size;
     return choice;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -15,6 +16,9 @@ namespace gritwheel {
 // file takes a name that an earlier entry used as a folder, or whose folder takes a name that
 // an earlier entry used as a file, must wait until every entry before it is done: only then
 // does it meet the tree a single writer would have left.
+//
+// What it keeps is kept folder by folder, so that an entry in the folder of the entry before it
+// costs no lookup: entries come folder by folder.
 class WriterAssignment {
 public:
     explicit WriterAssignment(unsigned writers);
@@ -30,12 +34,28 @@ public:
     static constexpr std::uint64_t kBigEntry = std::uint64_t{4} << 20;
 
 private:
-    std::unordered_map<std::string, unsigned> writerOfFolder_;
-    // Keys by a 64-bit hash of their text: a collision only makes an entry wait needlessly.
-    std::unordered_set<std::uint64_t> folders_; // every folder used and those above them
-    std::unordered_set<std::uint64_t> files_;
-    // The names whose first entry was big, by the same key, and the writer they went to.
-    std::unordered_map<std::uint64_t, unsigned> writerOfName_;
+    // Names are kept by a 64-bit hash of their key (FolderKey's folding, a file's name taken as
+    // a folder below its own): a collision only makes an entry wait or stay needlessly.
+    struct Folder {
+        std::uint64_t key = 0;
+        bool used = false; // entries go into it, on `writer`
+        unsigned writer = 0;
+        // Its files in the order met; the first `sorted` of them in order, for the rare lookup.
+        std::vector<std::uint64_t> files;
+        std::size_t sorted = 0;
+        std::unordered_set<std::uint64_t> folders; // those inside it
+        // Its names whose first entry was big, and the writer they went to.
+        std::unordered_map<std::uint64_t, unsigned> bigNames;
+
+        bool HasFile(std::uint64_t name);
+    };
+
+    Folder& Use(const std::string& entryFolder, bool& afterAllBefore);
+    unsigned LeastLoaded() const;
+
+    std::unordered_map<std::string, Folder> folders_; // by their keys, those above them too
+    std::string lastEntryFolder_;
+    Folder* last_ = nullptr;
     std::vector<std::uint64_t> load_;
 };
 

@@ -54,7 +54,7 @@ struct WriterPool::Writer {
     std::deque<MadeFolder> made;
 
     // Under the pool's mutex.
-    std::deque<WriteJob> queue;
+    std::vector<WriteJob> queue;
     std::condition_variable wake;
 
     // The run's thread only.
@@ -69,8 +69,7 @@ struct WriterPool::Writer {
 };
 
 WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers)
-    : archive_(archive),
-      entriesInFlight_(kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+    : archive_(archive), entriesInFlight_(EntriesInFlight(writers)),
       bytesInFlight_(kBytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
       slots_(entriesInFlight_) {
     writers = std::max(writers, 1u);
@@ -94,12 +93,17 @@ WriterPool::~WriterPool() {
     }
 }
 
+std::uint32_t WriterPool::EntriesInFlight(unsigned writers) {
+    return kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow);
+}
+
 void WriterPool::Add(WriteJob job) {
-    {
-        const std::lock_guard lock(mutex_);
-        SlotOf(job.Index) = {State::Queued, job.Writer, job.Size};
-        added_ = job.Index;
-    }
+    // The writers look at a slot's state alone, and only once it is handed over.
+    Slot& slot = SlotOf(job.Index);
+    slot.writer = job.Writer;
+    slot.size = job.Size;
+    unpublished_.push_back(job.Index);
+    lastAdded_ = job.Index;
     bytesOut_ += job.Size;
     Writer& writer = *writers_[job.Writer];
     writer.batchBytes += job.Size;
@@ -112,8 +116,19 @@ void WriterPool::Add(WriteJob job) {
 void WriterPool::HandOver(Writer& writer) {
     {
         const std::lock_guard lock(mutex_);
-        std::move(writer.batch.begin(), writer.batch.end(), std::back_inserter(writer.queue));
+        // Every entry added so far, those still in other writers' batches too, is queued.
+        for (const std::uint32_t index : unpublished_) {
+            SlotOf(index).state = State::Queued;
+        }
+        added_ = lastAdded_;
+        if (writer.queue.empty()) {
+            // The writer's emptied list comes back as the next batch's, its room kept.
+            writer.queue.swap(writer.batch);
+        } else {
+            std::move(writer.batch.begin(), writer.batch.end(), std::back_inserter(writer.queue));
+        }
     }
+    unpublished_.clear();
     writer.wake.notify_one();
     writer.batch.clear();
     writer.batchBytes = 0;
@@ -128,13 +143,8 @@ void WriterPool::Flush() {
 }
 
 bool WriterPool::Full() const {
-    const std::uint32_t out = added_ - confirmed_.load(std::memory_order_relaxed);
+    const std::uint32_t out = lastAdded_ - confirmed_;
     return out + 1 >= entriesInFlight_ || (out > 0 && bytesOut_ >= bytesInFlight_);
-}
-
-bool WriterPool::Finished(std::uint32_t index) {
-    const std::lock_guard lock(mutex_);
-    return SlotOf(index).state != State::Queued;
 }
 
 bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
@@ -165,13 +175,11 @@ bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
 }
 
 void WriterPool::Confirm(std::uint32_t index) {
-    std::uint64_t size = 0;
-    {
-        const std::lock_guard lock(mutex_);
-        size = SlotOf(index).size;
+    bytesOut_ -= SlotOf(index).size; // set by this thread alone
+    confirmed_ = index;
+    if (index - confirmedShared_.load(std::memory_order_relaxed) >= kBatchEntries) {
+        confirmedShared_.store(index, std::memory_order_relaxed);
     }
-    bytesOut_ -= size;
-    confirmed_.store(index, std::memory_order_relaxed);
 }
 
 void WriterPool::Publish(std::vector<Outcome>& outcomes) {
@@ -186,14 +194,22 @@ void WriterPool::PublishLocked(std::vector<Outcome>& outcomes) {
     if (outcomes.empty()) {
         return;
     }
+    bool failedOrSkipped = false;
     for (const Outcome& outcome : outcomes) {
         SlotOf(outcome.index).state = outcome.state;
+        failedOrSkipped = failedOrSkipped || outcome.state != State::Written;
     }
     outcomes.clear();
-    while (writtenThrough_ < added_ && SlotOf(writtenThrough_ + 1).state == State::Written) {
-        ++writtenThrough_;
+    const std::uint32_t before = writtenThrough_.load(std::memory_order_relaxed);
+    std::uint32_t through = before;
+    while (through < added_ && SlotOf(through + 1).state == State::Written) {
+        ++through;
     }
-    advanced_.notify_all();
+    writtenThrough_.store(through, std::memory_order_release);
+    // Whoever waits, waits for the oldest entry not yet written, or for a failure.
+    if (failedOrSkipped || through != before) {
+        advanced_.notify_all();
+    }
 }
 
 bool WriterPool::Wanted(std::uint32_t index) const {
@@ -244,7 +260,7 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
 }
 
 bool WriterPool::TakeJobs(Writer& writer, std::vector<Outcome>& outcomes,
-                          std::deque<WriteJob>& jobs) {
+                          std::vector<WriteJob>& jobs) {
     std::unique_lock lock(mutex_);
     PublishLocked(outcomes);
     writer.wake.wait(lock, [&] { return stopping_ || !writer.queue.empty(); });
@@ -257,10 +273,10 @@ bool WriterPool::TakeJobs(Writer& writer, std::vector<Outcome>& outcomes,
 
 void WriterPool::Work(Writer& writer) {
     std::vector<Outcome> outcomes;
-    std::deque<WriteJob> jobs;
+    std::vector<WriteJob> jobs;
     while (TakeJobs(writer, outcomes, jobs)) {
         for (const WriteJob& job : jobs) {
-            const std::uint32_t confirmed = confirmed_.load(std::memory_order_relaxed);
+            const std::uint32_t confirmed = confirmedShared_.load(std::memory_order_relaxed);
             while (!writer.given.empty() && writer.given.front().index <= confirmed) {
                 writer.DropOlderFile(writer.given.front());
                 writer.given.pop_front();
@@ -327,7 +343,7 @@ void WriterPool::Finish() {
 
 void WriterPool::Abandon() {
     StopWriters();
-    const std::uint32_t confirmed = confirmed_.load();
+    const std::uint32_t confirmed = confirmed_;
     struct FolderToRemove {
         Writer* writer;
         const FolderChain::MadeFolder* folder;

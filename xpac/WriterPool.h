@@ -19,13 +19,14 @@ namespace gritwheel {
 
 class InputFile;
 
-// One entry's file, as a writer makes it.
+// One entry's file, as a writer makes it. Its texts are the run's, which keeps them in place
+// until the entry is confirmed or the pool has ended.
 struct WriteJob {
-    std::uint32_t Index = 0; // 1-based, consecutive over the run
+    std::uint32_t Index = 0; // 1-based, rising over the run
     unsigned Writer = 0;
-    std::string EntryFolder; // relative to the output root
-    std::string FileName;
-    std::string OutPath; // the name the errors give
+    const std::string& EntryFolder; // relative to the output root
+    const std::string& FileName;
+    const std::string& OutPath; // the name the errors give
     std::uint64_t Offset = 0;
     std::uint64_t Size = 0;
 };
@@ -51,14 +52,19 @@ public:
     void Flush();
     // True while so many entries or bytes are out that the next must wait for a confirmation.
     bool Full() const;
+    // How many entries may be out at once with this many writers.
+    static std::uint32_t EntriesInFlight(unsigned writers);
 
-    // Whether the entry's file is made or has failed, without waiting.
-    bool Finished(std::uint32_t index);
+    // Every entry handed over up to this one is made, without waiting.
+    std::uint32_t WrittenThrough() const { return writtenThrough_.load(std::memory_order_acquire); }
+    // An entry has failed: the run is to wait for its oldest entry, which may be that one.
+    bool Failing() const { return firstFailure_.load(std::memory_order_relaxed) != UINT32_MAX; }
     // Waits until the entry's file is made or has failed; `waiting` hears its bytes done at
     // least every kWaitReportInterval meanwhile. False when it failed: the run then abandons
     // the pool and makes that entry again on one writer, where its error is its own.
     bool Wait(std::uint32_t index, const CopyProgress& waiting);
     // The entry has been reported as written: its name and folders stay, whatever happens later.
+    // The writers hear of confirmations a batch at a time.
     void Confirm(std::uint32_t index);
 
     // Every entry handed over is confirmed: the writers end and the older files kept go.
@@ -95,7 +101,7 @@ private:
     void HandOver(Writer& writer);
     void Work(Writer& writer);
     // Publishes the writer's outcomes and waits for its next jobs; false once the pool stops.
-    bool TakeJobs(Writer& writer, std::vector<Outcome>& outcomes, std::deque<WriteJob>& jobs);
+    bool TakeJobs(Writer& writer, std::vector<Outcome>& outcomes, std::vector<WriteJob>& jobs);
     State Make(Writer& writer, const WriteJob& job, std::vector<Outcome>& outcomes);
     // False once an entry before this one has failed or the pool is stopping.
     bool Wanted(std::uint32_t index) const;
@@ -113,16 +119,22 @@ private:
     // Told of every published outcome: the run's thread and replacements wait on it.
     std::condition_variable advanced_;
     std::vector<Slot> slots_;
-    std::uint32_t writtenThrough_ = 0; // every entry up to it is written
+    // Every entry up to it is written; set under the mutex.
+    std::atomic<std::uint32_t> writtenThrough_{0};
     std::atomic<std::uint32_t> firstFailure_{UINT32_MAX};
-    std::atomic<std::uint32_t> confirmed_{0};
+    // What the writers know of the confirmations, to let go of what they keep for taking back.
+    std::atomic<std::uint32_t> confirmedShared_{0};
     // Set under the mutex; read without it between the pieces of a copy.
     std::atomic<bool> stopping_{false};
 
     std::uint32_t added_ = 0; // written by the run's thread only, under the mutex
 
     // The run's thread only.
+    std::uint32_t lastAdded_ = 0;
+    std::uint32_t confirmed_ = 0;
     std::uint64_t bytesOut_ = 0;
+    // Entries added whose slots the writers do not see queued yet.
+    std::vector<std::uint32_t> unpublished_;
     bool ended_ = false;
 
     std::vector<std::unique_ptr<Writer>> writers_;

@@ -79,15 +79,27 @@ TEST(EntryPathTest, BothSlashesBecomeTheHostSeparator) {
         {"__Unknown/008A56D5", "__Unknown/008A56D5", "__Unknown/"},
         {"ends/in/", "ends/in/", "ends/in/"},
         {"", "", ""},
+        {"a/much/longer/path/than/the/others/before/it.bin",
+         "a/much/longer/path/than/the/"
+         "others/before/it.bin",
+         "a/much/longer/path/than/the/others/before/"},
+        {"b", "b", ""},
     };
     // The table writes the host's separator as "/".
     const auto host = [](std::string text) {
         std::replace(text.begin(), text.end(), '/', kPathSeparator);
         return text;
     };
+    const std::string outRoot = host("/games/data/cars/");
+    // One place for every row, as a run fills one again and again.
+    EntryPlace place;
     for (const auto& c : cases) {
         EXPECT_EQ(EntryPath(c.name), host(c.path)) << c.name;
         EXPECT_EQ(EntryFolder(EntryPath(c.name)), host(c.folder)) << c.name;
+        PlaceEntry(outRoot, c.name, place);
+        EXPECT_EQ(place.Folder, host(c.folder)) << c.name;
+        EXPECT_EQ(place.FileName, FilePart(host(c.path))) << c.name;
+        EXPECT_EQ(place.OutPath, outRoot + host(c.path)) << c.name;
     }
 }
 
@@ -144,10 +156,18 @@ TEST(ResolveOutputNameTest, HostileNamesTakeTheUnknownForm) {
                  {evil, UnknownEntryName(evil), false},
                  {back, UnknownEntryName(back), false},
                  {absent, UnknownEntryName(absent), false}};
-    for (const auto& c : cases) {
-        const ResolvedEntryName resolved = ResolveOutputName(base, c.hash, "/games/data/cars/");
-        EXPECT_EQ(resolved.Name, c.name);
-        EXPECT_EQ(resolved.Known, c.known) << c.name;
+    // Filled again and again, in both orders, one resolved name leaves nothing of the last.
+    ResolvedEntryName again;
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            const auto& c = cases[round == 0 ? i : std::size(cases) - 1 - i];
+            const ResolvedEntryName resolved = ResolveOutputName(base, c.hash, "/games/data/cars/");
+            EXPECT_EQ(resolved.Name, c.name);
+            EXPECT_EQ(resolved.Known, c.known) << c.name;
+            ResolveOutputNameInto(base, c.hash, "/games/data/cars/", again);
+            EXPECT_EQ(again.Name, c.name);
+            EXPECT_EQ(again.Known, c.known) << c.name;
+        }
     }
 }
 

@@ -319,6 +319,28 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
 INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::Range<std::size_t>(0, AllCases().size()),
                          [](const auto& test) { return AllCases()[test.param].Name; });
 
+// More entries than the writers may have out at once, so that the places of entries read ahead
+// are used again: later duplicates of names from a window before, and a failure after that.
+TEST(WritersWindow, MoreEntriesThanTheWindowLeaveWhatOneWriterLeaves) {
+    WritersCase c{"MoreEntriesThanTheWindow", {}, {}, {}, 0};
+    constexpr std::size_t kEntries = 8600;
+    for (std::size_t i = 0; i < kEntries; ++i) {
+        const std::size_t name = i >= 8400 && i % 7 == 6  ? i - 8300
+                                 : i >= 100 && i % 5 == 4 ? i - 100
+                                                          : i;
+        c.Entries.push_back(
+            {"w" + std::to_string(name % 3) + "/" + std::to_string(name), std::to_string(i)});
+    }
+    c.Entries[8500].PastTheEnd = true;
+    const RunResult one = RunCase(c, 1);
+    ASSERT_EQ(one.Rows.size(), 8501u) << one.Error;
+    const RunResult several = RunCase(c, 8);
+    EXPECT_EQ(several.Error, one.Error);
+    EXPECT_EQ(several.Rows, one.Rows);
+    EXPECT_EQ(several.Done, one.Done);
+    EXPECT_EQ(Differences(several.Tree, one.Tree), "");
+}
+
 // The ways a new file may start; each must give the same outcome.
 const NewFileWay kWays[] = {NewFileWay::Unnamed, NewFileWay::UnderTemporaryName};
 
