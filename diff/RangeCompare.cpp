@@ -12,7 +12,8 @@
 namespace gritwheel {
 
 namespace {
-constexpr std::size_t kWindow = std::size_t{1} << 20;
+// Both of a worker's windows stay in its core's cache between the copy in and the comparison.
+constexpr std::size_t kWindow = std::size_t{256} << 10;
 // Ranges this close behind each other are read in one window, the bytes between them included:
 // cheaper than a read of their own.
 constexpr std::uint64_t kBridgedGap = 16 << 10;
@@ -172,7 +173,7 @@ private:
 } // namespace
 
 unsigned DefaultCompareWorkers() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 3u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
 }
 
 std::vector<bool> SameRanges(const InputFile& oldFile, const InputFile& newFile,

@@ -15,9 +15,9 @@ struct RangePair {
     std::uint64_t Size = 0;
 };
 
-// The threads a comparison takes by default: up to three. The page cache's copies into each
-// thread's windows are most of the time, and they spread over threads; with more, the streams
-// of a file read from disk cost more than they bring.
+// The threads a comparison takes by default: up to four. The page cache's copies into each
+// thread's windows are most of the time, and they spread over threads; more gain little with a
+// warm cache and read a file from disk in more streams at once, which is slower.
 unsigned DefaultCompareWorkers();
 
 // How the comparison is shared out: the pairs, in their order, are cut into pieces of about

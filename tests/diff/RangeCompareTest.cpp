@@ -95,6 +95,28 @@ TEST_F(RangeCompareTest, EachPairIsDecidedByItsBytesWhereverThePiecesEnd) {
     }
 }
 
+// A range longer than a worker's window is compared window by window, to its last byte.
+TEST_F(RangeCompareTest, ALongRangeIsComparedToItsLastByte) {
+    constexpr std::size_t kSize = 700 << 10;
+    const std::string oldBytes = Pattern(kSize);
+    const std::vector<std::optional<std::size_t>> flips = {
+        std::nullopt, 0, (256 << 10) - 1, 256 << 10, (512 << 10) + 1, kSize - 1};
+    const std::vector<CompareSharing> sharings = {
+        {64 << 10, 3}, {std::uint64_t{8} << 20, 1}, {std::uint64_t{8} << 20, 4}};
+    for (const std::optional<std::size_t>& flip : flips) {
+        std::string newBytes = oldBytes;
+        if (flip) {
+            Flip(newBytes, *flip);
+        }
+        for (const CompareSharing& sharing : sharings) {
+            SCOPED_TRACE((flip ? "differs at " + std::to_string(*flip) : std::string("same")) +
+                         ", " + SharingText(sharing));
+            EXPECT_EQ(Compare(oldBytes, newBytes, {{0, 0, kSize}, {100, 100, 10}}, sharing),
+                      (std::vector<bool>{!flip, true}));
+        }
+    }
+}
+
 // A range past the end of its file is an error whatever its bytes, however it is shared out.
 TEST_F(RangeCompareTest, ARangePastTheEndIsAnErrorWhateverComesBefore) {
     const std::string bytes = Pattern(1200);
