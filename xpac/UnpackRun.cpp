@@ -179,8 +179,8 @@ void OnWriters(Run& run) {
     bool headStarted = false;
     std::exception_ptr readFailure;
     const unsigned writers = std::min(run.Count(), std::max(1u, run.Jobs()));
-    // Every entry handed over and one more being read.
-    PlannedEntries unreported(WriterPool::EntriesInFlight(writers) + 1);
+    // Every entry handed over and one more being read, or the whole archive's if it is smaller.
+    PlannedEntries unreported(std::min(WriterPool::EntriesInFlight(writers), run.Count()) + 1);
     WriterPool pool(run.OutRoot(), run.File(), writers);
     WriterAssignment assignment(writers);
     bool failed = false;
