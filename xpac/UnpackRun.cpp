@@ -209,7 +209,7 @@ void OnWriters(Run& run) {
                     break;
                 }
             }
-            while (!failed && pool.Full()) {
+            while (!failed && pool.Full(choice.Writer)) {
                 pool.Flush();
                 reportOldest(true);
             }

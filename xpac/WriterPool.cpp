@@ -68,11 +68,12 @@ struct WriterPool::Writer {
     std::thread thread;
 };
 
-WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers)
+WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers,
+                       std::uint64_t bytesInFlightPerWriter)
     : archive_(archive),
       entriesInFlight_(kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
-      bytesInFlight_(kBytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
-      slots_(entriesInFlight_) {
+      bytesInFlight_(bytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      slots_(entriesInFlight_), entriesOutOfWriter_(std::max(writers, 1u), 0) {
     writers = std::max(writers, 1u);
     try {
         for (unsigned i = 0; i < writers; ++i) {
@@ -101,6 +102,7 @@ void WriterPool::Add(WriteJob job) {
         added_ = job.Index;
     }
     bytesOut_ += job.Size;
+    ++entriesOutOfWriter_[job.Writer];
     Writer& writer = *writers_[job.Writer];
     writer.batchBytes += job.Size;
     writer.batch.push_back(std::move(job));
@@ -127,9 +129,10 @@ void WriterPool::Flush() {
     }
 }
 
-bool WriterPool::Full() const {
+bool WriterPool::Full(unsigned writer) const {
     const std::uint32_t out = added_ - confirmed_.load(std::memory_order_relaxed);
-    return out + 1 >= entriesInFlight_ || (out > 0 && bytesOut_ >= bytesInFlight_);
+    return out + 1 >= entriesInFlight_ ||
+           (entriesOutOfWriter_[writer] > 0 && bytesOut_ >= bytesInFlight_);
 }
 
 bool WriterPool::Finished(std::uint32_t index) {
@@ -165,12 +168,13 @@ bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
 }
 
 void WriterPool::Confirm(std::uint32_t index) {
-    std::uint64_t size = 0;
+    Slot slot;
     {
         const std::lock_guard lock(mutex_);
-        size = SlotOf(index).size;
+        slot = SlotOf(index);
     }
-    bytesOut_ -= size;
+    bytesOut_ -= slot.size;
+    --entriesOutOfWriter_[slot.writer];
     confirmed_.store(index, std::memory_order_relaxed);
 }
 

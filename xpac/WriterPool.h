@@ -40,7 +40,8 @@ struct WriteJob {
 // confirmed.
 class WriterPool {
 public:
-    WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers);
+    WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers,
+               std::uint64_t bytesInFlightPerWriter = kBytesInFlightPerWriter);
     // Finish or Abandon has ended the writers: dropping a pool that still runs is a fault.
     ~WriterPool();
     WriterPool(const WriterPool&) = delete;
@@ -49,8 +50,10 @@ public:
     // Jobs are handed over in batches; Flush hands over what is gathered.
     void Add(WriteJob job);
     void Flush();
-    // True while so many entries or bytes are out that the next must wait for a confirmation.
-    bool Full() const;
+    // True while so many entries or bytes are out that the next, for `writer`, must wait for a
+    // confirmation. A writer with nothing out may always take one more, however big: else a
+    // few big entries would fill the byte bound and leave the other writers idle.
+    bool Full(unsigned writer) const;
 
     // Whether the entry's file is made or has failed, without waiting.
     bool Finished(std::uint32_t index);
@@ -123,6 +126,7 @@ private:
 
     // The run's thread only.
     std::uint64_t bytesOut_ = 0;
+    std::vector<std::uint32_t> entriesOutOfWriter_;
     bool ended_ = false;
 
     std::vector<std::unique_ptr<Writer>> writers_;

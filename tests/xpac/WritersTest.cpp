@@ -1,8 +1,10 @@
 #include "platform/FileErrors.h"
+#include "platform/InputFile.h"
 #include "platform/NewFile.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/WriterAssignment.h"
+#include "xpac/WriterPool.h"
 
 #include <atomic>
 #include <functional>
@@ -155,6 +157,37 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"big/3.bin", "old 3"}, {"big/0.txt", "old 0"}};
         c.Entries.push_back({"big/0.bin", "small again"});
         c.RowsShown = 3;
+        cases.push_back(std::move(c));
+    }
+    // Big entries of two folders spread over the writers, some replacing older files, and a
+    // small entry that fails before, between or after them: what was copied ahead goes, the
+    // older files come back, what came before stays.
+    struct FailureAmongBig {
+        const char* Name;
+        std::size_t FailingAt;
+    };
+    for (const FailureAmongBig& row : {FailureAmongBig{"AFailureBeforeBigEntries", 1},
+                                       FailureAmongBig{"AFailureBetweenBigEntries", 4},
+                                       FailureAmongBig{"AFailureAfterBigEntries", 8},
+                                       FailureAmongBig{"BigEntriesReplaceOlderFiles", 0}}) {
+        WritersCase c{row.Name, {}, {}, {}, 0};
+        c.Entries = {{"s/0.txt", "small 0"},
+                     {"big/0.bin", std::string(kBig, '0')},
+                     {"big/1.bin", std::string(kBig, '1')},
+                     {"s/1.txt", "small 1"},
+                     {"other/2.bin", std::string(kBig, '2')},
+                     {"big/3.bin", std::string(kBig, '3')},
+                     {"s/2.txt", "small 2"},
+                     {"big/1.bin", "small after big"}};
+        c.Before = {{"big/1.bin", "old 1"},
+                    {"other/2.bin", std::string(100 * 1024, 'o')},
+                    {"s/2.txt", "old s2"}};
+        c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        if (row.FailingAt != 0) {
+            c.Entries.insert(c.Entries.begin() + static_cast<std::ptrdiff_t>(row.FailingAt),
+                             {"s/failing.txt", "x", true});
+            c.RowsShown = static_cast<std::uint32_t>(row.FailingAt + 1);
+        }
         cases.push_back(std::move(c));
     }
     // A file where a later entry needs a folder, and a folder where a later one needs a file.
@@ -318,6 +351,64 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::Range<std::size_t>(0, AllCases().size()),
                          [](const auto& test) { return AllCases()[test.param].Name; });
+
+// Entries handed to writers, or the oldest out confirmed, and then whether each of four
+// writers would have to wait before it takes its next entry.
+struct WindowStep {
+    const char* What;
+    int Writer; // the entry's writer; -1 confirms the oldest entry out
+    std::vector<bool> Full;
+};
+
+TEST(WritersWindow, AWriterWithNothingOutTakesAnEntryHoweverManyBytesAreOut) {
+    // Eight writers' worth of 16 KiB is 128 KiB: two entries of 64 KiB fill it.
+    constexpr std::uint64_t kPerWriter = 16 * 1024;
+    constexpr std::uint64_t kEntry = 64 * 1024;
+    const std::vector<WindowStep> steps{
+        {"one entry out", 0, {false, false, false, false}},
+        {"the bytes out reach the bound", 1, {true, true, false, false}},
+        {"a third writer goes beyond it", 2, {true, true, true, false}},
+        {"every writer has one", 3, {true, true, true, true}},
+        {"the first is confirmed", -1, {false, true, true, true}},
+        {"so its writer takes another", 0, {true, true, true, true}},
+        {"the second is confirmed", -1, {true, false, true, true}},
+        {"the third is confirmed", -1, {true, false, false, true}},
+        {"the fourth is confirmed: under the bound again", -1, {false, false, false, false}},
+    };
+    const TempFolder folder;
+    const std::string source = folder / "source";
+    WriteFile(source, std::string(steps.size() * kEntry, 's'));
+    const InputFile archive(source);
+    const std::string outRoot = (folder.Path() / "out").string() + "/";
+    WriterPool pool(outRoot, archive, 4, kPerWriter);
+    std::uint32_t added = 0;
+    std::uint32_t confirmed = 0;
+    for (const WindowStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        if (step.Writer < 0) {
+            pool.Flush();
+            EXPECT_TRUE(pool.Wait(++confirmed, {}));
+            pool.Confirm(confirmed);
+        } else {
+            ++added;
+            const std::string name = std::to_string(added);
+            pool.Add({added, static_cast<unsigned>(step.Writer), "", name, outRoot + name,
+                      (added - 1) * kEntry, kEntry});
+        }
+        std::vector<bool> full;
+        for (unsigned writer = 0; writer < 4; ++writer) {
+            full.push_back(pool.Full(writer));
+        }
+        EXPECT_EQ(full, step.Full);
+    }
+    pool.Flush();
+    while (confirmed < added) {
+        EXPECT_TRUE(pool.Wait(++confirmed, {}));
+        pool.Confirm(confirmed);
+    }
+    pool.Finish();
+    EXPECT_EQ(testing::FilesBelow(folder.Path() / "out").size(), added);
+}
 
 // The ways a new file may start; each must give the same outcome.
 const NewFileWay kWays[] = {NewFileWay::Unnamed, NewFileWay::UnderTemporaryName};
