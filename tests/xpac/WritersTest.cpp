@@ -160,34 +160,43 @@ std::vector<WritersCase> Cases() {
         cases.push_back(std::move(c));
     }
     // Big entries of two folders spread over the writers, some replacing older files, and a
-    // small entry that fails before, between or after them: what was copied ahead goes, the
-    // older files come back, what came before stays.
+    // small entry that fails before, between or after them. It waits behind many small files
+    // of its folder's writer, so the big entries after it are made and replace older files
+    // ahead: they go, the older files come back, what came before stays.
     struct FailureAmongBig {
         const char* Name;
-        std::size_t FailingAt;
+        std::size_t BigBefore; // big entries before the small files and the failing entry
+        bool Failing;
     };
-    for (const FailureAmongBig& row : {FailureAmongBig{"AFailureBeforeBigEntries", 1},
-                                       FailureAmongBig{"AFailureBetweenBigEntries", 4},
-                                       FailureAmongBig{"AFailureAfterBigEntries", 8},
-                                       FailureAmongBig{"BigEntriesReplaceOlderFiles", 0}}) {
-        WritersCase c{row.Name, {}, {}, {}, 0};
-        c.Entries = {{"s/0.txt", "small 0"},
-                     {"big/0.bin", std::string(kBig, '0')},
-                     {"big/1.bin", std::string(kBig, '1')},
-                     {"s/1.txt", "small 1"},
-                     {"other/2.bin", std::string(kBig, '2')},
-                     {"big/3.bin", std::string(kBig, '3')},
-                     {"s/2.txt", "small 2"},
-                     {"big/1.bin", "small after big"}};
+    for (const FailureAmongBig& row : {FailureAmongBig{"AFailureBeforeBigEntries", 0, true},
+                                       FailureAmongBig{"AFailureBetweenBigEntries", 2, true},
+                                       FailureAmongBig{"AFailureAfterBigEntries", 4, true},
+                                       FailureAmongBig{"BigEntriesReplaceOlderFiles", 2, false}}) {
+        const std::vector<CaseEntry> big{{"big/0.bin", std::string(kBig, '0')},
+                                         {"big/1.bin", std::string(kBig, '1')},
+                                         {"other/2.bin", std::string(kBig, '2')},
+                                         {"big/3.bin", std::string(kBig, '3')}};
+        const auto bigBefore = big.begin() + static_cast<std::ptrdiff_t>(row.BigBefore);
+        WritersCase c{row.Name, {big.begin(), bigBefore}, {}, {}, 0};
+        for (int i = 0; i < 300; ++i) {
+            c.Entries.push_back({"s/" + std::to_string(i) + ".txt", "small"});
+        }
+        if (row.Failing) {
+            // A folder in its way: a range past the end would make it big, on a writer of its own.
+            c.Entries.push_back({"s/failing.txt", "x"});
+            c.FoldersBefore = {"s/failing.txt"};
+            c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        }
+        c.Entries.insert(c.Entries.end(), bigBefore, big.end());
+        c.Entries.push_back({"s/20.txt", "small again"});
+        c.Entries.push_back({"big/1.bin", "small after big"});
+        if (!row.Failing) {
+            c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        }
         c.Before = {{"big/1.bin", "old 1"},
                     {"other/2.bin", std::string(100 * 1024, 'o')},
-                    {"s/2.txt", "old s2"}};
-        c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
-        if (row.FailingAt != 0) {
-            c.Entries.insert(c.Entries.begin() + static_cast<std::ptrdiff_t>(row.FailingAt),
-                             {"s/failing.txt", "x", true});
-            c.RowsShown = static_cast<std::uint32_t>(row.FailingAt + 1);
-        }
+                    {"big/3.bin", "old 3"},
+                    {"s/20.txt", "old s20"}};
         cases.push_back(std::move(c));
     }
     // A file where a later entry needs a folder, and a folder where a later one needs a file.
