@@ -40,6 +40,7 @@ struct WriteJob {
 // confirmed.
 class WriterPool {
 public:
+    // The bytes out may reach `bytesInFlightPerWriter` for each writer, eight writers at least.
     WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers,
                std::uint64_t bytesInFlightPerWriter = kBytesInFlightPerWriter);
     // Finish or Abandon has ended the writers: dropping a pool that still runs is a fault.
