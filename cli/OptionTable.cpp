@@ -94,12 +94,12 @@ const std::vector<OptionDefinition>& Table() {
             .Value = "N",
             .Commands = {{"unpack"}},
             .Help = "unpack: make files on N writers at once (1 to 64; default: one per core,\n"
-                    "at most 8); the files, rows and errors are the same for every N",
+                    "at most 16); the files, rows and errors are the same for every N",
             .Manual = "For\n"
                       ".BR unpack :\n"
                       "make the files on\n"
                       ".I N\n"
-                      "writers at once, 1 to 64; the default is one per core, at most 8. Each "
+                      "writers at once, 1 to 64; the default is one per core, at most 16. Each "
                       "writer makes whole\n"
                       "folders, so the files, the order of the output and the errors are the "
                       "same for every\n"

@@ -204,6 +204,16 @@ bool NewFile::CommitUnderNewName() {
     return true;
 }
 
+// The system has no way to swap two names at once, so an older file is replaced only by Commit:
+// nothing is ever kept aside, and Ctrl+C finds only temporary files marked delete-on-close.
+std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder&) {
+    return std::nullopt;
+}
+
+// Never made here, so never held.
+void KeptAsideFile::Drop(const OutputFolder&) noexcept {}
+void KeptAsideFile::PutBack(const OutputFolder&) noexcept {}
+
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity) {
     const std::string path = folder.Path() + name;

@@ -268,7 +268,7 @@ RunOutcome ReportedRun(const std::string& archivePath, const std::string* output
 } // namespace
 
 unsigned DefaultJobCount() {
-    return std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
+    return std::clamp(std::thread::hardware_concurrency(), 1u, 16u);
 }
 
 RunOutcome UnpackArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,

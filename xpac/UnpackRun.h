@@ -64,7 +64,7 @@ struct UnpackOptions {
     EntrySelection Selected;
 };
 
-// The writers a run uses unless told otherwise: one per core, at most eight.
+// The writers a run uses unless told otherwise: one per core, at most sixteen.
 unsigned DefaultJobCount();
 
 // Unpacks the archive into its output root. File and stream failures, and an archive that

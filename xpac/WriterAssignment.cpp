@@ -52,7 +52,6 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
         }
     }
     choice.Writer = found->second;
-    load_[choice.Writer] += kCostOfAFile + size;
 
     std::uint64_t fileHash = Fnv64(folder);
     for (const char c : fileName) {
@@ -62,7 +61,17 @@ WriterAssignment::Choice WriterAssignment::For(const std::string& entryFolder,
     if (folders_.contains(fileHash)) {
         choice.AfterAllBefore = true;
     }
-    files_.insert(fileHash);
+    if (!writerOfName_.empty()) {
+        if (const auto named = writerOfName_.find(fileHash); named != writerOfName_.end()) {
+            choice.Writer = named->second;
+        }
+    }
+    if (files_.insert(fileHash).second && size >= kBigEntry) {
+        const auto least = std::min_element(load_.begin(), load_.end());
+        choice.Writer = static_cast<unsigned>(least - load_.begin());
+        writerOfName_.emplace(fileHash, choice.Writer);
+    }
+    load_[choice.Writer] += kCostOfAFile + size;
     return choice;
 }
 

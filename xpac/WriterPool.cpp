@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 
 namespace gritwheel {
@@ -31,8 +32,21 @@ struct WriterPool::Writer {
         std::string fileName;
         std::string outPath;
         FileIdentity identity;
+        std::optional<KeptAsideFile> olderFile; // the file it replaced; none for a new name
     };
     std::deque<GivenName> given;
+    // The older file that the entry's file replaced, once the entry stays.
+    void DropOlderFile(GivenName& name) {
+        if (!name.olderFile) {
+            return;
+        }
+        try {
+            name.olderFile->Drop(folders.Below(name.entryFolder, name.outPath));
+        } catch (const FileError&) {
+            // A folder gone meanwhile took the older file with it.
+        }
+        name.olderFile.reset();
+    }
     // Folders made for entries not yet confirmed, in entry order.
     struct MadeFolder {
         std::uint32_t index;
@@ -56,7 +70,10 @@ struct WriterPool::Writer {
 };
 
 WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers)
-    : archive_(archive), slots_(kEntriesInFlight) {
+    : archive_(archive),
+      entriesInFlight_(kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      bytesInFlight_(kBytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      slots_(entriesInFlight_) {
     writers = std::max(writers, 1u);
     try {
         for (unsigned i = 0; i < writers; ++i) {
@@ -113,7 +130,7 @@ void WriterPool::Flush() {
 
 bool WriterPool::Full() const {
     const std::uint32_t out = added_ - confirmed_.load(std::memory_order_relaxed);
-    return out + 1 >= kEntriesInFlight || (out > 0 && bytesOut_ >= kBytesInFlight);
+    return out + 1 >= entriesInFlight_ || (out > 0 && bytesOut_ >= bytesInFlight_);
 }
 
 bool WriterPool::Finished(std::uint32_t index) {
@@ -210,10 +227,15 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
         }
         if (file.CommitUnderNewName()) {
             writer.given.push_back(
-                {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity()});
+                {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
             return State::Written;
         }
-        // Replacing an older file cannot be taken back.
+        if (std::optional<KeptAsideFile> older = file.CommitKeepingOlder(folder)) {
+            writer.given.push_back({job.Index, job.EntryFolder, job.FileName, job.OutPath,
+                                    file.Identity(), std::move(*older)});
+            return State::Written;
+        }
+        // This replacement cannot be taken back.
         if (!WaitForAllBefore(job.Index, outcomes)) {
             return State::Skipped;
         }
@@ -241,6 +263,7 @@ void WriterPool::Work(Writer& writer) {
         for (const WriteJob& job : jobs) {
             const std::uint32_t confirmed = confirmed_.load(std::memory_order_relaxed);
             while (!writer.given.empty() && writer.given.front().index <= confirmed) {
+                writer.DropOlderFile(writer.given.front());
                 writer.given.pop_front();
             }
             while (!writer.made.empty() && writer.made.front().index <= confirmed) {
@@ -292,8 +315,15 @@ void WriterPool::StopWriters() noexcept {
     ended_ = true;
 }
 
-void WriterPool::Finish() noexcept {
+void WriterPool::Finish() {
     StopWriters();
+    for (const auto& writer : writers_) {
+        writer->folders.StopMaking();
+        for (Writer::GivenName& given : writer->given) {
+            writer->DropOlderFile(given);
+        }
+        writer->given.clear();
+    }
 }
 
 void WriterPool::Abandon() {
@@ -308,13 +338,20 @@ void WriterPool::Abandon() {
     for (const auto& writer : writers_) {
         // A folder gone meanwhile (another run took it back) holds nothing of this run's.
         writer->folders.StopMaking();
-        for (const Writer::GivenName& given : writer->given) {
-            if (given.index <= confirmed) {
+        // The latest first: a name given twice gets back what it held before the earlier one.
+        for (auto given = writer->given.rbegin(); given != writer->given.rend(); ++given) {
+            if (given->index <= confirmed) {
+                writer->DropOlderFile(*given);
                 continue;
             }
             try {
-                RemoveIfStillHeld(writer->folders.Below(given.entryFolder, given.outPath),
-                                  given.fileName, given.identity);
+                const OutputFolder& folder =
+                    writer->folders.Below(given->entryFolder, given->outPath);
+                if (given->olderFile) {
+                    given->olderFile->PutBack(folder);
+                } else {
+                    RemoveIfStillHeld(folder, given->fileName, given->identity);
+                }
             } catch (const FileError&) {
                 // A folder that cannot be opened again holds no name this run could take back.
                 continue;

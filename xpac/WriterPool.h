@@ -32,10 +32,13 @@ struct WriteJob {
 
 // Writers that make entries' files on threads of their own, each in entry order. The results
 // are those of one writer making every entry in order: a new name may be given ahead of the
-// entries before it, since it can be taken back, while replacing an older file waits until
-// every entry before it has been written. Once an entry fails, later entries are no longer
-// made and copies under way stop. The run ends the pool with Finish once every entry is
-// confirmed, or with Abandon, which takes back what was made for entries not confirmed.
+// entries before it, since it can be taken back, and so may an older file be replaced, kept
+// aside under a hidden name until its entry is confirmed; where it cannot be kept so (among
+// them, once kMostKeptAsideFiles are kept), the replacement waits until every entry before it
+// has been written. Once an entry fails, later
+// entries are no longer made and copies under way stop. The run ends the pool with Finish once
+// every entry is confirmed, or with Abandon, which takes back what was made for entries not
+// confirmed.
 class WriterPool {
 public:
     WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers);
@@ -59,8 +62,8 @@ public:
     // The entry has been reported as written: its name and folders stay, whatever happens later.
     void Confirm(std::uint32_t index);
 
-    // Every entry handed over is confirmed: the writers end.
-    void Finish() noexcept;
+    // Every entry handed over is confirmed: the writers end and the older files kept go.
+    void Finish();
     // The writers end at once, their copies too; the names given to entries after the last one
     // confirmed are taken back where they still hold those files, and the folders made for
     // them where they are still empty and still the folders made.
@@ -70,8 +73,10 @@ public:
     static constexpr std::uint32_t kBatchEntries = 64;
     static constexpr std::uint64_t kBatchBytes = std::uint64_t{4} << 20;
     static constexpr std::chrono::milliseconds kWaitReportInterval{50};
-    static constexpr std::uint32_t kEntriesInFlight = 8192;
-    static constexpr std::uint64_t kBytesInFlight = std::uint64_t{256} << 20;
+    // The window of entries and bytes out grows with the writers, from this many for eight.
+    static constexpr std::uint32_t kEntriesInFlightPerWriter = 1024;
+    static constexpr std::uint64_t kBytesInFlightPerWriter = std::uint64_t{32} << 20;
+    static constexpr unsigned kWritersOfTheSmallestWindow = 8;
     // Each writer keeps this many folders open, which bounds the run's descriptors.
     static constexpr std::size_t kFoldersKeptOpenPerWriter = 16;
 
@@ -100,9 +105,11 @@ private:
     void Publish(std::vector<Outcome>& outcomes);
     void PublishLocked(std::vector<Outcome>& outcomes);
     void StopWriters() noexcept;
-    Slot& SlotOf(std::uint32_t index) { return slots_[index % kEntriesInFlight]; }
+    Slot& SlotOf(std::uint32_t index) { return slots_[index % entriesInFlight_]; }
 
     const InputFile& archive_;
+    const std::uint32_t entriesInFlight_;
+    const std::uint64_t bytesInFlight_;
     std::mutex mutex_;
     // Told of every published outcome: the run's thread and replacements wait on it.
     std::condition_variable advanced_;

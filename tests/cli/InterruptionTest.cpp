@@ -291,6 +291,89 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
     }
 }
 
+// The same over an earlier unpack whose every file differs: each name must then hold its older
+// file or its entry's complete one, never neither; an older file kept aside goes with a later
+// run's clean-up once this process has ended.
+class ReplacingWritersInterrupted : public ManyWritersInterrupted {};
+
+TEST_P(ReplacingWritersInterrupted, LeaveTheOlderFileOrTheNewOne) {
+    const ManyWritersCase& c = GetParam();
+    const std::vector<std::string> options{"--jobs", std::to_string(c.jobs)};
+    Tree older;
+    for (const auto& [name, data] : complete) {
+        older[name] = "older " + name;
+    }
+    // Half the runs, each signal a little later: the older tree costs its making every run.
+    constexpr int kReplacingRuns = kRuns / 2;
+    int interrupted = 0;
+    for (int run = 0; run < kReplacingRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        fs::remove_all(root);
+        for (const auto& [name, data] : older) {
+            fs::create_directories((root / name).parent_path());
+            WriteFile(root / name, data);
+        }
+        StartedProcess unpack =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
+        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(1000 * run));
+        ASSERT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
+        const ProcessResult result = unpack.Wait();
+        if (result.Signal == 0) {
+            EXPECT_EQ(result.Status, 0) << result.Err;
+        } else {
+            EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+            ++interrupted;
+        }
+        Tree files = FilesBelow(root);
+        std::vector<std::string> hidden;
+        for (const auto& item : files) {
+            if (IsTemporaryName(item.first)) {
+                hidden.push_back(item.first);
+            }
+        }
+        // A handled signal takes away every hidden name, older files kept aside too; only a
+        // kill may leave some, for the next run.
+        if (c.signalNumber != SIGKILL) {
+            EXPECT_EQ(hidden, std::vector<std::string>{});
+        }
+        std::erase_if(files, [](const auto& item) { return IsTemporaryName(item.first); });
+        std::vector<std::string> neither;
+        for (const auto& [name, data] : complete) {
+            const auto found = files.find(name);
+            if (found == files.end() || (found->second != data && found->second != older[name])) {
+                neither.push_back(name);
+            }
+        }
+        EXPECT_EQ(neither, std::vector<std::string>{});
+    }
+    EXPECT_GT(interrupted, kReplacingRuns / 2);
+    // A run to the end over what the interrupted one left makes every file and keeps nothing
+    // aside, its own or the interrupted run's.
+    const ProcessResult result =
+        StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options).Wait();
+    EXPECT_EQ(result.Status, 0) << result.Err;
+    EXPECT_EQ(Differences(FilesBelow(root), complete), std::vector<std::string>{});
+}
+
+std::vector<ManyWritersCase> ReplacingCases() {
+    std::vector<ManyWritersCase> cases;
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        for (const bool named : {false, true}) {
+            cases.push_back({signalNumber, 8u, named});
+        }
+    }
+    // The other handled signals take the same handler: one way of making files each.
+    cases.push_back({SIGINT, 8u, false});
+    cases.push_back({SIGHUP, 8u, true});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ReplacingWritersInterrupted,
+                         ::testing::ValuesIn(ReplacingCases()));
+
 std::vector<ManyWritersCase> ManyWritersCases() {
     std::vector<ManyWritersCase> cases;
     for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP, SIGKILL}) {

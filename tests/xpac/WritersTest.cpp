@@ -1,7 +1,10 @@
 #include "platform/FileErrors.h"
 #include "platform/NewFile.h"
+#include "platform/TemporaryNameRegistry.h"
+#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
+#include "xpac/WriterAssignment.h"
 
 #include <atomic>
 #include <functional>
@@ -47,6 +50,9 @@ std::vector<CaseEntry> Interleaved(std::size_t pairs) {
     }
     return entries;
 }
+
+// Big enough to leave its folder's writer.
+constexpr std::size_t kBig = WriterAssignment::kBigEntry;
 
 std::vector<WritersCase> Cases() {
     std::vector<WritersCase> cases;
@@ -94,6 +100,74 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"b/3.txt", "old 3"}, {"a/29.bin", "old a"}, {"b/29.txt", "old 29"}};
         c.Entries.push_back({"b/3.txt", "again"});
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        cases.push_back(std::move(c));
+    }
+    {
+        // Replaced ahead of the failure by b's writer, twice over, or first made new and then
+        // replaced: the older files come back as they were, large ones too.
+        WritersCase c{"ReplacedFilesAfterAFailureComeBack", Interleaved(20), {}, {}, 0};
+        for (std::size_t i = 0; i < c.Entries.size(); i += 2) {
+            c.Entries[i].Data = std::string(256 * 1024, 'a'); // b's writer gets well ahead
+        }
+        c.Entries[38].PastTheEnd = true; // a/19
+        c.Before = {{"b/19.txt", std::string(100 * 1024, 'o')},
+                    {"b/22.txt", "old 22"},
+                    {"a/1.bin", "old a"}};
+        for (const char* again : {"b/19.txt", "b/25.txt", "b/25.txt", "b/5.txt", "b/22.txt"}) {
+            c.Entries.push_back({again, std::string("again ") + again});
+        }
+        c.RowsShown = 39;
+        cases.push_back(std::move(c));
+    }
+    {
+        // What replaced older files before the failure stays, and nothing kept aside is left.
+        WritersCase c{"ReplacedFilesBeforeAFailureStay", Interleaved(40), {}, {}, 0};
+        c.Entries[70].PastTheEnd = true; // a/35
+        c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
+        c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
+        c.RowsShown = 72;
+        cases.push_back(std::move(c));
+    }
+    {
+        // Every file replaces an older one, a failure in the middle: what came before it stays,
+        // every older file after it comes back, however many were kept aside at once.
+        WritersCase c{"EveryOlderFileAroundAFailure", Interleaved(40), {}, {}, 0};
+        c.Entries[50].PastTheEnd = true; // a/25
+        for (const CaseEntry& entry : c.Entries) {
+            c.Before[entry.Path] = "old " + entry.Path;
+        }
+        c.RowsShown = 51;
+        cases.push_back(std::move(c));
+    }
+    {
+        // Big entries of one folder go to other writers; a later entry of one of their names
+        // (in another case too) must still come after it.
+        WritersCase c{"BigEntriesOfOneFolderOnSeveralWriters", {}, {}, {}, 0};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            c.Entries.push_back(
+                {"big/" + n + ".bin", std::string(kBig, static_cast<char>('0' + i))});
+            c.Entries.push_back({"big/" + n + ".txt", "small " + n});
+        }
+        c.Entries.push_back({"big/1.bin", "small again"});
+        c.Entries.push_back({"BIG/2.BIN", "small in another case"});
+        c.Entries.push_back({"big/3.txt", std::string(kBig, 't')});
+        c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        cases.push_back(std::move(c));
+    }
+    {
+        // A big entry fails while the others are copied beside it; one replaced an older file.
+        WritersCase c{"AFailureAmongBigEntries", {}, {}, {}, 0};
+        for (int i = 0; i < 4; ++i) {
+            const std::string n = std::to_string(i);
+            c.Entries.push_back(
+                {"big/" + n + ".bin", std::string(kBig, static_cast<char>('0' + i))});
+            c.Entries.push_back({"big/" + n + ".txt", "small " + n});
+        }
+        c.Entries[2].PastTheEnd = true; // big/1.bin
+        c.Before = {{"big/3.bin", "old 3"}, {"big/0.txt", "old 0"}};
+        c.Entries.push_back({"big/0.bin", "small again"});
+        c.RowsShown = 3;
         cases.push_back(std::move(c));
     }
     // A file where a later entry needs a folder, and a folder where a later one needs a file.
@@ -257,6 +331,33 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
 
 INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::Range<std::size_t>(0, AllCases().size()),
                          [](const auto& test) { return AllCases()[test.param].Name; });
+
+// With no room, or room for one, to keep older files aside, the replacements beyond it wait for
+// every entry before them, and the outcome is still one writer's.
+TEST(WritersKeptAside, ReplacementsBeyondTheRoomLeaveWhatOneWriterLeaves) {
+    for (const unsigned room : {0u, 1u}) {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        // The rest of the room is taken, as other runs of the program would take it.
+        const std::string takenName = ".xpac-taken.tmp";
+        std::vector<RegisteredTemporaryName> taken(kMostKeptAsideFiles - room);
+        for (RegisteredTemporaryName& name : taken) {
+            ASSERT_TRUE(name.Register(-1, takenName, NameUse::KeptAside));
+        }
+        for (const WritersCase& c : AllCases()) {
+            if (c.Before.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(c.Name);
+            const RunResult one = RunCase(c, 1);
+            for (const unsigned jobs : {2u, 8u}) {
+                const RunResult several = RunCase(c, jobs);
+                EXPECT_EQ(several.Error, one.Error) << jobs << " writers";
+                EXPECT_EQ(several.Rows, one.Rows) << jobs << " writers";
+                EXPECT_EQ(Differences(several.Tree, one.Tree), "") << jobs << " writers";
+            }
+        }
+    }
+}
 
 // The ways a new file may start; each must give the same outcome.
 const NewFileWay kWays[] = {NewFileWay::Unnamed, NewFileWay::UnderTemporaryName};
