@@ -224,8 +224,8 @@ void TpMain::FindNames() {
     // Called on this thread while the search waits for its workers.
     request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
     // The routine depends on the text alone and keeps no state between calls.
-    const gritwheel::DiscoveryResult result = gritwheel::Discover(
-        base_, [this](const std::string& text) { return hashLibrary_.Hash(text); }, request);
+    const gritwheel::DiscoveryResult result =
+        gritwheel::Discover(base_, hashLibrary_.Routine(), request);
     if (ending_) {
         // Exit during the search: the program ends now, without asking about the names.
         return;

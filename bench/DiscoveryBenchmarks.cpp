@@ -92,9 +92,7 @@ void SearchOverCores(benchmark::State& state) {
     const HashLibrary& library = Library();
     std::uint64_t tried = 0;
     for (auto _ : state) {
-        CandidateSearch search(
-            wanted, [&](const std::string& text) { return library.Hash(text); },
-            static_cast<unsigned>(state.range(0)));
+        CandidateSearch search(wanted, library.Routine(), static_cast<unsigned>(state.range(0)));
         for (const auto& set : Sets()) {
             search.Add(set);
         }

@@ -332,7 +332,7 @@ ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, Stan
     try {
         // The library's routine depends on the text alone and keeps no state between calls:
         // the stand-in does not, and --threads 1 serves a library that might.
-        result = Discover(base, RoutineOf(library), request);
+        result = Discover(base, library.Routine(), request);
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());

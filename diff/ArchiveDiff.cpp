@@ -44,17 +44,15 @@ auto SortKey(const DiffRow& row, std::size_t occurrence) {
 
 std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
                                  const std::vector<ListedEntry>& newEntries,
-                                 const SameContent& same) {
+                                 const SameContents& same) {
     const std::vector<const ListedEntry*> olds = ByHash(oldEntries);
     const std::vector<const ListedEntry*> news = ByHash(newEntries);
     std::vector<std::pair<DiffRow, std::size_t>> rows;
     rows.reserve(std::max(olds.size(), news.size()));
-    // The pairs of equal size, whose bytes decide: compared in the old archive's order, so that
-    // both files are read front to back rather than by hash.
+    // The pairs of equal size, whose bytes decide, and their rows.
     struct Pending {
         std::size_t Row;
-        const ListedEntry* Old;
-        const ListedEntry* New;
+        ContentPair Pair;
     };
     std::vector<Pending> pending;
     // One hash at a time on both sides: its k-th entry on one side meets the k-th on the other.
@@ -74,7 +72,7 @@ std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
                 const ListedEntry& oldEntry = *olds[o++];
                 const ListedEntry& newEntry = *news[n++];
                 if (oldEntry.Size == newEntry.Size) {
-                    pending.push_back({rows.size(), &oldEntry, &newEntry});
+                    pending.push_back({rows.size(), {&oldEntry, &newEntry}});
                 }
                 rows.emplace_back(DiffRow{DiffStatus::Changed, hash, newEntry.Name,
                                           SideOf(oldEntry), SideOf(newEntry)},
@@ -93,11 +91,18 @@ std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
         }
     }
     std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-        return std::tie(a.Old->Offset, a.Old->Index) < std::tie(b.Old->Offset, b.Old->Index);
+        return std::tie(a.Pair.Old->Offset, a.Pair.Old->Index) <
+               std::tie(b.Pair.Old->Offset, b.Pair.Old->Index);
     });
-    for (const Pending& pair : pending) {
-        if (same(*pair.Old, *pair.New)) {
-            rows[pair.Row].first.Status = DiffStatus::Same;
+    std::vector<ContentPair> pairs;
+    pairs.reserve(pending.size());
+    for (const Pending& p : pending) {
+        pairs.push_back(p.Pair);
+    }
+    const std::vector<bool> sameBytes = same(pairs);
+    for (std::size_t p = 0; p < pending.size(); ++p) {
+        if (sameBytes[p]) {
+            rows[pending[p].Row].first.Status = DiffStatus::Same;
         }
     }
     std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {

@@ -30,15 +30,22 @@ struct DiffRow {
     std::optional<DiffSide> New;
 };
 
-// Whether two entries of the same hash and size hold the same bytes.
-using SameContent = std::function<bool(const ListedEntry& oldEntry, const ListedEntry& newEntry)>;
+// Two entries of the same hash and size, whose bytes decide.
+struct ContentPair {
+    const ListedEntry* Old = nullptr;
+    const ListedEntry* New = nullptr;
+};
+
+// For each pair, whether both entries hold the same bytes. Asked once, with the pairs in the
+// old archive's order, so that both files can be read front to back rather than by hash.
+using SameContents = std::function<std::vector<bool>(const std::vector<ContentPair>& pairs)>;
 
 // Matches entries by hash (the k-th occurrence of a hash on one side with the k-th on the
 // other) and sorts the rows, same ones included, by name, then hash, then occurrence. Entries
 // of different sizes are changed without asking `same`.
 std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
                                  const std::vector<ListedEntry>& newEntries,
-                                 const SameContent& same);
+                                 const SameContents& same);
 
 struct DiffSummary {
     std::array<std::uint64_t, kDiffStatusCount> Counts{};

@@ -43,16 +43,26 @@ std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string&
     const InputFile newFile(newPath, Sharing::Readers);
     std::vector<DiffRow> rows;
     if (savedListing) {
-        rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {
-            return *o.Digest == ContentDigest(newFile, n.Offset, n.Size);
+        rows = DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
+            std::vector<bool> same;
+            same.reserve(pairs.size());
+            for (const ContentPair& pair : pairs) {
+                same.push_back(*pair.Old->Digest ==
+                               ContentDigest(newFile, pair.New->Offset, pair.New->Size));
+            }
+            return same;
         });
         NameRows(rows, base, oldPath, newPath, nameSame, true);
         return rows;
     }
     const InputFile oldFile(oldPath, Sharing::Readers);
-    RangeComparer comparer(oldFile, newFile);
-    rows = DiffEntries(oldEntries, newEntries, [&](const ListedEntry& o, const ListedEntry& n) {
-        return comparer.Same(o.Offset, n.Offset, n.Size);
+    rows = DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
+        std::vector<RangePair> ranges;
+        ranges.reserve(pairs.size());
+        for (const ContentPair& pair : pairs) {
+            ranges.push_back({pair.Old->Offset, pair.New->Offset, pair.New->Size});
+        }
+        return SameRanges(oldFile, newFile, ranges);
     });
     NameRows(rows, base, oldPath, newPath, nameSame, false);
     return rows;

@@ -58,10 +58,10 @@ HashLibrary::HashLibrary(const std::string& libraryPath) : path_(libraryPath) {
                                LastLoaderReason());
     }
 #ifdef _WIN32
-    routine_ = reinterpret_cast<Routine>(
+    routine_ = reinterpret_cast<RawHashRoutine>(
         reinterpret_cast<void*>(GetProcAddress(static_cast<HMODULE>(handle_.get()), kRoutineName)));
 #else
-    routine_ = reinterpret_cast<Routine>(dlsym(handle_.get(), kRoutineName));
+    routine_ = reinterpret_cast<RawHashRoutine>(dlsym(handle_.get(), kRoutineName));
 #endif
     if (routine_ == nullptr) {
         throw HashLibraryError("The hash library \"" + libraryPath + "\" has no routine " +

@@ -30,18 +30,16 @@ public:
     // The routine's result for `text`, which must not hold a NUL byte.
     PathHash Hash(const std::string& text) const { return routine_(text.c_str()); }
 
+    // The routine itself, for callers that hash millions of texts; valid while the library is.
+    RawHashRoutine Routine() const { return routine_; }
+
 private:
-#ifdef _WIN32
-    using Routine = std::uint32_t(__stdcall*)(const char*);
-#else
-    using Routine = std::uint32_t (*)(const char*);
-#endif
     struct LibraryCloser {
         void operator()(void* handle) const;
     };
     std::string path_;
     std::unique_ptr<void, LibraryCloser> handle_;
-    Routine routine_ = nullptr;
+    RawHashRoutine routine_ = nullptr;
 };
 
 } // namespace gritwheel

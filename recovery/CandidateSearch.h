@@ -16,13 +16,29 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace gritwheel {
 
 // The hash a candidate is tried with: the routine's result for ".\" + name. It is called from
-// every worker thread at once.
-using ConcurrentHash = std::function<PathHash(const std::string& hashedText)>;
+// every worker thread at once, millions of times: the library's routine is called straight,
+// any other callable through a std::function.
+class ConcurrentHash {
+public:
+    ConcurrentHash(RawHashRoutine routine) : routine_(routine) {}
+    template <typename Hash>
+    requires std::is_invocable_r_v<PathHash, const Hash&, const std::string&>
+    ConcurrentHash(Hash hash) : hash_(std::move(hash)) {}
+
+    PathHash operator()(const std::string& hashedText) const {
+        return routine_ != nullptr ? routine_(hashedText.c_str()) : hash_(hashedText);
+    }
+
+private:
+    RawHashRoutine routine_ = nullptr;
+    std::function<PathHash(const std::string&)> hash_;
+};
 
 struct CandidateMatch {
     PathHash Hash = 0;

@@ -32,19 +32,20 @@ struct WriterPool::Writer {
         std::string fileName;
         std::string outPath;
         FileIdentity identity;
-        std::string olderFile; // where the file it replaced is kept; empty for a new name
+        std::optional<KeptAsideFile> olderFile; // the file it replaced; none for a new name
     };
     std::deque<GivenName> given;
     // The older file that the entry's file replaced, once the entry stays.
-    void DropOlderFile(const GivenName& name) {
-        if (name.olderFile.empty()) {
+    void DropOlderFile(GivenName& name) {
+        if (!name.olderFile) {
             return;
         }
         try {
-            RemoveOlderFile(folders.Below(name.entryFolder, name.outPath), name.olderFile);
+            name.olderFile->Drop(folders.Below(name.entryFolder, name.outPath));
         } catch (const FileError&) {
             // A folder gone meanwhile took the older file with it.
         }
+        name.olderFile.reset();
     }
     // Folders made for entries not yet confirmed, in entry order.
     struct MadeFolder {
@@ -233,7 +234,7 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
                 {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
             return State::Written;
         }
-        if (std::optional<std::string> older = file.CommitKeepingOlder()) {
+        if (std::optional<KeptAsideFile> older = file.CommitKeepingOlder(folder)) {
             writer.given.push_back({job.Index, job.EntryFolder, job.FileName, job.OutPath,
                                     file.Identity(), std::move(*older)});
             return State::Written;
@@ -322,7 +323,7 @@ void WriterPool::Finish() {
     StopWriters();
     for (const auto& writer : writers_) {
         writer->folders.StopMaking();
-        for (const Writer::GivenName& given : writer->given) {
+        for (Writer::GivenName& given : writer->given) {
             writer->DropOlderFile(given);
         }
         writer->given.clear();
@@ -350,10 +351,10 @@ void WriterPool::Abandon() {
             try {
                 const OutputFolder& folder =
                     writer->folders.Below(given->entryFolder, given->outPath);
-                if (given->olderFile.empty()) {
-                    RemoveIfStillHeld(folder, given->fileName, given->identity);
+                if (given->olderFile) {
+                    given->olderFile->PutBack(folder);
                 } else {
-                    PutBackOlderFile(folder, given->fileName, given->olderFile, given->identity);
+                    RemoveIfStillHeld(folder, given->fileName, given->identity);
                 }
             } catch (const FileError&) {
                 // A folder that cannot be opened again holds no name this run could take back.

@@ -33,8 +33,9 @@ struct WriteJob {
 // Writers that make entries' files on threads of their own, each in entry order. The results
 // are those of one writer making every entry in order: a new name may be given ahead of the
 // entries before it, since it can be taken back, and so may an older file be replaced, kept
-// aside under a hidden name until its entry is confirmed; where it cannot be kept so, the
-// replacement waits until every entry before it has been written. Once an entry fails, later
+// aside under a hidden name until its entry is confirmed; where it cannot be kept so (among
+// them, once kMostKeptAsideFiles are kept), the replacement waits until every entry before it
+// has been written. Once an entry fails, later
 // entries are no longer made and copies under way stop. The run ends the pool with Finish once
 // every entry is confirmed, or with Abandon, which takes back what was made for entries not
 // confirmed.

@@ -43,8 +43,9 @@ const std::pair<std::string, std::string>& TwoNamesForOneHash() {
     return twins;
 }
 
+// Called straight, as the programs call it.
 ConcurrentHash Routine() {
-    return [](const std::string& text) { return testing::LibraryHash()(text); };
+    return testing::LibraryRoutine();
 }
 
 const std::vector<std::string> kList = {

@@ -73,8 +73,9 @@ TEST(EvidenceTest, APlausibleNameOfAHashBeatsItsGuessesAndIsAppendedAlone) {
     EXPECT_EQ(HowShown(found[0]), "seen");
 }
 
+// Called straight, as the programs call it.
 ConcurrentHash Routine() {
-    return [](const std::string& text) { return testing::LibraryHash()(text); };
+    return testing::LibraryRoutine();
 }
 
 struct RoundCase {

@@ -7,10 +7,20 @@
 
 namespace gritwheel::testing {
 
-const HashRoutine& LibraryHash() {
+namespace {
+const HashLibrary& Library() {
     static const HashLibrary library(GRITWHEEL_HASH_LIBRARY);
-    static const HashRoutine routine = [](const std::string& text) { return library.Hash(text); };
+    return library;
+}
+} // namespace
+
+const HashRoutine& LibraryHash() {
+    static const HashRoutine routine = [](const std::string& text) { return Library().Hash(text); };
     return routine;
+}
+
+RawHashRoutine LibraryRoutine() {
+    return Library().Routine();
 }
 
 PathHash PathHashOf(const std::string& path) {

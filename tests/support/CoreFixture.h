@@ -3,6 +3,7 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
+#include "platform/PathHash.h"
 #include "platform/RangeCopy.h"
 #include "support/ExpectError.h"
 #include "support/FileContents.h"
@@ -43,6 +44,8 @@ inline const std::error_code kIsAFolder = std::make_error_code(std::errc::is_a_d
 
 // The stand-in routine, bound from the built library as the programs bind it.
 const HashRoutine& LibraryHash();
+// The same routine as the library exports it, as discovery calls it.
+RawHashRoutine LibraryRoutine();
 // The hash an archive stores for a path: the routine's result for ".\" + path.
 PathHash PathHashOf(const std::string& path);
 

@@ -1,6 +1,8 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/TemporaryNameRegistry.h"
+#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/WriterAssignment.h"
@@ -126,6 +128,17 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
         c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
         c.RowsShown = 72;
+        cases.push_back(std::move(c));
+    }
+    {
+        // Every file replaces an older one, a failure in the middle: what came before it stays,
+        // every older file after it comes back, however many were kept aside at once.
+        WritersCase c{"EveryOlderFileAroundAFailure", Interleaved(40), {}, {}, 0};
+        c.Entries[50].PastTheEnd = true; // a/25
+        for (const CaseEntry& entry : c.Entries) {
+            c.Before[entry.Path] = "old " + entry.Path;
+        }
+        c.RowsShown = 51;
         cases.push_back(std::move(c));
     }
     {
@@ -417,6 +430,33 @@ TEST(WritersWindow, AWriterWithNothingOutTakesAnEntryHoweverManyBytesAreOut) {
     }
     pool.Finish();
     EXPECT_EQ(testing::FilesBelow(folder.Path() / "out").size(), added);
+}
+
+// With no room, or room for one, to keep older files aside, the replacements beyond it wait for
+// every entry before them, and the outcome is still one writer's.
+TEST(WritersKeptAside, ReplacementsBeyondTheRoomLeaveWhatOneWriterLeaves) {
+    for (const unsigned room : {0u, 1u}) {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        // The rest of the room is taken, as other runs of the program would take it.
+        const std::string takenName = ".xpac-taken.tmp";
+        std::vector<RegisteredTemporaryName> taken(kMostKeptAsideFiles - room);
+        for (RegisteredTemporaryName& name : taken) {
+            ASSERT_TRUE(name.Register(-1, takenName, NameUse::KeptAside));
+        }
+        for (const WritersCase& c : AllCases()) {
+            if (c.Before.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(c.Name);
+            const RunResult one = RunCase(c, 1);
+            for (const unsigned jobs : {2u, 8u}) {
+                const RunResult several = RunCase(c, jobs);
+                EXPECT_EQ(several.Error, one.Error) << jobs << " writers";
+                EXPECT_EQ(several.Rows, one.Rows) << jobs << " writers";
+                EXPECT_EQ(Differences(several.Tree, one.Tree), "") << jobs << " writers";
+            }
+        }
+    }
 }
 
 // The ways a new file may start; each must give the same outcome.
