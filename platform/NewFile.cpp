@@ -1,8 +1,20 @@
 #include "NewFile.h"
 
 #include <charconv>
+#include <utility>
 
 namespace gritwheel {
+
+KeptAsideFile::KeptAsideFile(std::string name, std::string hidden,
+                             std::unique_ptr<const std::string> path, FileIdentity replacement,
+                             RegisteredTemporaryName registered) noexcept
+    : name_(std::move(name)), hidden_(std::move(hidden)), path_(std::move(path)),
+      replacement_(replacement), registered_(std::move(registered)) {}
+
+void KeptAsideFile::LetGo() noexcept {
+    registered_.Release();
+    path_.reset();
+}
 
 NewFile::~NewFile() {
     if (!committed_) {

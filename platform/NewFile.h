@@ -3,6 +3,7 @@
 #include "TemporaryNameRegistry.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,6 +17,38 @@ struct FileIdentity {
     std::uint64_t Device = 0;
     std::uint64_t Number = 0;
     bool operator==(const FileIdentity&) const = default;
+};
+
+// An older file that NewFile::CommitKeepingOlder (below) keeps under a hidden name beside its
+// name, until its replacement stays (Drop) or is taken back (PutBack). All that while the
+// stop-signal clean-up knows the hidden name, by its whole path, and removes it: the name then
+// holds the new file, complete. Destroyed before either, it stays under the hidden name, for
+// the stale-name clean-up of a later run.
+class KeptAsideFile {
+public:
+    KeptAsideFile(KeptAsideFile&& other) noexcept = default;
+    KeptAsideFile& operator=(KeptAsideFile&& other) = delete;
+    ~KeptAsideFile() = default;
+
+    // The replacement stays: the older file goes. `folder` is the folder it was made in.
+    void Drop(const OutputFolder& folder) noexcept;
+    // The replacement is taken back: the older file gets its name again if the name still holds
+    // the replacement; otherwise both stay, for the stale-name clean-up.
+    void PutBack(const OutputFolder& folder) noexcept;
+
+private:
+    friend class NewFile;
+    KeptAsideFile(std::string name, std::string hidden, std::unique_ptr<const std::string> path,
+                  FileIdentity replacement, RegisteredTemporaryName registered) noexcept;
+    void LetGo() noexcept;
+
+    std::string name_; // both relative to the folder
+    std::string hidden_;
+    // Where it stays while registered, so that the registry may point at it.
+    std::unique_ptr<const std::string> path_;
+    FileIdentity replacement_;
+    // Released before the path goes.
+    RegisteredTemporaryName registered_;
 };
 
 // An output file that gets its name only once its bytes are complete, so that no crash, kill or
@@ -43,11 +76,12 @@ public:
     // when a file of that name exists: Commit then replaces it, or destruction drops the new one.
     bool CommitUnderNewName();
     // After CommitUnderNewName found the name taken: swaps the new file in where the name holds
-    // a regular file and keeps that older file under a hidden name beside it, returned relative
-    // to the folder, so that it can be put back. The name holds one of the two complete files
-    // at every moment. Nullopt where the older thing is no regular file or the system cannot
-    // swap names: Commit then replaces it for good.
-    std::optional<std::string> CommitKeepingOlder();
+    // a regular file and keeps that older file under a hidden name beside it, so that it can be
+    // put back. The name holds one of the two complete files at every moment. Nullopt, with
+    // nothing changed, where the older thing is no regular file, the system cannot swap names,
+    // or kMostKeptAsideFiles are kept already: Commit then replaces it for good.
+    // `folder` is the folder given at construction.
+    std::optional<KeptAsideFile> CommitKeepingOlder(const OutputFolder& folder);
     // The committed file's identity; set by CommitUnderNewName.
     const FileIdentity& Identity() const { return identity_; }
 
@@ -72,13 +106,6 @@ private:
 // (a later file, a user's file) is left alone.
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity);
-
-// Puts the older file that CommitKeepingOlder kept under `aside` back under `name` if `name`
-// still holds the file `identity` names; otherwise leaves both, for the stale-name clean-up.
-void PutBackOlderFile(const OutputFolder& folder, const std::string& name, const std::string& aside,
-                      const FileIdentity& identity);
-// Drops the older file kept under `aside` once its replacement stays.
-void RemoveOlderFile(const OutputFolder& folder, const std::string& aside);
 
 // Removes from `folder` the temporary names that a run killed while making a file left behind:
 // regular files named exactly as this program names them, by a process that no longer runs.

@@ -229,7 +229,7 @@ bool NewFile::CommitUnderNewName() {
     return true;
 }
 
-std::optional<std::string> NewFile::CommitKeepingOlder() {
+std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& folder) {
 #ifdef RENAME_EXCHANGE
     struct stat status {};
     // A folder, a link or a device in the way is replaced (or refused) as Commit does it.
@@ -237,41 +237,67 @@ std::optional<std::string> NewFile::CommitKeepingOlder() {
         !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
+    // Known to the stop-signal clean-up from before the swap until the hidden name is gone, by
+    // its whole path: the writer may close its folder meanwhile. Without room for it the
+    // replacement is not kept aside: it waits its turn instead.
+    RegisteredTemporaryName kept;
+    std::unique_ptr<const std::string> keptPath;
     if (temporaryName_.empty()) {
         const std::string folderPart = FolderPart(name_);
         int linked = -1;
         do {
             temporaryName_ = folderPart + TemporaryName();
+            kept.Release(); // before the name it points at goes
+            keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
+            if (!kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside)) {
+                registered_.Release();
+                temporaryName_.clear();
+                return std::nullopt;
+            }
+            // Commit renames it if the swap is refused.
             registered_.Register(folder_, temporaryName_);
             linked = LinkUnnamed(descriptor_, folder_, temporaryName_.c_str());
             registered_.Created();
+            kept.Created();
         } while (linked != 0 && errno == EEXIST);
         if (linked != 0) {
             const std::error_code error = LastErrnoError();
+            kept.Release();
             temporaryName_.clear();
             Discard();
             throw CannotCreateFile(path_, error);
         }
+    } else {
+        keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
+        if (!kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside)) {
+            return std::nullopt;
+        }
+        kept.Created();
     }
     // Closed before the swap: once the new file holds the name, nothing of it may fail.
     if (::close(std::exchange(descriptor_, -1)) != 0) {
         const std::error_code error = LastErrnoError();
+        kept.Release();
         Discard();
         throw StreamWriteError(error);
     }
     if (::renameat2(folder_, temporaryName_.c_str(), folder_, name_.c_str(), RENAME_EXCHANGE) !=
         0) {
-        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == ENOENT) {
+        const std::error_code error = LastErrnoError();
+        kept.Release();
+        if (error == std::errc::invalid_argument || error == std::errc::function_not_supported ||
+            error == std::errc::operation_not_supported ||
+            error == std::errc::no_such_file_or_directory) {
             return std::nullopt; // Commit renames the temporary name over it
         }
-        const std::error_code error = LastErrnoError();
         Discard();
         throw CannotCreateFile(path_, error);
     }
-    // The temporary name holds the older file now; a kill leaves it to the stale-name clean-up.
+    // The temporary name holds the older file now.
     registered_.Release();
     committed_ = true;
-    return std::exchange(temporaryName_, {});
+    return KeptAsideFile(name_, std::exchange(temporaryName_, {}), std::move(keptPath), identity_,
+                         std::move(kept));
 #else
     return std::nullopt;
 #endif
@@ -295,19 +321,25 @@ void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
     }
 }
 
-void PutBackOlderFile(const OutputFolder& folder, const std::string& name, const std::string& aside,
-                      const FileIdentity& identity) {
-    struct stat status {};
-    if (::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) &&
-        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)} == identity) {
-        ::renameat(folder.Descriptor(), aside.c_str(), folder.Descriptor(), name.c_str());
+void KeptAsideFile::Drop(const OutputFolder& folder) noexcept {
+    if (path_) {
+        ::unlinkat(folder.Descriptor(), hidden_.c_str(), 0);
+        LetGo();
     }
 }
 
-void RemoveOlderFile(const OutputFolder& folder, const std::string& aside) {
-    ::unlinkat(folder.Descriptor(), aside.c_str(), 0);
+void KeptAsideFile::PutBack(const OutputFolder& folder) noexcept {
+    if (!path_) {
+        return;
+    }
+    struct stat status {};
+    if (::fstatat(folder.Descriptor(), name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(status.st_mode) &&
+        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
+                     static_cast<std::uint64_t>(status.st_ino)} == replacement_) {
+        ::renameat(folder.Descriptor(), hidden_.c_str(), folder.Descriptor(), name_.c_str());
+    }
+    LetGo();
 }
 
 namespace {

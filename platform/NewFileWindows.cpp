@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <io.h>
 #include <memory>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 #include <windows.h>
@@ -205,19 +204,15 @@ bool NewFile::CommitUnderNewName() {
     return true;
 }
 
-// The system has no way to swap two names at once, so an older file is replaced only by Commit.
-std::optional<std::string> NewFile::CommitKeepingOlder() {
+// The system has no way to swap two names at once, so an older file is replaced only by Commit:
+// nothing is ever kept aside, and Ctrl+C finds only temporary files marked delete-on-close.
+std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder&) {
     return std::nullopt;
 }
 
-void PutBackOlderFile(const OutputFolder&, const std::string&, const std::string&,
-                      const FileIdentity&) {
-    throw std::logic_error("no older file is kept aside on this system");
-}
-
-void RemoveOlderFile(const OutputFolder&, const std::string&) {
-    throw std::logic_error("no older file is kept aside on this system");
-}
+// Never made here, so never held.
+void KeptAsideFile::Drop(const OutputFolder&) noexcept {}
+void KeptAsideFile::PutBack(const OutputFolder&) noexcept {}
 
 void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
                        const FileIdentity& identity) {

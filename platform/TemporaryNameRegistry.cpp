@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <utility>
 
 namespace gritwheel {
 
@@ -17,20 +18,39 @@ enum SlotState : int {
     kCreating, // the name is complete; its file may be about to appear
     kInUse,    // the file exists under the name
     kRemoving, // taken by the interruption handler, for good
+    kRemoved,  // and its name removed
 };
 
-struct Slot {
+// A name of a file in flight, copied in.
+struct FileSlot {
     std::atomic<int> state{kFree};
     // Read by the handler before it takes the slot, while another thread may refill it.
     std::atomic<std::thread::id> owner;
     int folder = -1;
     char name[kLongestRegisteredName + 1] = {};
 };
-
-// Each writer holds one name at a time; the rest is for the run's own thread and for callers
-// that hold two files at once.
-std::array<Slot, 2 * kMostWriters> registry;
+// A name of an older file kept aside, held by its owner as long as it is registered.
+struct KeptAsideSlot {
+    std::atomic<int> state{kFree};
+    std::atomic<std::thread::id> owner;
+    int folder = -1;
+    const char* name = nullptr;
+};
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "a signal handler reads it");
+
+// Each writer holds one file's name at a time; the rest is for the run's own thread and for
+// callers that hold two files at once.
+std::array<FileSlot, 2 * kMostWriters> filesInFlight;
+std::array<KeptAsideSlot, kMostKeptAsideFiles> keptAside;
+// Where the next search for a free kept-aside slot starts, so that it rarely meets taken ones.
+std::atomic<std::size_t> nextKeptAside{0};
+
+// A registration's slot number runs over both tables, the files in flight first.
+std::atomic<int>& StateOf(int slot) {
+    const auto index = static_cast<std::size_t>(slot);
+    return index < filesInFlight.size() ? filesInFlight[index].state
+                                        : keptAside[index - filesInFlight.size()].state;
+}
 
 std::atomic<bool> stopping{false};
 
@@ -43,12 +63,14 @@ std::atomic<bool> stopping{false};
 
 // The handler's part for one slot. Every access is sequentially consistent: a registration that
 // the handler sees still filling sees `stopping` once it is complete, and gives up.
-void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pausesLeft) noexcept {
+template <class SlotOfEitherKind>
+void RemoveNameOf(SlotOfEitherKind& slot, RemoveName remove, PauseBriefly pause,
+                  int& pausesLeft) noexcept {
     // The thread id comes from pthread_self, which a signal handler may call.
     const std::thread::id self = std::this_thread::get_id();
     for (;;) {
         int state = slot.state.load();
-        if (state == kFree || state == kFilling || state == kRemoving) {
+        if (state == kFree || state == kFilling || state == kRemoving || state == kRemoved) {
             return;
         }
         // A creation interrupted by this very handler cannot go on until the handler returns.
@@ -61,6 +83,7 @@ void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pauses
         // Taken, so that nobody reuses the slot while the name is read.
         if (slot.state.compare_exchange_strong(state, kRemoving)) {
             remove(slot.folder, slot.name);
+            slot.state.store(kRemoved);
             return;
         }
     }
@@ -70,52 +93,97 @@ void RemoveNameOf(Slot& slot, RemoveName remove, PauseBriefly pause, int& pauses
 void StopRegisteringAndRemoveNames(RemoveName remove, PauseBriefly pause) noexcept {
     stopping.store(true);
     int pausesLeft = kMostPausesForCreations;
-    for (Slot& slot : registry) {
+    for (auto& slot : filesInFlight) {
+        RemoveNameOf(slot, remove, pause, pausesLeft);
+    }
+    for (auto& slot : keptAside) {
         RemoveNameOf(slot, remove, pause, pausesLeft);
     }
 }
 
-void RegisteredTemporaryName::Register(int folder, const std::string& name) noexcept {
-    Release();
-    if (name.size() <= kLongestRegisteredName) {
-        for (std::size_t index = 0; index < registry.size(); ++index) {
-            Slot& slot = registry[index];
-            int expected = kFree;
-            if (!slot.state.compare_exchange_strong(expected, kFilling)) {
-                continue;
-            }
-            slot.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
-            slot.folder = folder;
-            std::memcpy(slot.name, name.c_str(), name.size() + 1);
-            slot.state.store(kCreating);
-            if (stopping.load()) {
-                slot.state.store(kFree);
-                WaitForTheEnd();
-            }
-            slot_ = static_cast<int>(index);
-            return;
-        }
+RegisteredTemporaryName::RegisteredTemporaryName(RegisteredTemporaryName&& other) noexcept
+    : slot_(std::exchange(other.slot_, -1)) {}
+
+RegisteredTemporaryName&
+RegisteredTemporaryName::operator=(RegisteredTemporaryName&& other) noexcept {
+    if (this != &other) {
+        Release();
+        slot_ = std::exchange(other.slot_, -1);
     }
-    if (stopping.load()) {
+    return *this;
+}
+
+namespace {
+void Fill(FileSlot& slot, int folder, const std::string& name) noexcept {
+    slot.folder = folder;
+    std::memcpy(slot.name, name.c_str(), name.size() + 1);
+}
+
+void Fill(KeptAsideSlot& slot, int folder, const std::string& name) noexcept {
+    slot.folder = folder;
+    slot.name = name.c_str();
+}
+
+// Takes a free slot of `table` for the name, searching from `first` round the table; its
+// number in the table, or -1 when every slot is taken.
+template <class Table>
+int Take(Table& table, std::size_t first, int folder, const std::string& name) noexcept {
+    for (std::size_t step = 0; step < table.size(); ++step) {
+        const std::size_t index = (first + step) % table.size();
+        auto& slot = table[index];
+        int expected = kFree;
+        if (slot.state.load(std::memory_order_relaxed) != kFree ||
+            !slot.state.compare_exchange_strong(expected, kFilling)) {
+            continue;
+        }
+        slot.owner.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        Fill(slot, folder, name);
+        slot.state.store(kCreating);
+        if (stopping.load()) {
+            slot.state.store(kFree);
+            WaitForTheEnd();
+        }
+        return static_cast<int>(index);
+    }
+    return -1;
+}
+} // namespace
+
+bool RegisteredTemporaryName::Register(int folder, const std::string& name, NameUse use) noexcept {
+    Release();
+    if (use == NameUse::FileInFlight && name.size() <= kLongestRegisteredName) {
+        slot_ = Take(filesInFlight, 0, folder, name);
+    } else if (use == NameUse::KeptAside) {
+        const int taken =
+            Take(keptAside, nextKeptAside.fetch_add(1, std::memory_order_relaxed), folder, name);
+        slot_ = taken < 0 ? -1 : static_cast<int>(filesInFlight.size()) + taken;
+    }
+    if (slot_ < 0 && stopping.load()) {
         WaitForTheEnd();
     }
+    return slot_ >= 0;
 }
 
 void RegisteredTemporaryName::Created() noexcept {
     if (slot_ >= 0) {
         int expected = kCreating;
-        registry[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, kInUse);
+        StateOf(slot_).compare_exchange_strong(expected, kInUse);
     }
 }
 
 void RegisteredTemporaryName::Release() noexcept {
     if (slot_ >= 0) {
-        Slot& slot = registry[static_cast<std::size_t>(slot_)];
+        std::atomic<int>& slot = StateOf(slot_);
         // Left alone once the handler has taken it.
-        for (int state = slot.state.load(); state == kCreating || state == kInUse;) {
-            if (slot.state.compare_exchange_weak(state, kFree)) {
-                break;
-            }
+        int state = slot.load();
+        while ((state == kCreating || state == kInUse) &&
+               !slot.compare_exchange_weak(state, kFree)) {
+        }
+        // The handler on another thread may still be reading a kept-aside name, which its owner
+        // is about to free.
+        while (state == kRemoving && static_cast<std::size_t>(slot_) >= filesInFlight.size()) {
+            std::this_thread::yield();
+            state = slot.load();
         }
         slot_ = -1;
     }

@@ -5,22 +5,34 @@
 
 namespace gritwheel {
 
+// What a name is registered for. Each has its own part of the registry, so that older files
+// kept aside never take the room of files being written.
+enum class NameUse {
+    FileInFlight, // a new file's temporary name, up to its commit
+    KeptAside,    // an older file kept under a hidden name until its replacement stays
+};
+
 // A temporary name that the interruption handler removes while it is registered. The registry
-// is a fixed table filled without allocation, so the handler may read it at any moment; when
-// it is full the name goes unregistered and is only removed by the ordinary clean-up.
+// is a fixed table filled without allocation, so the handler may read it at any moment.
 // Register a name before creating its file and call Created once the creation has ended, made
 // or not: the handler waits for the creations in between, so that it sees their files.
 class RegisteredTemporaryName {
 public:
     RegisteredTemporaryName() = default;
     ~RegisteredTemporaryName() { Release(); }
-    RegisteredTemporaryName(const RegisteredTemporaryName&) = delete;
-    RegisteredTemporaryName& operator=(const RegisteredTemporaryName&) = delete;
+    RegisteredTemporaryName(RegisteredTemporaryName&& other) noexcept;
+    RegisteredTemporaryName& operator=(RegisteredTemporaryName&& other) noexcept;
 
     // `folder` is the descriptor the name is relative to (POSIX); it must stay open until
-    // Release. On Windows `name` is the whole path and `folder` is not used. Once the program
-    // is being stopped it does not return: no new file may begin while the handler cleans up.
-    void Register(int folder, const std::string& name) noexcept;
+    // Release. On Windows `name` is the whole path and `folder` is not used. A name of a file
+    // in flight is copied in, up to kLongestRegisteredName bytes; a kept-aside name is not: the
+    // string must stay where it is, unchanged, until Release. False, with the name
+    // unregistered, when the part of the table for `use` is full or the name is too long: only
+    // the ordinary clean-up removes it then. Once the program is being stopped it does not
+    // return: no new file may begin while the handler cleans up. Release waits while the
+    // handler removes a kept-aside name.
+    bool Register(int folder, const std::string& name,
+                  NameUse use = NameUse::FileInFlight) noexcept;
     void Created() noexcept;
     void Release() noexcept;
 

@@ -6,4 +6,10 @@ namespace gritwheel {
 // the table of temporary names has room for every one of them.
 inline constexpr unsigned kMostWriters = 64;
 
+// The most older files a run keeps aside at once, each under a hidden name until its
+// replacement is confirmed or taken back: the window of entries in flight at sixteen writers.
+// The table of temporary names has room for them beside the writers' files. A replacement
+// beyond them waits for every entry before it instead.
+inline constexpr unsigned kMostKeptAsideFiles = 16384;
+
 } // namespace gritwheel

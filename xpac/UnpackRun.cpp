@@ -249,7 +249,7 @@ void OnWriters(Run& run) {
                     break;
                 }
             }
-            while (!failed && pool.Full()) {
+            while (!failed && pool.Full(choice.Writer)) {
                 report(true, 1);
             }
             if (failed) {

@@ -32,19 +32,20 @@ struct WriterPool::Writer {
         std::string fileName;
         std::string outPath;
         FileIdentity identity;
-        std::string olderFile; // where the file it replaced is kept; empty for a new name
+        std::optional<KeptAsideFile> olderFile; // the file it replaced; none for a new name
     };
     std::deque<GivenName> given;
     // The older file that the entry's file replaced, once the entry stays.
-    void DropOlderFile(const GivenName& name) {
-        if (name.olderFile.empty()) {
+    void DropOlderFile(GivenName& name) {
+        if (!name.olderFile) {
             return;
         }
         try {
-            RemoveOlderFile(folders.Below(name.entryFolder, name.outPath), name.olderFile);
+            name.olderFile->Drop(folders.Below(name.entryFolder, name.outPath));
         } catch (const FileError&) {
             // A folder gone meanwhile took the older file with it.
         }
+        name.olderFile.reset();
     }
     // Folders made for entries not yet confirmed, in entry order.
     struct MadeFolder {
@@ -68,10 +69,11 @@ struct WriterPool::Writer {
     std::thread thread;
 };
 
-WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers)
+WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers,
+                       std::uint64_t bytesInFlightPerWriter)
     : archive_(archive), entriesInFlight_(EntriesInFlight(writers)),
-      bytesInFlight_(kBytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
-      slots_(entriesInFlight_) {
+      bytesInFlight_(bytesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow)),
+      slots_(entriesInFlight_), entriesOutOfWriter_(std::max(writers, 1u), 0) {
     writers = std::max(writers, 1u);
     try {
         for (unsigned i = 0; i < writers; ++i) {
@@ -105,6 +107,7 @@ void WriterPool::Add(WriteJob job) {
     unpublished_.push_back(job.Index);
     lastAdded_ = job.Index;
     bytesOut_ += job.Size;
+    ++entriesOutOfWriter_[job.Writer];
     Writer& writer = *writers_[job.Writer];
     writer.batchBytes += job.Size;
     writer.batch.push_back(std::move(job));
@@ -142,9 +145,10 @@ void WriterPool::Flush() {
     }
 }
 
-bool WriterPool::Full() const {
+bool WriterPool::Full(unsigned writer) const {
     const std::uint32_t out = lastAdded_ - confirmed_;
-    return out + 1 >= entriesInFlight_ || (out > 0 && bytesOut_ >= bytesInFlight_);
+    return out + 1 >= entriesInFlight_ ||
+           (entriesOutOfWriter_[writer] > 0 && bytesOut_ >= bytesInFlight_);
 }
 
 bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
@@ -175,7 +179,10 @@ bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
 }
 
 void WriterPool::Confirm(std::uint32_t index) {
-    bytesOut_ -= SlotOf(index).size; // set by this thread alone
+    // The slot's size and writer are set by this thread alone.
+    const Slot& slot = SlotOf(index);
+    bytesOut_ -= slot.size;
+    --entriesOutOfWriter_[slot.writer];
     confirmed_ = index;
     if (index - confirmedShared_.load(std::memory_order_relaxed) >= kBatchEntries) {
         confirmedShared_.store(index, std::memory_order_relaxed);
@@ -245,7 +252,7 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
                 {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
             return State::Written;
         }
-        if (std::optional<std::string> older = file.CommitKeepingOlder()) {
+        if (std::optional<KeptAsideFile> older = file.CommitKeepingOlder(folder)) {
             writer.given.push_back({job.Index, job.EntryFolder, job.FileName, job.OutPath,
                                     file.Identity(), std::move(*older)});
             return State::Written;
@@ -334,7 +341,7 @@ void WriterPool::Finish() {
     StopWriters();
     for (const auto& writer : writers_) {
         writer->folders.StopMaking();
-        for (const Writer::GivenName& given : writer->given) {
+        for (Writer::GivenName& given : writer->given) {
             writer->DropOlderFile(given);
         }
         writer->given.clear();
@@ -362,10 +369,10 @@ void WriterPool::Abandon() {
             try {
                 const OutputFolder& folder =
                     writer->folders.Below(given->entryFolder, given->outPath);
-                if (given->olderFile.empty()) {
-                    RemoveIfStillHeld(folder, given->fileName, given->identity);
+                if (given->olderFile) {
+                    given->olderFile->PutBack(folder);
                 } else {
-                    PutBackOlderFile(folder, given->fileName, given->olderFile, given->identity);
+                    RemoveIfStillHeld(folder, given->fileName, given->identity);
                 }
             } catch (const FileError&) {
                 // A folder that cannot be opened again holds no name this run could take back.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,13 +21,14 @@ namespace gritwheel {
 class InputFile;
 
 // One entry's file, as a writer makes it. Its texts are the run's, which keeps them in place
-// until the entry is confirmed or the pool has ended.
+// until the entry is confirmed or the pool has ended; a temporary text is refused.
 struct WriteJob {
+    using Text = std::reference_wrapper<const std::string>;
     std::uint32_t Index = 0; // 1-based, rising over the run
     unsigned Writer = 0;
-    const std::string& EntryFolder; // relative to the output root
-    const std::string& FileName;
-    const std::string& OutPath; // the name the errors give
+    Text EntryFolder; // relative to the output root
+    Text FileName;
+    Text OutPath; // the name the errors give
     std::uint64_t Offset = 0;
     std::uint64_t Size = 0;
 };
@@ -34,14 +36,17 @@ struct WriteJob {
 // Writers that make entries' files on threads of their own, each in entry order. The results
 // are those of one writer making every entry in order: a new name may be given ahead of the
 // entries before it, since it can be taken back, and so may an older file be replaced, kept
-// aside under a hidden name until its entry is confirmed; where it cannot be kept so, the
-// replacement waits until every entry before it has been written. Once an entry fails, later
+// aside under a hidden name until its entry is confirmed; where it cannot be kept so (among
+// them, once kMostKeptAsideFiles are kept), the replacement waits until every entry before it
+// has been written. Once an entry fails, later
 // entries are no longer made and copies under way stop. The run ends the pool with Finish once
 // every entry is confirmed, or with Abandon, which takes back what was made for entries not
 // confirmed.
 class WriterPool {
 public:
-    WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers);
+    // The bytes out may reach `bytesInFlightPerWriter` for each writer, eight writers at least.
+    WriterPool(const std::string& outRoot, const InputFile& archive, unsigned writers,
+               std::uint64_t bytesInFlightPerWriter = kBytesInFlightPerWriter);
     // Finish or Abandon has ended the writers: dropping a pool that still runs is a fault.
     ~WriterPool();
     WriterPool(const WriterPool&) = delete;
@@ -50,8 +55,10 @@ public:
     // Jobs are handed over in batches; Flush hands over what is gathered.
     void Add(WriteJob job);
     void Flush();
-    // True while so many entries or bytes are out that the next must wait for a confirmation.
-    bool Full() const;
+    // True while so many entries or bytes are out that the next, for `writer`, must wait for a
+    // confirmation. A writer with nothing out may always take one more, however big: else a
+    // few big entries would fill the byte bound and leave the other writers idle.
+    bool Full(unsigned writer) const;
     // How many entries may be out at once with this many writers.
     static std::uint32_t EntriesInFlight(unsigned writers);
 
@@ -135,6 +142,7 @@ private:
     std::uint64_t bytesOut_ = 0;
     // Entries added whose slots the writers do not see queued yet.
     std::vector<std::uint32_t> unpublished_;
+    std::vector<std::uint32_t> entriesOutOfWriter_;
     bool ended_ = false;
 
     std::vector<std::unique_ptr<Writer>> writers_;

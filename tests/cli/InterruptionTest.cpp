@@ -328,6 +328,17 @@ TEST_P(ReplacingWritersInterrupted, LeaveTheOlderFileOrTheNewOne) {
             ++interrupted;
         }
         Tree files = FilesBelow(root);
+        std::vector<std::string> hidden;
+        for (const auto& item : files) {
+            if (IsTemporaryName(item.first)) {
+                hidden.push_back(item.first);
+            }
+        }
+        // A handled signal takes away every hidden name, older files kept aside too; only a
+        // kill may leave some, for the next run.
+        if (c.signalNumber != SIGKILL) {
+            EXPECT_EQ(hidden, std::vector<std::string>{});
+        }
         std::erase_if(files, [](const auto& item) { return IsTemporaryName(item.first); });
         std::vector<std::string> neither;
         for (const auto& [name, data] : complete) {
@@ -354,6 +365,9 @@ std::vector<ManyWritersCase> ReplacingCases() {
             cases.push_back({signalNumber, 8u, named});
         }
     }
+    // The other handled signals take the same handler: one way of making files each.
+    cases.push_back({SIGINT, 8u, false});
+    cases.push_back({SIGHUP, 8u, true});
     return cases;
 }
 

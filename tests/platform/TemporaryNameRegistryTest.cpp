@@ -3,13 +3,16 @@
 #include "platform/TemporaryNameRegistry.h"
 
 #include "platform/Interruption.h"
+#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 
 #include <atomic>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace gritwheel {
 namespace {
@@ -102,6 +105,54 @@ TEST(TemporaryNameRegistryTest, RemovesACreationOfItsOwnThreadWithoutWaiting) {
                ", left: " + std::to_string(NamesIn(folder.Path()).size());
     });
     EXPECT_EQ(report.Text, "pauses: 0, left: 0");
+}
+
+// Older files kept aside have a part of the table of their own: once it is full Register says
+// so, the files being written still find room, and the clean-up removes every kept-aside name.
+TEST(TemporaryNameRegistryTest, AFullPartForKeptAsideFilesIsSaidAndEveryNameInItIsRemoved) {
+    const TempFolder folder;
+    const testing::ChildReport report = testing::RunInChild([&] {
+        const OpenFolder open(folder);
+        // The registry points at kept-aside names: they stay while registered.
+        std::vector<std::string> names(kMostKeptAsideFiles);
+        std::vector<RegisteredTemporaryName> kept(kMostKeptAsideFiles);
+        std::size_t registered = 0;
+        for (std::size_t i = 0; i < kept.size(); ++i) {
+            names[i] = "kept-" + std::to_string(i) + ".tmp";
+            // Files under a few of the names are enough to see them go.
+            if (i % 1024 == 0) {
+                Create(open.descriptor, names[i].c_str());
+            }
+            if (kept[i].Register(open.descriptor, names[i], NameUse::KeptAside)) {
+                kept[i].Created();
+                ++registered;
+            }
+        }
+        const std::string beyondName = "beyond.tmp";
+        RegisteredTemporaryName beyond;
+        const bool beyondRegistered =
+            beyond.Register(open.descriptor, beyondName, NameUse::KeptAside);
+        RegisteredTemporaryName inFlight;
+        const bool inFlightRegistered = inFlight.Register(open.descriptor, "in-flight.tmp");
+        Create(open.descriptor, "in-flight.tmp");
+        inFlight.Created();
+        // A name let go makes room again; its file stays.
+        kept.front().Release();
+        const std::string againName = "kept-again.tmp";
+        RegisteredTemporaryName again;
+        const bool againRegistered = again.Register(open.descriptor, againName, NameUse::KeptAside);
+        Create(open.descriptor, "kept-again.tmp");
+        again.Created();
+        StopRegisteringAndRemoveNames(Unlink, CountedPause);
+        return "kept " + std::to_string(registered) + ", beyond " +
+               (beyondRegistered ? "registered" : "refused") + ", in flight " +
+               (inFlightRegistered ? "registered" : "refused") + ", again " +
+               (againRegistered ? "registered" : "refused") +
+               ", left: " + std::to_string(NamesIn(folder.Path()).size());
+    });
+    // The one let go stays, as the ordinary clean-up's to remove.
+    EXPECT_EQ(report.Text, "kept " + std::to_string(kMostKeptAsideFiles) +
+                               ", beyond refused, in flight registered, again registered, left: 1");
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "platform/FileErrors.h"
+#include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/TemporaryNameRegistry.h"
+#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/WriterAssignment.h"
+#include "xpac/WriterPool.h"
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
@@ -127,6 +132,17 @@ std::vector<WritersCase> Cases() {
         cases.push_back(std::move(c));
     }
     {
+        // Every file replaces an older one, a failure in the middle: what came before it stays,
+        // every older file after it comes back, however many were kept aside at once.
+        WritersCase c{"EveryOlderFileAroundAFailure", Interleaved(40), {}, {}, 0};
+        c.Entries[50].PastTheEnd = true; // a/25
+        for (const CaseEntry& entry : c.Entries) {
+            c.Before[entry.Path] = "old " + entry.Path;
+        }
+        c.RowsShown = 51;
+        cases.push_back(std::move(c));
+    }
+    {
         // Big entries of one folder go to other writers; a later entry of one of their names
         // (in another case too) must still come after it.
         WritersCase c{"BigEntriesOfOneFolderOnSeveralWriters", {}, {}, {}, 0};
@@ -155,6 +171,46 @@ std::vector<WritersCase> Cases() {
         c.Before = {{"big/3.bin", "old 3"}, {"big/0.txt", "old 0"}};
         c.Entries.push_back({"big/0.bin", "small again"});
         c.RowsShown = 3;
+        cases.push_back(std::move(c));
+    }
+    // Big entries of two folders spread over the writers, some replacing older files, and a
+    // small entry that fails before, between or after them. It waits behind many small files
+    // of its folder's writer, so the big entries after it are made and replace older files
+    // ahead: they go, the older files come back, what came before stays.
+    struct FailureAmongBig {
+        const char* Name;
+        std::size_t BigBefore; // big entries before the small files and the failing entry
+        bool Failing;
+    };
+    for (const FailureAmongBig& row : {FailureAmongBig{"AFailureBeforeBigEntries", 0, true},
+                                       FailureAmongBig{"AFailureBetweenBigEntries", 2, true},
+                                       FailureAmongBig{"AFailureAfterBigEntries", 4, true},
+                                       FailureAmongBig{"BigEntriesReplaceOlderFiles", 2, false}}) {
+        const std::vector<CaseEntry> big{{"big/0.bin", std::string(kBig, '0')},
+                                         {"big/1.bin", std::string(kBig, '1')},
+                                         {"other/2.bin", std::string(kBig, '2')},
+                                         {"big/3.bin", std::string(kBig, '3')}};
+        const auto bigBefore = big.begin() + static_cast<std::ptrdiff_t>(row.BigBefore);
+        WritersCase c{row.Name, {big.begin(), bigBefore}, {}, {}, 0};
+        for (int i = 0; i < 300; ++i) {
+            c.Entries.push_back({"s/" + std::to_string(i) + ".txt", "small"});
+        }
+        if (row.Failing) {
+            // A folder in its way: a range past the end would make it big, on a writer of its own.
+            c.Entries.push_back({"s/failing.txt", "x"});
+            c.FoldersBefore = {"s/failing.txt"};
+            c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        }
+        c.Entries.insert(c.Entries.end(), bigBefore, big.end());
+        c.Entries.push_back({"s/20.txt", "small again"});
+        c.Entries.push_back({"big/1.bin", "small after big"});
+        if (!row.Failing) {
+            c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
+        }
+        c.Before = {{"big/1.bin", "old 1"},
+                    {"other/2.bin", std::string(100 * 1024, 'o')},
+                    {"big/3.bin", "old 3"},
+                    {"s/20.txt", "old s20"}};
         cases.push_back(std::move(c));
     }
     // A file where a later entry needs a folder, and a folder where a later one needs a file.
@@ -339,6 +395,94 @@ TEST(WritersWindow, MoreEntriesThanTheWindowLeaveWhatOneWriterLeaves) {
     EXPECT_EQ(several.Rows, one.Rows);
     EXPECT_EQ(several.Done, one.Done);
     EXPECT_EQ(Differences(several.Tree, one.Tree), "");
+}
+
+// Entries handed to writers, or the oldest out confirmed, and then whether each of four
+// writers would have to wait before it takes its next entry.
+struct WindowStep {
+    const char* What;
+    int Writer; // the entry's writer; -1 confirms the oldest entry out
+    std::vector<bool> Full;
+};
+
+TEST(WritersWindow, AWriterWithNothingOutTakesAnEntryHoweverManyBytesAreOut) {
+    // Eight writers' worth of 16 KiB is 128 KiB: two entries of 64 KiB fill it.
+    constexpr std::uint64_t kPerWriter = 16 * 1024;
+    constexpr std::uint64_t kEntry = 64 * 1024;
+    const std::vector<WindowStep> steps{
+        {"one entry out", 0, {false, false, false, false}},
+        {"the bytes out reach the bound", 1, {true, true, false, false}},
+        {"a third writer goes beyond it", 2, {true, true, true, false}},
+        {"every writer has one", 3, {true, true, true, true}},
+        {"the first is confirmed", -1, {false, true, true, true}},
+        {"so its writer takes another", 0, {true, true, true, true}},
+        {"the second is confirmed", -1, {true, false, true, true}},
+        {"the third is confirmed", -1, {true, false, false, true}},
+        {"the fourth is confirmed: under the bound again", -1, {false, false, false, false}},
+    };
+    const TempFolder folder;
+    const std::string source = folder / "source";
+    WriteFile(source, std::string(steps.size() * kEntry, 's'));
+    const InputFile archive(source);
+    const std::string outRoot = (folder.Path() / "out").string() + "/";
+    WriterPool pool(outRoot, archive, 4, kPerWriter);
+    std::uint32_t added = 0;
+    std::uint32_t confirmed = 0;
+    // The jobs' texts stay until the pool has ended.
+    const std::string root;
+    std::deque<std::string> texts;
+    for (const WindowStep& step : steps) {
+        SCOPED_TRACE(step.What);
+        if (step.Writer < 0) {
+            pool.Flush();
+            EXPECT_TRUE(pool.Wait(++confirmed, {}));
+            pool.Confirm(confirmed);
+        } else {
+            ++added;
+            const std::string& name = texts.emplace_back(std::to_string(added));
+            pool.Add({added, static_cast<unsigned>(step.Writer), root, name,
+                      texts.emplace_back(outRoot + name), (added - 1) * kEntry, kEntry});
+        }
+        std::vector<bool> full;
+        for (unsigned writer = 0; writer < 4; ++writer) {
+            full.push_back(pool.Full(writer));
+        }
+        EXPECT_EQ(full, step.Full);
+    }
+    pool.Flush();
+    while (confirmed < added) {
+        EXPECT_TRUE(pool.Wait(++confirmed, {}));
+        pool.Confirm(confirmed);
+    }
+    pool.Finish();
+    EXPECT_EQ(testing::FilesBelow(folder.Path() / "out").size(), added);
+}
+
+// With no room, or room for one, to keep older files aside, the replacements beyond it wait for
+// every entry before them, and the outcome is still one writer's.
+TEST(WritersKeptAside, ReplacementsBeyondTheRoomLeaveWhatOneWriterLeaves) {
+    for (const unsigned room : {0u, 1u}) {
+        SCOPED_TRACE("room for " + std::to_string(room));
+        // The rest of the room is taken, as other runs of the program would take it.
+        const std::string takenName = ".xpac-taken.tmp";
+        std::vector<RegisteredTemporaryName> taken(kMostKeptAsideFiles - room);
+        for (RegisteredTemporaryName& name : taken) {
+            ASSERT_TRUE(name.Register(-1, takenName, NameUse::KeptAside));
+        }
+        for (const WritersCase& c : AllCases()) {
+            if (c.Before.empty()) {
+                continue;
+            }
+            SCOPED_TRACE(c.Name);
+            const RunResult one = RunCase(c, 1);
+            for (const unsigned jobs : {2u, 8u}) {
+                const RunResult several = RunCase(c, jobs);
+                EXPECT_EQ(several.Error, one.Error) << jobs << " writers";
+                EXPECT_EQ(several.Rows, one.Rows) << jobs << " writers";
+                EXPECT_EQ(Differences(several.Tree, one.Tree), "") << jobs << " writers";
+            }
+        }
+    }
 }
 
 // The ways a new file may start; each must give the same outcome.
