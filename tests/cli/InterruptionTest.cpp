@@ -206,6 +206,26 @@ protected:
         WriteFile(folder / "many.xpac", gritwheel::BuildArchive(built, false));
     }
 
+    // Starts a run, signals it once it has entered a folder and `delay` later, and waits for it.
+    // True when the signal ended it; a run that was over first must have made everything.
+    bool SignalledRun(const std::vector<std::string>& options, std::chrono::microseconds delay) {
+        const ManyWritersCase& c = GetParam();
+        StartedProcess unpack =
+            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
+        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        std::this_thread::sleep_for(delay);
+        EXPECT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
+        const ProcessResult result = unpack.Wait();
+        if (result.Signal == 0) {
+            EXPECT_EQ(result.Status, 0) << result.Err;
+            return false;
+        }
+        EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+        return true;
+    }
+
     gritwheel::testing::TempFolder folder;
     fs::path root = folder.Path() / "many";
     Tree complete; // every entry's file as the run makes it
@@ -253,20 +273,8 @@ TEST_P(ManyWritersInterrupted, LeavesOnlyCompleteFilesUnderEntryNames) {
         if (!killed) {
             fs::remove_all(root);
         }
-        StartedProcess unpack =
-            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
         // From the first folder it enters on, then a little later each run.
-        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(500 * run));
-        ASSERT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
-        const ProcessResult result = unpack.Wait();
-        if (result.Signal == 0) {
-            // The run was over before the signal came; it must have made everything.
-            EXPECT_EQ(result.Status, 0) << result.Err;
-        } else {
-            EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+        if (SignalledRun(options, std::chrono::microseconds(500 * run))) {
             ++interrupted;
         }
         Tree files = FilesBelow(root);
@@ -313,18 +321,7 @@ TEST_P(ReplacingWritersInterrupted, LeaveTheOlderFileOrTheNewOne) {
             fs::create_directories((root / name).parent_path());
             WriteFile(root / name, data);
         }
-        StartedProcess unpack =
-            StartUnpack(folder.Path(), {c.namedTemporaryFiles, 0}, "many.xpac", options);
-        while (StillRunning(unpack.Id()) && !HoldsSomethingBelow(unpack.Id(), root)) {
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(1000 * run));
-        ASSERT_EQ(::kill(unpack.Id(), c.signalNumber), 0);
-        const ProcessResult result = unpack.Wait();
-        if (result.Signal == 0) {
-            EXPECT_EQ(result.Status, 0) << result.Err;
-        } else {
-            EXPECT_EQ(result.Signal, c.signalNumber) << result.Err;
+        if (SignalledRun(options, std::chrono::microseconds(1000 * run))) {
             ++interrupted;
         }
         Tree files = FilesBelow(root);
