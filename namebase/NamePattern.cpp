@@ -93,7 +93,34 @@ bool NamePattern::TokenTakes(const Token& token, char byte) const {
     }
 }
 
+bool NamePattern::EndsCanMatch(std::string_view name) const {
+    const auto takesOneByte = [](const Token& token) {
+        return token.What == Kind::Byte || token.What == Kind::AnyByte || token.What == Kind::Set;
+    };
+    std::size_t lead = 0;
+    for (; lead < tokens_.size() && takesOneByte(tokens_[lead]); ++lead) {
+        if (lead >= name.size() || !TokenTakes(tokens_[lead], name[lead])) {
+            return false;
+        }
+    }
+    if (lead == tokens_.size()) {
+        return name.size() == lead;
+    }
+    for (std::size_t t = tokens_.size(); t-- > lead && takesOneByte(tokens_[t]);) {
+        const std::size_t fromEnd = tokens_.size() - t;
+        if (name.size() < lead + fromEnd || !TokenTakes(tokens_[t], name[name.size() - fromEnd])) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool NamePattern::Matches(std::string_view name) const {
+    // Most names of an archive fail on their first or last bytes; the table below costs
+    // tokens × bytes and an allocation.
+    if (!EndsCanMatch(name)) {
+        return false;
+    }
     // matched[t * (n + 1) + k]: whether tokens from t on match the name from k on; filled from
     // the end, so each state is settled once and no pattern takes more than tokens × bytes².
     const std::size_t n = name.size();

@@ -27,6 +27,9 @@ private:
     };
 
     bool TokenTakes(const Token& token, char byte) const;
+    // Whether the tokens that take one byte each at either end of the pattern take the name's
+    // first and last bytes: needed for a match, and cheap to tell.
+    bool EndsCanMatch(std::string_view name) const;
 
     std::vector<Token> tokens_;
     bool ignoreCase_;

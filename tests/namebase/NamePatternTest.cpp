@@ -28,6 +28,15 @@ const PatternCase kCases[] = {
     {"c?r.dds", "c/r.dds", false, false},
     {"c?r.dds", "cr.dds", false, false},
     {"*a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", false, false},
+    // Fixed bytes at both ends of a run: the name must hold both, apart.
+    {"ab*ba", "aba", false, false},
+    {"ab*ba", "abba", false, true},
+    {"a*a", "a", false, false},
+    {"a*a", "aa", false, true},
+    {"?*?", "x", false, false},
+    {"ab*", "ab", false, true},
+    {"*.dds", ".dds", false, true},
+    {"*.dds", "dds", false, false},
     // "**" crosses parts; "**/" stands for any number of whole folders, none included.
     {"**", "data/cars/red/car.dds", false, true},
     {"**.dds", "data/cars/car.dds", false, true},
