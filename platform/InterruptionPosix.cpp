@@ -5,7 +5,9 @@
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
+#include <utility>
 
 namespace gritwheel {
 
@@ -48,6 +50,23 @@ void PrepareForInterruption() {
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         CatchUnlessIgnored(signalNumber);
     }
+}
+
+std::thread StartThreadWithoutStopSignals(std::function<void()> work) {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        sigaddset(&stopSignals, signalNumber);
+    }
+    // The new thread takes the mask it starts with; one that arrives meanwhile waits for this
+    // thread's mask to come back.
+    sigset_t previous;
+    ::pthread_sigmask(SIG_BLOCK, &stopSignals, &previous);
+    struct MaskBack {
+        const sigset_t& mask;
+        ~MaskBack() { ::pthread_sigmask(SIG_SETMASK, &mask, nullptr); }
+    } maskBack{previous};
+    return std::thread(std::move(work));
 }
 
 } // namespace gritwheel

@@ -1,6 +1,7 @@
 #include "Interruption.h"
 #include "TemporaryNameRegistry.h"
 
+#include <utility>
 #include <windows.h>
 
 namespace gritwheel {
@@ -31,6 +32,10 @@ BOOL WINAPI RemoveNamesAndEnd(DWORD event) {
 
 void PrepareForInterruption() {
     SetConsoleCtrlHandler(RemoveNamesAndEnd, TRUE);
+}
+
+std::thread StartThreadWithoutStopSignals(std::function<void()> work) {
+    return std::thread(std::move(work));
 }
 
 } // namespace gritwheel

@@ -2,6 +2,7 @@
 
 #include "OutputFiles.h"
 #include "platform/FileErrors.h"
+#include "platform/Interruption.h"
 #include "platform/NewFile.h"
 #include "platform/PathParts.h"
 
@@ -80,7 +81,8 @@ WriterPool::WriterPool(const std::string& outRoot, const InputFile& archive, uns
             writers_.push_back(std::make_unique<Writer>(outRoot));
         }
         for (const auto& writer : writers_) {
-            writer->thread = std::thread([this, &writer = *writer] { Work(writer); });
+            writer->thread =
+                StartThreadWithoutStopSignals([this, &writer = *writer] { Work(writer); });
         }
     } catch (...) {
         // Nothing was handed over yet, so nothing was made.

@@ -7,8 +7,10 @@
 #include "support/CoreFixture.h"
 
 #include <atomic>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -153,6 +155,25 @@ TEST(TemporaryNameRegistryTest, AFullPartForKeptAsideFilesIsSaidAndEveryNameInIt
     // The one let go stays, as the ordinary clean-up's to remove.
     EXPECT_EQ(report.Text, "kept " + std::to_string(kMostKeptAsideFiles) +
                                ", beyond refused, in flight registered, again registered, left: 1");
+}
+
+// The stop signals reach the thread that waits on the writers, never a writer in the middle of a
+// file; the thread that starts one keeps its own mask.
+TEST(StopSignalsTest, AThreadStartedWithoutThemBlocksThemAndItsStarterDoesNot) {
+    const auto blocked = [] {
+        sigset_t mask;
+        ::pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        std::string text;
+        for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+            text += sigismember(&mask, signalNumber) == 1 ? "1" : "0";
+        }
+        return text;
+    };
+    const std::string before = blocked();
+    std::string inThread;
+    StartThreadWithoutStopSignals([&] { inThread = blocked(); }).join();
+    EXPECT_EQ(inThread, "111");
+    EXPECT_EQ(blocked(), before);
 }
 
 } // namespace
