@@ -49,7 +49,14 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
 }
 
 std::string UnknownEntryName(PathHash hash) {
-    return std::string(kUnknownEntryFolder) + HexText8(hash);
+    std::string name;
+    UnknownEntryNameInto(hash, name);
+    return name;
+}
+
+void UnknownEntryNameInto(PathHash hash, std::string& name) {
+    name.assign(kUnknownEntryFolder);
+    name += HexText8(hash);
 }
 
 std::string ResolveEntryName(const NameBase& base, PathHash hash) {

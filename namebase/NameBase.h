@@ -42,6 +42,8 @@ std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const Hash
 std::string ResolveEntryName(const NameBase& base, PathHash hash);
 inline constexpr std::string_view kUnknownEntryFolder = "__Unknown/";
 std::string UnknownEntryName(PathHash hash);
+// The same into `name`, which keeps its room.
+void UnknownEntryNameInto(PathHash hash, std::string& name);
 
 // The hash calculator: the eight digits of the hash of ".\" + text, or empty for an empty text.
 std::string HashCalculatorText(const HashRoutine& hash, const std::string& text);

@@ -242,14 +242,17 @@ std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& fol
     // replacement is not kept aside: it waits its turn instead.
     RegisteredTemporaryName kept;
     std::unique_ptr<const std::string> keptPath;
+    const auto registerKept = [&] {
+        kept.Release(); // before the name it points at goes
+        keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
+        return kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside);
+    };
     if (temporaryName_.empty()) {
         const std::string folderPart = FolderPart(name_);
         int linked = -1;
         do {
             temporaryName_ = folderPart + TemporaryName();
-            kept.Release(); // before the name it points at goes
-            keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
-            if (!kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside)) {
+            if (!registerKept()) {
                 registered_.Release();
                 temporaryName_.clear();
                 return std::nullopt;
@@ -268,8 +271,7 @@ std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& fol
             throw CannotCreateFile(path_, error);
         }
     } else {
-        keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
-        if (!kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside)) {
+        if (!registerKept()) {
             return std::nullopt;
         }
         kept.Created();

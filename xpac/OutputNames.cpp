@@ -1,6 +1,5 @@
 #include "OutputNames.h"
 
-#include "namebase/HexText.h"
 #include "platform/PathParts.h"
 #include "platform/TextKeys.h"
 
@@ -74,6 +73,15 @@ std::string OutRootName(const std::string& archivePath) {
     return dot == std::string::npos || dot == 0 ? name + "_unpacked" : name.substr(0, dot);
 }
 
+// A drive ("C:"; any ":" ends a folder part) or a share (two separators first) leads out of
+// the output root on Windows, whatever the parts say.
+bool NamesAnotherRoot(std::string_view resolvedName, PathForm form) {
+    return form == PathForm::Windows &&
+           (resolvedName.find(':') != std::string_view::npos ||
+            (resolvedName.size() >= 2 && IsEitherSeparator(resolvedName[0]) &&
+             IsEitherSeparator(resolvedName[1])));
+}
+
 } // namespace
 
 std::string OutRoot(const std::string& archivePath) {
@@ -100,10 +108,7 @@ std::size_t LongestPathOf(PathForm form) {
 }
 
 bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
-    if (form == PathForm::Windows &&
-        (resolvedName.find(':') != std::string_view::npos ||
-         (resolvedName.size() >= 2 && IsEitherSeparator(resolvedName[0]) &&
-          IsEitherSeparator(resolvedName[1])))) {
+    if (NamesAnotherRoot(resolvedName, form)) {
         return false;
     }
     bool inside = true;
@@ -113,7 +118,7 @@ bool StaysInsideOutRoot(std::string_view resolvedName, PathForm form) {
 
 bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength, PathForm form) {
     if (outRootLength + resolvedName.size() > LongestPathOf(form) ||
-        (form == PathForm::Windows && !StaysInsideOutRoot(resolvedName, form))) {
+        NamesAnotherRoot(resolvedName, form)) {
         return false;
     }
     // One pass over the parts: a run checks every entry's name.
@@ -149,8 +154,7 @@ void ResolveOutputNameInto(const NameBase& base, PathHash hash, const std::strin
             return;
         }
     }
-    resolved.Name.assign(kUnknownEntryFolder);
-    resolved.Name += HexText8(hash);
+    UnknownEntryNameInto(hash, resolved.Name);
     resolved.Known = false;
 }
 

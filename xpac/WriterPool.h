@@ -38,10 +38,9 @@ struct WriteJob {
 // entries before it, since it can be taken back, and so may an older file be replaced, kept
 // aside under a hidden name until its entry is confirmed; where it cannot be kept so (among
 // them, once kMostKeptAsideFiles are kept), the replacement waits until every entry before it
-// has been written. Once an entry fails, later
-// entries are no longer made and copies under way stop. The run ends the pool with Finish once
-// every entry is confirmed, or with Abandon, which takes back what was made for entries not
-// confirmed.
+// has been written. Once an entry fails, later entries are no longer made and copies under way
+// stop. The run ends the pool with Finish once every entry is confirmed, or with Abandon, which
+// takes back what was made for entries not confirmed.
 class WriterPool {
 public:
     // The bytes out may reach `bytesInFlightPerWriter` for each writer, eight writers at least.
