@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything, tests included, with AddressSanitizer and UndefinedBehaviorSanitizer and
 # runs the suite but for the allocator counts; the window tests get a virtual display when there
-# is none.
+# is none. The preset compiles at -O1, as the sanitizers advise: it takes a third less time to
+# build than -O2, most of this stage on a machine of two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
