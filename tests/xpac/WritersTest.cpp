@@ -300,7 +300,7 @@ RunResult RunCase(const WritersCase& c, unsigned jobs) {
     RecordingSink sink;
     RunResult result;
     try {
-        UnpackArchive(archive, CaseNames(c.Entries), sink, UnpackOptions{{}, jobs});
+        UnpackArchive(archive, CaseNames(c.Entries), sink, UnpackOptions{.Jobs = jobs});
     } catch (const FileError& error) {
         result.Error = WithoutFolder(error.what(), folder.Path().string());
     }
@@ -531,7 +531,7 @@ std::string RunSummary(const std::string& archive, const NameBase& base, const f
                        unsigned jobs) {
     RecordingSink sink;
     std::string text =
-        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -625,7 +625,7 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 ChooseNewFileWay(way);
                 RecordingSink sink;
                 const std::string error =
-                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+                    testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -764,7 +764,7 @@ TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
     const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs,
                          RecordingSink& sink) {
         try {
-            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{{}, jobs});
+            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{.Jobs = jobs});
         } catch (const FileError& error) {
             return std::string(error.what());
         }
