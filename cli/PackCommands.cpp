@@ -76,6 +76,22 @@ std::string Pairs(const std::vector<EntryPair>& pairs) {
     return parts.empty() ? "none" : "entries " + Joined(parts);
 }
 
+std::string Entries(const std::vector<std::uint32_t>& entries) {
+    std::vector<std::string> parts;
+    for (const std::uint32_t entry : entries) {
+        parts.push_back(std::to_string(entry));
+    }
+    return parts.empty() ? "none" : "entries " + Joined(parts);
+}
+
+std::string JsonEntries(const std::vector<std::uint32_t>& entries) {
+    std::string text = "[";
+    for (const std::uint32_t entry : entries) {
+        text += (text.size() > 1 ? ", " : "") + std::to_string(entry);
+    }
+    return text + "]";
+}
+
 struct GapReport {
     std::uint64_t Bytes = 0;
     bool AllZeros = true;
@@ -116,11 +132,8 @@ std::string InfoTable(const std::string& path, const ArchiveFacts& facts, const 
     }
     rows.emplace_back("Shared ranges", Pairs(facts.Shared));
     rows.emplace_back("Overlapping", Pairs(facts.Overlapping));
-    std::vector<std::string> outside;
-    for (const std::uint32_t entry : facts.Outside) {
-        outside.push_back(std::to_string(entry));
-    }
-    rows.emplace_back("Outside the file", outside.empty() ? "none" : "entries " + Joined(outside));
+    rows.emplace_back("Inside the table", Entries(facts.InsideTable));
+    rows.emplace_back("Outside the file", Entries(facts.Outside));
     rows.emplace_back("ZSize = Size", facts.ZSizeDiffers == 0
                                           ? "for every entry"
                                           : "not for " + std::to_string(facts.ZSizeDiffers) +
@@ -173,11 +186,8 @@ std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const G
     member("gaps", gapList + "]");
     member("shared", JsonPairs(facts.Shared));
     member("overlapping", JsonPairs(facts.Overlapping));
-    std::string outside = "[";
-    for (const std::uint32_t entry : facts.Outside) {
-        outside += (outside.size() > 1 ? ", " : "") + std::to_string(entry);
-    }
-    member("outside", outside + "]");
+    member("inside_table", JsonEntries(facts.InsideTable));
+    member("outside", JsonEntries(facts.Outside));
     member("zsize_differs", std::to_string(facts.ZSizeDiffers));
     member("fifth_words", JsonString(FifthWordText(facts.FifthWords)));
     std::string words = "[";
