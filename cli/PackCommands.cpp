@@ -54,6 +54,9 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";
     }
+    if (!summary.AddedHashing.empty()) {
+        text += summary.AddedHashing + "\n";
+    }
     if (!summary.Updated.empty()) {
         text += "Computed anew: " + Joined(summary.Updated) + "\n";
     }

@@ -4,6 +4,7 @@
 #include "ArchiveImage.h"
 #include "DataCrc.h"
 #include "HoleCopy.h"
+#include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
@@ -204,6 +205,8 @@ private:
             existing.emplace(records_[i].NameHash, i);
         }
         const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
+        std::optional<ListSeparator> separator; // looked for once a file is added by its path
+        std::size_t byPath = 0;
         for (const std::string& path : tree_.Unclaimed()) {
             if (IsArchiveOfThisPack(tree_.Root() + path)) {
                 continue; // a pack into the folder itself, run again
@@ -213,7 +216,12 @@ private:
                 continue;
             }
             const std::optional<PathHash> unknown = HashOfUnknownName(path);
-            const PathHash hash = unknown ? *unknown : hash_(HashedText(ListFormOf(path)));
+            if (!unknown && !separator) {
+                separator = SeparatorOfList(base_.Lines);
+            }
+            const std::string name = unknown ? path : ListFormOf(path, separator->Separator);
+            const PathHash hash = unknown ? *unknown : hash_(HashedText(name));
+            byPath += unknown ? 0u : 1u;
             if (const auto same = existing.find(hash); same != existing.end()) {
                 throw PackRefusal("\"" + path + "\" cannot be added: its hash " + HexText8(hash) +
                                   " is that of " +
@@ -234,8 +242,11 @@ private:
             added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
             treeData_.push_back({tree_.Root() + path, file.Size()});
             records_.push_back(entry);
-            names_.push_back(ListFormOf(path));
+            names_.push_back(name);
             ++summary_.Added;
+        }
+        if (byPath != 0) {
+            summary_.AddedHashing = AddedHashesText(byPath, *separator);
         }
     }
 

@@ -190,6 +190,27 @@ TEST_F(PackCommand, OnlyTheFileSizeWordIsRewrittenAndTheOthersAreNamedOnce) {
     EXPECT_EQ(packed.substr(16, 4), std::string("\x54\0\0\0", 4));
 }
 
+TEST_F(PackCommand, AnAddedFileIsHashedWithTheSeparatorOfTheList) {
+    WriteFile(folder_ / "windows.list", "sound\\x.wav\nsound\\y.wav\n");
+    WriteFile(folder_ / "windows.xpac", BuildArchive({{PathHashOf("sound\\x.wav"), "x", 1, 0},
+                                                      {PathHashOf("sound\\y.wav"), "y", 1, 0}},
+                                                     false));
+    ASSERT_EQ(Run({"unpack", "--quiet", "--names", "windows.list", "windows.xpac"}).Status, 0);
+    fs::create_directories(folder_ / "windows/graphics");
+    WriteFile(folder_ / "windows/graphics/added.png", "png");
+    const ProcessResult result = Run({"pack", "--names", "windows.list", "--add", "--like",
+                                      "windows.xpac", "windows", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "\n1 added file hashed as \".\\\" and the path with \"\\\" "
+                                  "between folders, as 2 of the name list's 2 lines with folders "
+                                  "write it\n"))
+        << result.Out;
+    const ProcessResult listed =
+        Run({"list", "--names", "windows.list", "--format", "tsv", "new.xpac"});
+    EXPECT_TRUE(Holds(listed.Out, gritwheel::HexText8(PathHashOf("graphics\\added.png"))))
+        << listed.Out;
+}
+
 TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
     const gritwheel::testing::TempFolder temp;
     const fs::path folder = temp.Path();
