@@ -61,6 +61,9 @@ std::string SummaryText(const PackSummary& summary) {
                 std::to_string(summary.Unread.size()) + ", the first " +
                 UnreadTexts(summary).front();
     }
+    if (!summary.AddedHashing.empty()) {
+        text += "\n" + summary.AddedHashing;
+    }
     for (const std::string& updated : summary.Updated) {
         text += "\nComputed anew: " + updated;
     }

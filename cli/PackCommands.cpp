@@ -58,6 +58,9 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
         text += "Left out, links and special files, never followed or read: " +
                 Joined(UnreadTexts(summary)) + "\n";
     }
+    if (!summary.AddedHashing.empty()) {
+        text += summary.AddedHashing + "\n";
+    }
     if (!summary.Updated.empty()) {
         text += "Computed anew: " + Joined(summary.Updated) + "\n";
     }
@@ -78,6 +81,22 @@ std::string Pairs(const std::vector<EntryPair>& pairs) {
         parts.push_back(std::to_string(pair.First) + " and " + std::to_string(pair.Second));
     }
     return parts.empty() ? "none" : "entries " + Joined(parts);
+}
+
+std::string Entries(const std::vector<std::uint32_t>& entries) {
+    std::vector<std::string> parts;
+    for (const std::uint32_t entry : entries) {
+        parts.push_back(std::to_string(entry));
+    }
+    return parts.empty() ? "none" : "entries " + Joined(parts);
+}
+
+std::string JsonEntries(const std::vector<std::uint32_t>& entries) {
+    std::string text = "[";
+    for (const std::uint32_t entry : entries) {
+        text += (text.size() > 1 ? ", " : "") + std::to_string(entry);
+    }
+    return text + "]";
 }
 
 struct GapReport {
@@ -120,11 +139,8 @@ std::string InfoTable(const std::string& path, const ArchiveFacts& facts, const 
     }
     rows.emplace_back("Shared ranges", Pairs(facts.Shared));
     rows.emplace_back("Overlapping", Pairs(facts.Overlapping));
-    std::vector<std::string> outside;
-    for (const std::uint32_t entry : facts.Outside) {
-        outside.push_back(std::to_string(entry));
-    }
-    rows.emplace_back("Outside the file", outside.empty() ? "none" : "entries " + Joined(outside));
+    rows.emplace_back("Inside the table", Entries(facts.InsideTable));
+    rows.emplace_back("Outside the file", Entries(facts.Outside));
     rows.emplace_back("ZSize = Size", facts.ZSizeDiffers == 0
                                           ? "for every entry"
                                           : "not for " + std::to_string(facts.ZSizeDiffers) +
@@ -177,11 +193,8 @@ std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const G
     member("gaps", gapList + "]");
     member("shared", JsonPairs(facts.Shared));
     member("overlapping", JsonPairs(facts.Overlapping));
-    std::string outside = "[";
-    for (const std::uint32_t entry : facts.Outside) {
-        outside += (outside.size() > 1 ? ", " : "") + std::to_string(entry);
-    }
-    member("outside", outside + "]");
+    member("inside_table", JsonEntries(facts.InsideTable));
+    member("outside", JsonEntries(facts.Outside));
     member("zsize_differs", std::to_string(facts.ZSizeDiffers));
     member("fifth_words", JsonString(FifthWordText(facts.FifthWords)));
     std::string words = "[";

@@ -30,6 +30,9 @@ struct PackSummary {
     std::vector<std::string> LeftOut;
     // Links and special files (FIFOs, devices, sockets) in the tree: never followed nor read.
     std::vector<UnreadItem> Unread;
+    // How the files added by their paths were hashed, with which separator and why; empty when
+    // none was.
+    std::string AddedHashing;
     // What was kept as it was without knowing its meaning, and what was computed anew.
     std::vector<std::string> Kept;
     std::vector<std::string> Updated;

@@ -28,6 +28,7 @@ struct PlannedEntry {
     ResolvedEntryName Name;
     EntryPlace Place;
     bool Selected = true;
+    std::uint32_t Job = 0; // its number among the entries handed to the writers
 };
 
 // The entries read and not yet reported, oldest first, in places used again and again: their
@@ -196,19 +197,19 @@ void OnWriters(Run& run) {
         }
         if (wait || pool.Failing()) {
             pool.Flush();
-            if (!pool.Wait(unreported.front().Index, run.BytesDone())) {
+            if (!pool.Wait(unreported.front().Job, run.BytesDone())) {
                 failed = true;
                 return;
             }
         }
         const std::uint32_t through = pool.WrittenThrough();
-        while (unreported.size() > keep && unreported.front().Index <= through) {
+        while (unreported.size() > keep && unreported.front().Job <= through) {
             const PlannedEntry& oldest = unreported.front();
             const EntryReport done = run.ReportOf(oldest);
             if (!headStarted) {
                 run.Sink().EntryStarting(done);
             }
-            pool.Confirm(oldest.Index);
+            pool.Confirm(oldest.Job);
             run.Sink().EntryDone(done);
             headStarted = false;
             unreported.pop_front();
@@ -255,10 +256,10 @@ void OnWriters(Run& run) {
             if (failed) {
                 break;
             }
-            pool.Add({next.Index, choice.Writer, place.Folder, place.FileName, place.OutPath,
-                      next.Entry.DataOffset, next.Entry.DataSize});
+            next.Job = pool.Add({choice.Writer, place.Folder, place.FileName, place.OutPath,
+                                 next.Entry.DataOffset, next.Entry.DataSize});
             // Once a batch's worth is added, what is made by then is reported.
-            if (next.Index % WriterPool::kBatchEntries == 0) {
+            if (next.Job % WriterPool::kBatchEntries == 0) {
                 report(false);
             }
         }
