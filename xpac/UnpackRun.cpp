@@ -67,7 +67,8 @@ class Run {
 public:
     Run(const std::string& archivePath, const std::string* outputFolder, const NameBase& base,
         UnpackSink& sink, const UnpackOptions& options)
-        : base_(base), sink_(sink), options_(options) {
+        : base_(base), sink_(sink), options_(options), selection_(options.Selection),
+          selects_(options.Selection.LeavesOut()) {
         std::string outputParent;
         if (outputFolder != nullptr) {
             outputParent = AbsolutePath(*outputFolder);
@@ -101,11 +102,12 @@ public:
         planned.Index = ++read_;
         planned.Selected = true;
         ResolveOutputNameInto(base_, planned.Entry.NameHash, outRoot_, planned.Name);
-        if (!planned.Name.Known && options_.Extension) {
-            planned.Name.Name += options_.Extension(archive_->File(), planned.Entry);
+        if (!planned.Name.Known && options_.TypedUnknowns) {
+            planned.Name.Name += TypeExtension(SniffEntryType(archive_->File(), planned.Entry));
         }
         PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
-        if (options_.Selected && !options_.Selected(ReportOf(planned), archive_->File())) {
+        if (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
+                                          planned.Entry, archive_->File())) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
         }
@@ -119,6 +121,8 @@ private:
     const NameBase& base_;
     UnpackSink& sink_;
     const UnpackOptions& options_;
+    const SelectionRule selection_;
+    const bool selects_;
     std::optional<ArchiveReader> archive_;
     std::string outRoot_;
     std::uint32_t count_ = 0;
@@ -320,7 +324,7 @@ RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
                        const EntrySelection& selected) {
     UnpackOptions options;
-    options.Selected = selected;
+    options.Selection = selected;
     return ReportedRun(archivePath, nullptr, base, sink, false, options);
 }
 
