@@ -11,6 +11,7 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 
@@ -18,6 +19,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -35,10 +37,12 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Data that comes from the tree.
+// Data that comes from the tree: the file opened once, for the comparison, the CRC and the
+// copy alike, so that a file replaced meanwhile cannot mix into it, and its size at that open.
 struct TreeData {
-    std::string Path; // absolute
+    std::string RelativePath;
     std::uint64_t Size = 0;
+    std::unique_ptr<InputFile> File;
 };
 
 // A run of the new archive's bytes behind its table: from the original, or a tree file.
@@ -78,6 +82,7 @@ public:
     PackSummary Run() {
         RefuseTheOriginal();
         facts_ = AnalyseArchive(archive_, FactLists::ForPacking);
+        summary_.Unread = tree_.Unread();
         MatchFiles();
         CompareFiles();
         AddFiles();
@@ -115,6 +120,28 @@ private:
         return static_cast<std::uint32_t>(records_.size() + added_.size());
     }
 
+    // A file that changed while it was read would mix two versions: it is refused.
+    void RefuseChangedWhileRead(const TreeData& data) const {
+        const std::uint64_t now = data.File->SizeNow();
+        if (now != data.Size) {
+            throw PackRefusal("\"" + data.RelativePath +
+                              "\" changed while it was packed: it held " +
+                              std::to_string(data.Size) + " bytes and now holds " +
+                              std::to_string(now) + "; pack again once it is saved");
+        }
+    }
+
+    // Reads a tree file through `read`; a read that falls short because the file shrank is
+    // refused as a file that changed.
+    template <class Read> decltype(auto) ReadTreeFile(const TreeData& data, Read&& read) const {
+        try {
+            return read();
+        } catch (const StreamReadError&) {
+            RefuseChangedWhileRead(data);
+            throw;
+        }
+    }
+
     void RefuseTheOriginal() const {
         std::error_code error;
         if (std::filesystem::equivalent(std::filesystem::path(newPath_),
@@ -139,7 +166,8 @@ private:
             ResolveOutputNameInto(base_, records_[i].NameHash, tree_.Root(), name);
             std::optional<std::string> file;
             if (name.Known) {
-                const std::string path = EntryPath(name.Name);
+                // Exactly where unpack wrote it, its empty and "." parts gone.
+                const std::string path = PlacedPath(name.Name);
                 if (tree_.Has(path)) {
                     file = path;
                 }
@@ -221,14 +249,16 @@ private:
             FileGroup& group = groups_[g];
             // Unpack leaves the last of several entries of one name in the file.
             const XpacEntry& last = records_[group.Entries.back()];
-            const std::string path = tree_.Root() + group.RelativePath;
-            const InputFile file(path);
-            if (SameAsStored(file, last)) {
+            TreeData data{group.RelativePath, 0, tree_.Open(group.RelativePath)};
+            data.Size = data.File->Size();
+            const bool same = ReadTreeFile(data, [&] { return SameAsStored(*data.File, last); });
+            RefuseChangedWhileRead(data);
+            if (same) {
                 summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
             } else {
-                RefuseChange(group, file.Size());
+                RefuseChange(group, data.Size);
                 group.Changed = treeData_.size();
-                treeData_.push_back({path, file.Size()});
+                treeData_.push_back(std::move(data));
             }
             progress_.Compared(g + 1, count);
         }
@@ -301,19 +331,19 @@ private:
                                        ? Label(*clash)
                                        : "\"" + added_[before->second].Name + "\", added before"));
             }
-            const InputFile file(tree_.Root() + candidate.Path);
-            if (file.Size() > kLargestOffset) {
-                throw PackRefusal("\"" + candidate.Path + "\" holds " +
-                                  std::to_string(file.Size()) +
+            TreeData data{candidate.Path, 0, tree_.Open(candidate.Path)};
+            data.Size = data.File->Size();
+            if (data.Size > kLargestOffset) {
+                throw PackRefusal("\"" + candidate.Path + "\" holds " + std::to_string(data.Size) +
                                   " bytes; an entry holds at most 4 GiB - 1");
             }
             addedWith.emplace(candidate.Hash, added_.size());
             XpacEntry entry;
             entry.NameHash = candidate.Hash;
-            entry.DataSize = static_cast<std::uint32_t>(file.Size());
+            entry.DataSize = static_cast<std::uint32_t>(data.Size);
             entry.ZSize = entry.DataSize;
             added_.push_back({entry, treeData_.size(), candidate.Name});
-            treeData_.push_back({tree_.Root() + candidate.Path, file.Size()});
+            treeData_.push_back(std::move(data));
             ++summary_.Added;
         }
         if (byPath != 0) {
@@ -523,6 +553,13 @@ private:
         return bigEndian ? SwapBytes32(value) : value;
     }
 
+    std::uint32_t TreeCrc32(const TreeData& data) const {
+        const std::uint32_t crc =
+            ReadTreeFile(data, [&] { return RangeCrc32(*data.File, 0, data.Size); });
+        RefuseChangedWhileRead(data);
+        return crc;
+    }
+
     void SetFifthWords() {
         const FifthWordFacts& fifth = facts_.FifthWords;
         switch (fifth.Meaning) {
@@ -530,16 +567,14 @@ private:
             std::uint32_t computed = 0;
             for (FileGroup& group : groups_) {
                 if (group.Changed) {
-                    const TreeData& data = treeData_[*group.Changed];
-                    const std::uint32_t crc = RangeCrc32(InputFile(data.Path), 0, data.Size);
+                    const std::uint32_t crc = TreeCrc32(treeData_[*group.Changed]);
                     group.NewFifthWord = InArchiveOrder(crc, fifth.BigEndian);
                     computed += static_cast<std::uint32_t>(group.Entries.size());
                 }
             }
             for (AddedEntry& added : added_) {
-                const TreeData& data = treeData_[added.Tree];
                 added.Record.FifthWord =
-                    InArchiveOrder(RangeCrc32(InputFile(data.Path), 0, data.Size), fifth.BigEndian);
+                    InArchiveOrder(TreeCrc32(treeData_[added.Tree]), fifth.BigEndian);
                 ++computed;
             }
             if (computed != 0) {
@@ -677,6 +712,9 @@ private:
     }
 
     void Write() {
+        // A kill cannot be caught: a pack into this folder removes the temporaries that killed
+        // runs left there, as unpack does in the folders it writes into.
+        RemoveStaleTemporaryNames(OutputFolder::AtPath(FolderPart(newPath_), newPath_));
         NewFile file(newPath_);
         HoleWriter out(file);
         ReadWindow archiveWindow;
@@ -694,10 +732,11 @@ private:
                 progress_.Written(piece.At + done, end_);
             };
             if (piece.Tree) {
-                // A window of its own: another file may open at the same address.
-                const InputFile source(treeData_[*piece.Tree].Path);
+                const TreeData& data = treeData_[*piece.Tree];
+                // A window of its own for each file.
                 ReadWindow window;
-                out.Copy(source, 0, piece.Size, window, written);
+                ReadTreeFile(data, [&] { out.Copy(*data.File, 0, piece.Size, window, written); });
+                RefuseChangedWhileRead(data);
             } else {
                 out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
             }
@@ -749,6 +788,14 @@ private:
 PackSummary PackArchive(const PackRequest& request, const NameBase& base, const HashRoutine& hash,
                         PackProgress& progress) {
     return Packer(request, base, hash, progress).Run();
+}
+
+std::vector<std::string> UnreadTexts(const PackSummary& summary) {
+    std::vector<std::string> texts;
+    for (const UnreadItem& item : summary.Unread) {
+        texts.push_back(ListFormOf(item.RelativePath) + " (" + UnreadKindText(item.Kind) + ")");
+    }
+    return texts;
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
