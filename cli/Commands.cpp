@@ -205,10 +205,10 @@ ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, Standard
 }
 
 ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBase(line, library);
     if (!line.MergePaths.empty()) {
-        return RunMerge(line, library, base, out);
+        return RunMerge(line, library, out);
     }
+    const NameBase base = LoadBase(line, library);
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!line.Collisions) {
         return ExitStatus::Completed;

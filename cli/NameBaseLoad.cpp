@@ -1,7 +1,6 @@
 #include "NameBaseLoad.h"
 
 #include "ErrorReport.h"
-#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
@@ -17,22 +16,12 @@ HashRoutine RoutineOf(const HashLibrary& library) {
 }
 
 NameBase LoadBase(const CommandLine& line, const HashLibrary& library) {
-    NameBase base;
-    LoadNameBase(base, ListPath(line), RoutineOf(library), [] {});
-    if (!line.MoreNamesPaths.empty()) {
-        // One list after the other: a hash's first line, and so the earlier list, wins.
-        std::vector<std::string> lines;
-        for (const std::string_view listed : base.Lines) {
-            lines.emplace_back(listed);
-        }
-        for (const std::string& more : line.MoreNamesPaths) {
-            for (const std::string_view listed : ReadListFile(AbsolutePath(more))) {
-                lines.emplace_back(listed);
-            }
-        }
-        base.Lines = NameList(lines);
-        base.Keys = BuildHashKeys(base.Lines, RoutineOf(library), [] {});
+    std::vector<std::string> paths{ListPath(line)};
+    for (const std::string& more : line.MoreNamesPaths) {
+        paths.push_back(AbsolutePath(more));
     }
+    NameBase base;
+    LoadNameLists(base, paths, RoutineOf(library), [] {});
     return base;
 }
 

@@ -13,9 +13,9 @@ namespace gritwheel::cli {
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
-// names --merge: adds the lines of the other lists that the base's list lacks, reporting each
-// conflict (a line whose hash the list, or an earlier line taken, has).
-ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
-                    StandardOutput& out);
+// names --merge: adds the lines of the other lists that the first --names list lacks, reporting
+// each conflict (a line whose hash the list, or an earlier line taken, has) and which later
+// --names list holds a line that is added. Lists that cannot be read go on to the caller.
+ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
 } // namespace gritwheel::cli
