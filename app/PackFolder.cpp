@@ -55,6 +55,9 @@ std::string SummaryText(const PackSummary& summary) {
         text += "\n\nLeft out, naming no entry: " + std::to_string(summary.LeftOut.size()) +
                 " files, the first \"" + summary.LeftOut.front() + "\"";
     }
+    if (!summary.AddedHashing.empty()) {
+        text += "\n" + summary.AddedHashing;
+    }
     for (const std::string& updated : summary.Updated) {
         text += "\nComputed anew: " + updated;
     }

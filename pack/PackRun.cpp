@@ -4,6 +4,7 @@
 #include "ArchiveImage.h"
 #include "DataCrc.h"
 #include "HoleCopy.h"
+#include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
@@ -23,6 +24,10 @@ namespace gritwheel {
 
 namespace {
 constexpr std::uint64_t kLargestOffset = 0xFFFFFFFFu;
+
+std::uint64_t EndOf(const XpacEntry& entry) {
+    return std::uint64_t{entry.DataOffset} + entry.DataSize;
+}
 
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
@@ -71,6 +76,7 @@ public:
         }
         SetFifthWords();
         const std::vector<unsigned char> head = NewHead();
+        RefuseChangesUnderEntries(head);
         Write(head);
         return summary_;
     }
@@ -199,6 +205,8 @@ private:
             existing.emplace(records_[i].NameHash, i);
         }
         const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
+        std::optional<ListSeparator> separator; // looked for once a file is added by its path
+        std::size_t byPath = 0;
         for (const std::string& path : tree_.Unclaimed()) {
             if (IsArchiveOfThisPack(tree_.Root() + path)) {
                 continue; // a pack into the folder itself, run again
@@ -208,7 +216,12 @@ private:
                 continue;
             }
             const std::optional<PathHash> unknown = HashOfUnknownName(path);
-            const PathHash hash = unknown ? *unknown : hash_(HashedText(ListFormOf(path)));
+            if (!unknown && !separator) {
+                separator = SeparatorOfList(base_.Lines);
+            }
+            const std::string name = unknown ? path : ListFormOf(path, separator->Separator);
+            const PathHash hash = unknown ? *unknown : hash_(HashedText(name));
+            byPath += unknown ? 0u : 1u;
             if (const auto same = existing.find(hash); same != existing.end()) {
                 throw PackRefusal("\"" + path + "\" cannot be added: its hash " + HexText8(hash) +
                                   " is that of " +
@@ -229,8 +242,11 @@ private:
             added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
             treeData_.push_back({tree_.Root() + path, file.Size()});
             records_.push_back(entry);
-            names_.push_back(ListFormOf(path));
+            names_.push_back(name);
             ++summary_.Added;
+        }
+        if (byPath != 0) {
+            summary_.AddedHashing = AddedHashesText(byPath, *separator);
         }
     }
 
@@ -446,6 +462,54 @@ private:
         }
     }
 
+    // Only a word equal to the file size is rewritten, and only when the file size is no other
+    // quantity of the layout: a word equal to the table's size, its end or the data start may as
+    // well be a version or a count that meets a small number by chance. Every other word is kept,
+    // and the summary says which quantities it equals.
+    void RewriteFileSizeWords(std::array<std::uint32_t, 6>& words) {
+        const std::uint64_t fileSize = facts_.FileSize;
+        bool fileSizeProved = true;
+        for (const LayoutQuantity other : {LayoutQuantity::TableSize, LayoutQuantity::TableEnd,
+                                           LayoutQuantity::DataStart, LayoutQuantity::Count}) {
+            fileSizeProved = fileSizeProved && facts_.QuantityValue(other) != fileSize;
+        }
+        for (int word = 1; word <= 6; ++word) {
+            if (word == 4) {
+                continue; // the count
+            }
+            std::uint32_t& stored = words[static_cast<std::size_t>(word - 1)];
+            std::vector<const HeaderWordMatch*> matches;
+            for (const HeaderWordMatch& match : facts_.HeaderWords) {
+                if (match.Word == word) {
+                    matches.push_back(&match);
+                }
+            }
+            if (fileSizeProved && matches.size() == 1 &&
+                matches.front()->Quantity == LayoutQuantity::FileSize) {
+                if (end_ != fileSize) {
+                    if (end_ > kLargestOffset) {
+                        throw PackRefusal("Header word " + std::to_string(word) +
+                                          " holds the file size, which would be " +
+                                          std::to_string(end_) +
+                                          ", beyond the 4 GiB - 1 it can hold");
+                    }
+                    stored = InArchiveOrder(static_cast<std::uint32_t>(end_),
+                                            matches.front()->BigEndian);
+                    summary_.Updated.push_back("header word " + std::to_string(word) +
+                                               " (the file size)");
+                }
+                continue;
+            }
+            std::string equal;
+            for (std::size_t m = 0; m < matches.size(); ++m) {
+                equal += std::string(m == 0 ? ", equal to " : " and ") +
+                         std::string(QuantityName(matches[m]->Quantity));
+            }
+            summary_.Kept.push_back("header word " + std::to_string(word) + " (" +
+                                    HexText8(SwapBytes32(stored)) + " as stored" + equal + ")");
+        }
+    }
+
     // The header and the table as they go into the new archive.
     std::vector<unsigned char> NewHead() {
         std::array<std::uint32_t, 6> words = archive_.StoredWords();
@@ -453,46 +517,7 @@ private:
             words[3] =
                 InArchiveOrder(static_cast<std::uint32_t>(records_.size()), facts_.BigEndian);
         }
-        ArchiveFacts after = facts_;
-        after.EntryCount = static_cast<std::uint32_t>(records_.size());
-        after.FileSize = end_;
-        after.TableEnd = NewTableEnd();
-        after.DataStart.reset();
-        for (const XpacEntry& entry : records_) {
-            if (entry.DataSize != 0) {
-                after.DataStart = std::min<std::uint64_t>(
-                    after.DataStart.value_or(entry.DataOffset), entry.DataOffset);
-            }
-        }
-        std::set<int> explained{4};
-        for (const HeaderWordMatch& match : facts_.HeaderWords) {
-            if (match.Quantity == LayoutQuantity::Count) {
-                continue; // small numbers meet a count by chance too often to rewrite them
-            }
-            explained.insert(match.Word);
-            const std::uint64_t value = after.QuantityValue(match.Quantity).value_or(0);
-            const std::uint64_t before = facts_.QuantityValue(match.Quantity).value_or(0);
-            if (value == before) {
-                continue;
-            }
-            if (value > kLargestOffset) {
-                throw PackRefusal("Header word " + std::to_string(match.Word) + " holds " +
-                                  std::string(QuantityName(match.Quantity)) + ", which would be " +
-                                  std::to_string(value) + ", beyond the 4 GiB - 1 it can hold");
-            }
-            words[static_cast<std::size_t>(match.Word - 1)] =
-                InArchiveOrder(static_cast<std::uint32_t>(value), match.BigEndian);
-            summary_.Updated.push_back("header word " + std::to_string(match.Word) + " (" +
-                                       std::string(QuantityName(match.Quantity)) + ")");
-        }
-        for (int word = 1; word <= 6; ++word) {
-            if (!explained.contains(word)) {
-                summary_.Kept.push_back(
-                    "header word " + std::to_string(word) + " (" +
-                    HexText8(SwapBytes32(words[static_cast<std::size_t>(word - 1)])) +
-                    " as stored)");
-            }
-        }
+        RewriteFileSizeWords(words);
         std::vector<unsigned char> head(static_cast<std::size_t>(NewTableEnd()));
         XpacHeader stored{words[0], words[1], words[2], words[3], words[4], words[5]};
         EncodeHeader(stored, false, head.data());
@@ -501,6 +526,31 @@ private:
                         head.data() + kXpacHeaderSize + i * kXpacEntrySize);
         }
         return head;
+    }
+
+    // An untouched entry whose data lies inside the header or the table keeps its bytes only
+    // while the head around them stays as it was; laid out again, its bytes are copied instead.
+    void RefuseChangesUnderEntries(const std::vector<unsigned char>& head) const {
+        std::vector<unsigned char> stored;
+        for (const std::uint32_t position : facts_.InsideTable) {
+            const std::uint32_t i = position - 1;
+            const XpacEntry& entry = archive_.Entries()[i];
+            if (records_[i].DataOffset != entry.DataOffset) {
+                continue; // its bytes are copied or come from the tree
+            }
+            const std::uint64_t end = std::min<std::uint64_t>(EndOf(entry), head.size());
+            stored.resize(static_cast<std::size_t>(end - entry.DataOffset));
+            const std::size_t got =
+                archive_.File().ReadAt(entry.DataOffset, stored.data(), stored.size());
+            if (!std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(got),
+                            head.begin() + entry.DataOffset)) {
+                throw PackRefusal("The data of " + Label(i) + " (bytes " +
+                                  std::to_string(entry.DataOffset) + " to " +
+                                  std::to_string(EndOf(entry) - 1) +
+                                  ") lies inside the header or the table, and this pack changes "
+                                  "those bytes; --compact keeps them");
+            }
+        }
     }
 
     void Write(const std::vector<unsigned char>& head) {

@@ -27,6 +27,9 @@ struct PackSummary {
     std::uint64_t BytesWritten = 0;
     // Files that name no entry and were left out (without Add).
     std::vector<std::string> LeftOut;
+    // How the files added by their paths were hashed, with which separator and why; empty when
+    // none was.
+    std::string AddedHashing;
     // What was kept as it was without knowing its meaning, and what was computed anew.
     std::vector<std::string> Kept;
     std::vector<std::string> Updated;

@@ -43,9 +43,9 @@ std::optional<PathHash> HashOfUnknownName(std::string_view relativePath) {
     return static_cast<PathHash>(std::stoul(std::string(name.substr(0, 8)), nullptr, 16));
 }
 
-std::string ListFormOf(const std::string& relativePath) {
+std::string ListFormOf(const std::string& relativePath, char separator) {
     std::string path = relativePath;
-    std::replace(path.begin(), path.end(), kPathSeparator, '/');
+    std::replace(path.begin(), path.end(), kPathSeparator, separator);
     return path;
 }
 

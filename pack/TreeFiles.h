@@ -38,7 +38,7 @@ private:
 // digits, then nothing or an extension ("." and letters or digits); in the host's path form.
 std::optional<PathHash> HashOfUnknownName(std::string_view relativePath);
 
-// A relative path with "/" between its parts, as the name list writes paths.
-std::string ListFormOf(const std::string& relativePath);
+// A relative path with `separator` between its parts, as the name list writes paths.
+std::string ListFormOf(const std::string& relativePath, char separator = '/');
 
 } // namespace gritwheel

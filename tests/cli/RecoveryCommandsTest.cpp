@@ -320,10 +320,10 @@ TEST_F(RecoveryCommands, MergeComparesWithTheFirstListAndSaysWhichLaterListHolds
     const ProcessResult merged = Run({"names", "--names", "names.list", "--names", "guesses.list",
                                       "--names", "more.list", "--merge", "checked.list"});
     ASSERT_EQ(merged.Status, 0) << merged.Err;
-    EXPECT_EQ(merged.Out, "Merging \"checked.list\": 3 new (2 of them in \"guesses.list\", 1 in "
-                          "\"more.list\"), 1 already there, 0 conflicts\n"
-                          "Name list \"" +
-                              At("names.list") + "\": 3 added, 0 conflicts left out.\n");
+    EXPECT_EQ(merged.Out, "Merging \"checked.list\": 3 new (2 of them in \"" + At("guesses.list") +
+                              "\", 1 in \"" + At("more.list") +
+                              "\"), 1 already there, 0 conflicts\nName list \"" + At("names.list") +
+                              "\": 3 added, 0 conflicts left out.\n");
     EXPECT_EQ(ReadFile(At("names.list")),
               "data/menu.xml\nguess/a.dds\nguess/b.dds\nchecked/c.dds\n");
     EXPECT_EQ(ReadFile(At("guesses.list")), "guess/a.dds\nguess/b.dds\n");
