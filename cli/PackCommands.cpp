@@ -54,6 +54,10 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";
     }
+    if (!summary.Unread.empty()) {
+        text += "Left out, links and special files, never followed or read: " +
+                Joined(UnreadTexts(summary)) + "\n";
+    }
     if (!summary.AddedHashing.empty()) {
         text += summary.AddedHashing + "\n";
     }

@@ -11,12 +11,14 @@
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -33,10 +35,12 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Data that comes from the tree.
+// Data that comes from the tree: the file opened once, for the comparison, the CRC and the
+// copy alike, so that a file replaced meanwhile cannot mix into it, and its size at that open.
 struct TreeData {
-    std::string Path; // absolute
+    std::string RelativePath;
     std::uint64_t Size = 0;
+    std::unique_ptr<InputFile> File;
 };
 
 // A run of the new archive's bytes behind its table: from the original, or a tree file.
@@ -66,6 +70,7 @@ public:
         RefuseTheOriginal();
         facts_ = AnalyseArchive(archive_);
         records_ = archive_.Entries();
+        summary_.Unread = tree_.Unread();
         MatchFiles();
         CompareFiles();
         AddFiles();
@@ -83,8 +88,34 @@ public:
 
 private:
     std::string Label(std::uint32_t index) const {
-        return "entry " + std::to_string(index + 1) + " of " + std::to_string(records_.size()) +
-               " \"" + names_[index] + "\"";
+        const std::size_t original = archive_.Entries().size();
+        if (index >= original) {
+            return "the added \"" + names_[index] + "\"";
+        }
+        return "entry " + std::to_string(index + 1) + " of " + std::to_string(original) + " \"" +
+               names_[index] + "\"";
+    }
+
+    // A file that changed while it was read would mix two versions: it is refused.
+    void RefuseChangedWhileRead(const TreeData& data) const {
+        const std::uint64_t now = data.File->SizeNow();
+        if (now != data.Size) {
+            throw PackRefusal("\"" + data.RelativePath +
+                              "\" changed while it was packed: it held " +
+                              std::to_string(data.Size) + " bytes and now holds " +
+                              std::to_string(now) + "; pack again once it is saved");
+        }
+    }
+
+    // Reads a tree file through `read`; a read that falls short because the file shrank is
+    // refused as a file that changed.
+    template <class Read> decltype(auto) ReadTreeFile(const TreeData& data, Read&& read) const {
+        try {
+            return read();
+        } catch (const StreamReadError&) {
+            RefuseChangedWhileRead(data);
+            throw;
+        }
     }
 
     void RefuseTheOriginal() const {
@@ -113,7 +144,8 @@ private:
             names_.push_back(name.Name);
             std::optional<std::string> file;
             if (name.Known) {
-                const std::string path = EntryPath(name.Name);
+                // Exactly where unpack wrote it, its empty and "." parts gone.
+                const std::string path = PlacedPath(name.Name);
                 if (tree_.Has(path)) {
                     file = path;
                 }
@@ -169,14 +201,16 @@ private:
             FileGroup& group = groups_[g];
             // Unpack leaves the last of several entries of one name in the file.
             const XpacEntry& last = records_[group.Entries.back()];
-            const std::string path = tree_.Root() + group.RelativePath;
-            const InputFile file(path);
-            if (SameAsStored(file, last)) {
+            TreeData data{group.RelativePath, 0, tree_.Open(group.RelativePath)};
+            data.Size = data.File->Size();
+            const bool same = ReadTreeFile(data, [&] { return SameAsStored(*data.File, last); });
+            RefuseChangedWhileRead(data);
+            if (same) {
                 summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
             } else {
-                RefuseChange(group, file.Size());
+                RefuseChange(group, data.Size);
                 group.Changed = treeData_.size();
-                treeData_.push_back({path, file.Size()});
+                treeData_.push_back(std::move(data));
             }
             progress_.Compared(g + 1, count);
         }
@@ -229,18 +263,19 @@ private:
                                        ? Label(same->second)
                                        : "\"" + names_[same->second] + "\", added before"));
             }
-            const InputFile file(tree_.Root() + path);
-            if (file.Size() > kLargestOffset) {
-                throw PackRefusal("\"" + path + "\" holds " + std::to_string(file.Size()) +
+            TreeData data{path, 0, tree_.Open(path)};
+            data.Size = data.File->Size();
+            if (data.Size > kLargestOffset) {
+                throw PackRefusal("\"" + path + "\" holds " + std::to_string(data.Size) +
                                   " bytes; an entry holds at most 4 GiB - 1");
             }
             existing.emplace(hash, static_cast<std::uint32_t>(records_.size()));
             XpacEntry entry;
             entry.NameHash = hash;
-            entry.DataSize = static_cast<std::uint32_t>(file.Size());
+            entry.DataSize = static_cast<std::uint32_t>(data.Size);
             entry.ZSize = entry.DataSize;
             added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
-            treeData_.push_back({tree_.Root() + path, file.Size()});
+            treeData_.push_back(std::move(data));
             records_.push_back(entry);
             names_.push_back(name);
             ++summary_.Added;
@@ -415,6 +450,13 @@ private:
         return bigEndian ? SwapBytes32(value) : value;
     }
 
+    std::uint32_t TreeCrc32(const TreeData& data) const {
+        const std::uint32_t crc =
+            ReadTreeFile(data, [&] { return RangeCrc32(*data.File, 0, data.Size); });
+        RefuseChangedWhileRead(data);
+        return crc;
+    }
+
     void SetFifthWords() {
         const FifthWordFacts& fifth = facts_.FifthWords;
         switch (fifth.Meaning) {
@@ -422,8 +464,7 @@ private:
             std::uint32_t computed = 0;
             for (const FileGroup& group : groups_) {
                 if (group.Changed) {
-                    const TreeData& data = treeData_[*group.Changed];
-                    const std::uint32_t crc = RangeCrc32(InputFile(data.Path), 0, data.Size);
+                    const std::uint32_t crc = TreeCrc32(treeData_[*group.Changed]);
                     for (const std::uint32_t i : group.Entries) {
                         records_[i].FifthWord = InArchiveOrder(crc, fifth.BigEndian);
                         ++computed;
@@ -431,9 +472,8 @@ private:
                 }
             }
             for (const auto& [index, tree] : added_) {
-                const TreeData& data = treeData_[tree];
                 records_[index].FifthWord =
-                    InArchiveOrder(RangeCrc32(InputFile(data.Path), 0, data.Size), fifth.BigEndian);
+                    InArchiveOrder(TreeCrc32(treeData_[tree]), fifth.BigEndian);
                 ++computed;
             }
             if (computed != 0) {
@@ -556,6 +596,9 @@ private:
     void Write(const std::vector<unsigned char>& head) {
         std::sort(pieces_.begin(), pieces_.end(),
                   [](const Piece& a, const Piece& b) { return a.At < b.At; });
+        // A kill cannot be caught: a pack into this folder removes the temporaries that killed
+        // runs left there, as unpack does in the folders it writes into.
+        RemoveStaleTemporaryNames(OutputFolder::AtPath(FolderPart(newPath_), newPath_));
         NewFile file(newPath_);
         HoleWriter out(file);
         ReadWindow archiveWindow;
@@ -566,10 +609,11 @@ private:
                 progress_.Written(piece.At + done, end_);
             };
             if (piece.Tree) {
-                // A window of its own: another file may open at the same address.
-                const InputFile source(treeData_[*piece.Tree].Path);
+                const TreeData& data = treeData_[*piece.Tree];
+                // A window of its own for each file.
                 ReadWindow window;
-                out.Copy(source, 0, piece.Size, window, written);
+                ReadTreeFile(data, [&] { out.Copy(*data.File, 0, piece.Size, window, written); });
+                RefuseChangedWhileRead(data);
             } else {
                 out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
             }
@@ -605,6 +649,14 @@ private:
 PackSummary PackArchive(const PackRequest& request, const NameBase& base, const HashRoutine& hash,
                         PackProgress& progress) {
     return Packer(request, base, hash, progress).Run();
+}
+
+std::vector<std::string> UnreadTexts(const PackSummary& summary) {
+    std::vector<std::string> texts;
+    for (const UnreadItem& item : summary.Unread) {
+        texts.push_back(ListFormOf(item.RelativePath) + " (" + UnreadKindText(item.Kind) + ")");
+    }
+    return texts;
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
