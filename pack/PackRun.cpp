@@ -3,7 +3,7 @@
 #include "ArchiveFacts.h"
 #include "ArchiveImage.h"
 #include "DataCrc.h"
-#include "HoleCopy.h"
+#include "HoleWriter.h"
 #include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
