@@ -9,27 +9,47 @@
 
 namespace gritwheel::cli {
 
-ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    const std::string& oldPath = line.Operands[0];
-    const std::string& newPath = line.Operands[1];
+namespace {
+// diff's command line, settled.
+struct DiffRequest {
+    std::string OldPath;
+    std::string NewPath;
+    NameLists Names;
+    bool All = false; // the same entries too
+    ListFormat Format = ListFormat::Table;
+};
+
+DiffRequest DiffRequestOf(const CommandLine& line) {
+    return {line.Operands[0], line.Operands[1], NameListsOf(line.NamesPath, line.MoreNamesPaths),
+            line.All, line.Format};
+}
+
+ExitStatus Diff(const DiffRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
+    const std::string& oldPath = request.OldPath;
+    const std::string& newPath = request.NewPath;
     std::vector<DiffRow> rows;
     try {
-        rows = DiffArchives(oldPath, newPath, base, line.All);
+        rows = DiffArchives(oldPath, newPath, base, request.All);
     } catch (const StreamError& error) {
         // Which pair the short range was found in; the rows are not printed.
         throw StreamError(StreamErrorText(oldPath + " / " + newPath, nullptr, error));
     }
-    PrintDiffRows(out, line.Format, rows, line.All);
+    PrintDiffRows(out, request.Format, rows, request.All);
     const DiffSummary summary = SummaryOf(rows);
     // The tsv and json rows stay rows alone, for the programs that read them.
-    if (line.Format == ListFormat::Table) {
+    if (request.Format == ListFormat::Table) {
         out << DiffSummaryText(summary) + "\n";
     } else {
         out.Flush();
         std::cerr << DiffSummaryText(summary) << "\n";
     }
     return summary.Different() ? ExitStatus::Differ : ExitStatus::Completed;
+}
+} // namespace
+
+ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Diff(DiffRequestOf(line), library, out);
 }
 
 } // namespace gritwheel::cli

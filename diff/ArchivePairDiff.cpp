@@ -32,18 +32,19 @@ void NameRows(std::vector<DiffRow>& rows, const NameBase& base, const std::strin
 }
 } // namespace
 
-std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string& newPath,
-                                  const NameBase& base, bool nameSame) {
+namespace {
+// The rows of the diff, unnamed but for a saved listing's removed ones (`savedListing` tells).
+std::vector<DiffRow> UnnamedRows(const std::string& oldPath, const std::string& newPath,
+                                 bool& savedListing) {
     const std::vector<ListedEntry> newEntries = ReadRecords(newPath);
-    const bool savedListing = IsSavedListing(oldPath);
+    savedListing = IsSavedListing(oldPath);
     const std::vector<ListedEntry> oldEntries =
         savedListing ? ReadSavedListing(oldPath) : ReadRecords(oldPath);
     // Both tables are read before either archive is opened again: on Windows the reader holds
     // its archive alone, and OLD and NEW may be the same file.
     const InputFile newFile(newPath, Sharing::Readers);
-    std::vector<DiffRow> rows;
     if (savedListing) {
-        rows = DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
+        return DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
             std::vector<bool> same;
             same.reserve(pairs.size());
             for (const ContentPair& pair : pairs) {
@@ -52,11 +53,9 @@ std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string&
             }
             return same;
         });
-        NameRows(rows, base, oldPath, newPath, nameSame, true);
-        return rows;
     }
     const InputFile oldFile(oldPath, Sharing::Readers);
-    rows = DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
+    return DiffEntries(oldEntries, newEntries, [&](const std::vector<ContentPair>& pairs) {
         std::vector<RangePair> ranges;
         ranges.reserve(pairs.size());
         for (const ContentPair& pair : pairs) {
@@ -64,8 +63,27 @@ std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string&
         }
         return SameRanges(oldFile, newFile, ranges);
     });
-    NameRows(rows, base, oldPath, newPath, nameSame, false);
+}
+} // namespace
+
+std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string& newPath,
+                                  const NameBase& base, bool nameSame) {
+    bool savedListing = false;
+    std::vector<DiffRow> rows = UnnamedRows(oldPath, newPath, savedListing);
+    NameRows(rows, base, oldPath, newPath, nameSame, savedListing);
     return rows;
+}
+
+std::unordered_set<std::uint32_t> ChangedEntries(const std::string& oldPath,
+                                                 const std::string& newPath) {
+    bool savedListing = false;
+    std::unordered_set<std::uint32_t> changed;
+    for (const DiffRow& row : UnnamedRows(oldPath, newPath, savedListing)) {
+        if (row.Status == DiffStatus::Added || row.Status == DiffStatus::Changed) {
+            changed.insert(row.New->Index);
+        }
+    }
+    return changed;
 }
 
 } // namespace gritwheel

@@ -3,7 +3,9 @@
 #include "ArchiveDiff.h"
 #include "namebase/NameBase.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace gritwheel {
@@ -15,5 +17,11 @@ namespace gritwheel {
 // ReadSavedListing and the range reads raise.
 std::vector<DiffRow> DiffArchives(const std::string& oldPath, const std::string& newPath,
                                   const NameBase& base, bool nameSame = true);
+
+// The entries of the archive at `newPath`, by their 1-based index, that the old archive (or
+// saved listing) lacks or holds with other bytes: unpack's and list's --changed-since. Names
+// nothing. Raises what DiffArchives raises.
+std::unordered_set<std::uint32_t> ChangedEntries(const std::string& oldPath,
+                                                 const std::string& newPath);
 
 } // namespace gritwheel

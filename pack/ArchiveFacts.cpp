@@ -210,6 +210,9 @@ ArchiveFacts AnalyseArchive(const ArchiveImage& archive) {
         if (LiesOutside(entry, facts.FileSize)) {
             facts.Outside.push_back(i + 1);
         }
+        if (entry.DataSize != 0 && entry.DataOffset < facts.TableEnd) {
+            facts.InsideTable.push_back(i + 1);
+        }
         facts.ZSizeDiffers += entry.ZSize != entry.DataSize ? 1 : 0;
     }
     facts.FifthWords = FindFifthWords(archive);

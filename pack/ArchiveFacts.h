@@ -67,6 +67,9 @@ struct ArchiveFacts {
     std::vector<EntryPair> Overlapping;
     // Entries whose range ends beyond the file's end (1-based).
     std::vector<std::uint32_t> Outside;
+    // Entries whose data starts inside the header or the table (1-based): their bytes are
+    // other entries' records.
+    std::vector<std::uint32_t> InsideTable;
     // Entries whose ZSize differs from their DataSize.
     std::uint32_t ZSizeDiffers = 0;
     FifthWordFacts FifthWords;

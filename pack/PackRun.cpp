@@ -4,18 +4,21 @@
 #include "ArchiveImage.h"
 #include "DataCrc.h"
 #include "HoleCopy.h"
+#include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -24,14 +27,20 @@ namespace gritwheel {
 namespace {
 constexpr std::uint64_t kLargestOffset = 0xFFFFFFFFu;
 
+std::uint64_t EndOf(const XpacEntry& entry) {
+    return std::uint64_t{entry.DataOffset} + entry.DataSize;
+}
+
 std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Data that comes from the tree.
+// Data that comes from the tree: the file opened once, for the comparison, the CRC and the
+// copy alike, so that a file replaced meanwhile cannot mix into it, and its size at that open.
 struct TreeData {
-    std::string Path; // absolute
+    std::string RelativePath;
     std::uint64_t Size = 0;
+    std::unique_ptr<InputFile> File;
 };
 
 // A run of the new archive's bytes behind its table: from the original, or a tree file.
@@ -61,6 +70,7 @@ public:
         RefuseTheOriginal();
         facts_ = AnalyseArchive(archive_);
         records_ = archive_.Entries();
+        summary_.Unread = tree_.Unread();
         MatchFiles();
         CompareFiles();
         AddFiles();
@@ -71,14 +81,41 @@ public:
         }
         SetFifthWords();
         const std::vector<unsigned char> head = NewHead();
+        RefuseChangesUnderEntries(head);
         Write(head);
         return summary_;
     }
 
 private:
     std::string Label(std::uint32_t index) const {
-        return "entry " + std::to_string(index + 1) + " of " + std::to_string(records_.size()) +
-               " \"" + names_[index] + "\"";
+        const std::size_t original = archive_.Entries().size();
+        if (index >= original) {
+            return "the added \"" + names_[index] + "\"";
+        }
+        return "entry " + std::to_string(index + 1) + " of " + std::to_string(original) + " \"" +
+               names_[index] + "\"";
+    }
+
+    // A file that changed while it was read would mix two versions: it is refused.
+    void RefuseChangedWhileRead(const TreeData& data) const {
+        const std::uint64_t now = data.File->SizeNow();
+        if (now != data.Size) {
+            throw PackRefusal("\"" + data.RelativePath +
+                              "\" changed while it was packed: it held " +
+                              std::to_string(data.Size) + " bytes and now holds " +
+                              std::to_string(now) + "; pack again once it is saved");
+        }
+    }
+
+    // Reads a tree file through `read`; a read that falls short because the file shrank is
+    // refused as a file that changed.
+    template <class Read> decltype(auto) ReadTreeFile(const TreeData& data, Read&& read) const {
+        try {
+            return read();
+        } catch (const StreamReadError&) {
+            RefuseChangedWhileRead(data);
+            throw;
+        }
     }
 
     void RefuseTheOriginal() const {
@@ -107,7 +144,8 @@ private:
             names_.push_back(name.Name);
             std::optional<std::string> file;
             if (name.Known) {
-                const std::string path = EntryPath(name.Name);
+                // Exactly where unpack wrote it, its empty and "." parts gone.
+                const std::string path = PlacedPath(name.Name);
                 if (tree_.Has(path)) {
                     file = path;
                 }
@@ -163,14 +201,16 @@ private:
             FileGroup& group = groups_[g];
             // Unpack leaves the last of several entries of one name in the file.
             const XpacEntry& last = records_[group.Entries.back()];
-            const std::string path = tree_.Root() + group.RelativePath;
-            const InputFile file(path);
-            if (SameAsStored(file, last)) {
+            TreeData data{group.RelativePath, 0, tree_.Open(group.RelativePath)};
+            data.Size = data.File->Size();
+            const bool same = ReadTreeFile(data, [&] { return SameAsStored(*data.File, last); });
+            RefuseChangedWhileRead(data);
+            if (same) {
                 summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
             } else {
-                RefuseChange(group, file.Size());
+                RefuseChange(group, data.Size);
                 group.Changed = treeData_.size();
-                treeData_.push_back({path, file.Size()});
+                treeData_.push_back(std::move(data));
             }
             progress_.Compared(g + 1, count);
         }
@@ -199,6 +239,8 @@ private:
             existing.emplace(records_[i].NameHash, i);
         }
         const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
+        std::optional<ListSeparator> separator; // looked for once a file is added by its path
+        std::size_t byPath = 0;
         for (const std::string& path : tree_.Unclaimed()) {
             if (IsArchiveOfThisPack(tree_.Root() + path)) {
                 continue; // a pack into the folder itself, run again
@@ -208,7 +250,12 @@ private:
                 continue;
             }
             const std::optional<PathHash> unknown = HashOfUnknownName(path);
-            const PathHash hash = unknown ? *unknown : hash_(HashedText(ListFormOf(path)));
+            if (!unknown && !separator) {
+                separator = SeparatorOfList(base_.Lines);
+            }
+            const std::string name = unknown ? path : ListFormOf(path, separator->Separator);
+            const PathHash hash = unknown ? *unknown : hash_(HashedText(name));
+            byPath += unknown ? 0u : 1u;
             if (const auto same = existing.find(hash); same != existing.end()) {
                 throw PackRefusal("\"" + path + "\" cannot be added: its hash " + HexText8(hash) +
                                   " is that of " +
@@ -216,21 +263,25 @@ private:
                                        ? Label(same->second)
                                        : "\"" + names_[same->second] + "\", added before"));
             }
-            const InputFile file(tree_.Root() + path);
-            if (file.Size() > kLargestOffset) {
-                throw PackRefusal("\"" + path + "\" holds " + std::to_string(file.Size()) +
+            TreeData data{path, 0, tree_.Open(path)};
+            data.Size = data.File->Size();
+            if (data.Size > kLargestOffset) {
+                throw PackRefusal("\"" + path + "\" holds " + std::to_string(data.Size) +
                                   " bytes; an entry holds at most 4 GiB - 1");
             }
             existing.emplace(hash, static_cast<std::uint32_t>(records_.size()));
             XpacEntry entry;
             entry.NameHash = hash;
-            entry.DataSize = static_cast<std::uint32_t>(file.Size());
+            entry.DataSize = static_cast<std::uint32_t>(data.Size);
             entry.ZSize = entry.DataSize;
             added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
-            treeData_.push_back({tree_.Root() + path, file.Size()});
+            treeData_.push_back(std::move(data));
             records_.push_back(entry);
-            names_.push_back(ListFormOf(path));
+            names_.push_back(name);
             ++summary_.Added;
+        }
+        if (byPath != 0) {
+            summary_.AddedHashing = AddedHashesText(byPath, *separator);
         }
     }
 
@@ -399,6 +450,13 @@ private:
         return bigEndian ? SwapBytes32(value) : value;
     }
 
+    std::uint32_t TreeCrc32(const TreeData& data) const {
+        const std::uint32_t crc =
+            ReadTreeFile(data, [&] { return RangeCrc32(*data.File, 0, data.Size); });
+        RefuseChangedWhileRead(data);
+        return crc;
+    }
+
     void SetFifthWords() {
         const FifthWordFacts& fifth = facts_.FifthWords;
         switch (fifth.Meaning) {
@@ -406,8 +464,7 @@ private:
             std::uint32_t computed = 0;
             for (const FileGroup& group : groups_) {
                 if (group.Changed) {
-                    const TreeData& data = treeData_[*group.Changed];
-                    const std::uint32_t crc = RangeCrc32(InputFile(data.Path), 0, data.Size);
+                    const std::uint32_t crc = TreeCrc32(treeData_[*group.Changed]);
                     for (const std::uint32_t i : group.Entries) {
                         records_[i].FifthWord = InArchiveOrder(crc, fifth.BigEndian);
                         ++computed;
@@ -415,9 +472,8 @@ private:
                 }
             }
             for (const auto& [index, tree] : added_) {
-                const TreeData& data = treeData_[tree];
                 records_[index].FifthWord =
-                    InArchiveOrder(RangeCrc32(InputFile(data.Path), 0, data.Size), fifth.BigEndian);
+                    InArchiveOrder(TreeCrc32(treeData_[tree]), fifth.BigEndian);
                 ++computed;
             }
             if (computed != 0) {
@@ -446,6 +502,54 @@ private:
         }
     }
 
+    // Only a word equal to the file size is rewritten, and only when the file size is no other
+    // quantity of the layout: a word equal to the table's size, its end or the data start may as
+    // well be a version or a count that meets a small number by chance. Every other word is kept,
+    // and the summary says which quantities it equals.
+    void RewriteFileSizeWords(std::array<std::uint32_t, 6>& words) {
+        const std::uint64_t fileSize = facts_.FileSize;
+        bool fileSizeProved = true;
+        for (const LayoutQuantity other : {LayoutQuantity::TableSize, LayoutQuantity::TableEnd,
+                                           LayoutQuantity::DataStart, LayoutQuantity::Count}) {
+            fileSizeProved = fileSizeProved && facts_.QuantityValue(other) != fileSize;
+        }
+        for (int word = 1; word <= 6; ++word) {
+            if (word == 4) {
+                continue; // the count
+            }
+            std::uint32_t& stored = words[static_cast<std::size_t>(word - 1)];
+            std::vector<const HeaderWordMatch*> matches;
+            for (const HeaderWordMatch& match : facts_.HeaderWords) {
+                if (match.Word == word) {
+                    matches.push_back(&match);
+                }
+            }
+            if (fileSizeProved && matches.size() == 1 &&
+                matches.front()->Quantity == LayoutQuantity::FileSize) {
+                if (end_ != fileSize) {
+                    if (end_ > kLargestOffset) {
+                        throw PackRefusal("Header word " + std::to_string(word) +
+                                          " holds the file size, which would be " +
+                                          std::to_string(end_) +
+                                          ", beyond the 4 GiB - 1 it can hold");
+                    }
+                    stored = InArchiveOrder(static_cast<std::uint32_t>(end_),
+                                            matches.front()->BigEndian);
+                    summary_.Updated.push_back("header word " + std::to_string(word) +
+                                               " (the file size)");
+                }
+                continue;
+            }
+            std::string equal;
+            for (std::size_t m = 0; m < matches.size(); ++m) {
+                equal += std::string(m == 0 ? ", equal to " : " and ") +
+                         std::string(QuantityName(matches[m]->Quantity));
+            }
+            summary_.Kept.push_back("header word " + std::to_string(word) + " (" +
+                                    HexText8(SwapBytes32(stored)) + " as stored" + equal + ")");
+        }
+    }
+
     // The header and the table as they go into the new archive.
     std::vector<unsigned char> NewHead() {
         std::array<std::uint32_t, 6> words = archive_.StoredWords();
@@ -453,46 +557,7 @@ private:
             words[3] =
                 InArchiveOrder(static_cast<std::uint32_t>(records_.size()), facts_.BigEndian);
         }
-        ArchiveFacts after = facts_;
-        after.EntryCount = static_cast<std::uint32_t>(records_.size());
-        after.FileSize = end_;
-        after.TableEnd = NewTableEnd();
-        after.DataStart.reset();
-        for (const XpacEntry& entry : records_) {
-            if (entry.DataSize != 0) {
-                after.DataStart = std::min<std::uint64_t>(
-                    after.DataStart.value_or(entry.DataOffset), entry.DataOffset);
-            }
-        }
-        std::set<int> explained{4};
-        for (const HeaderWordMatch& match : facts_.HeaderWords) {
-            if (match.Quantity == LayoutQuantity::Count) {
-                continue; // small numbers meet a count by chance too often to rewrite them
-            }
-            explained.insert(match.Word);
-            const std::uint64_t value = after.QuantityValue(match.Quantity).value_or(0);
-            const std::uint64_t before = facts_.QuantityValue(match.Quantity).value_or(0);
-            if (value == before) {
-                continue;
-            }
-            if (value > kLargestOffset) {
-                throw PackRefusal("Header word " + std::to_string(match.Word) + " holds " +
-                                  std::string(QuantityName(match.Quantity)) + ", which would be " +
-                                  std::to_string(value) + ", beyond the 4 GiB - 1 it can hold");
-            }
-            words[static_cast<std::size_t>(match.Word - 1)] =
-                InArchiveOrder(static_cast<std::uint32_t>(value), match.BigEndian);
-            summary_.Updated.push_back("header word " + std::to_string(match.Word) + " (" +
-                                       std::string(QuantityName(match.Quantity)) + ")");
-        }
-        for (int word = 1; word <= 6; ++word) {
-            if (!explained.contains(word)) {
-                summary_.Kept.push_back(
-                    "header word " + std::to_string(word) + " (" +
-                    HexText8(SwapBytes32(words[static_cast<std::size_t>(word - 1)])) +
-                    " as stored)");
-            }
-        }
+        RewriteFileSizeWords(words);
         std::vector<unsigned char> head(static_cast<std::size_t>(NewTableEnd()));
         XpacHeader stored{words[0], words[1], words[2], words[3], words[4], words[5]};
         EncodeHeader(stored, false, head.data());
@@ -503,9 +568,37 @@ private:
         return head;
     }
 
+    // An untouched entry whose data lies inside the header or the table keeps its bytes only
+    // while the head around them stays as it was; laid out again, its bytes are copied instead.
+    void RefuseChangesUnderEntries(const std::vector<unsigned char>& head) const {
+        std::vector<unsigned char> stored;
+        for (const std::uint32_t position : facts_.InsideTable) {
+            const std::uint32_t i = position - 1;
+            const XpacEntry& entry = archive_.Entries()[i];
+            if (records_[i].DataOffset != entry.DataOffset) {
+                continue; // its bytes are copied or come from the tree
+            }
+            const std::uint64_t end = std::min<std::uint64_t>(EndOf(entry), head.size());
+            stored.resize(static_cast<std::size_t>(end - entry.DataOffset));
+            const std::size_t got =
+                archive_.File().ReadAt(entry.DataOffset, stored.data(), stored.size());
+            if (!std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(got),
+                            head.begin() + entry.DataOffset)) {
+                throw PackRefusal("The data of " + Label(i) + " (bytes " +
+                                  std::to_string(entry.DataOffset) + " to " +
+                                  std::to_string(EndOf(entry) - 1) +
+                                  ") lies inside the header or the table, and this pack changes "
+                                  "those bytes; --compact keeps them");
+            }
+        }
+    }
+
     void Write(const std::vector<unsigned char>& head) {
         std::sort(pieces_.begin(), pieces_.end(),
                   [](const Piece& a, const Piece& b) { return a.At < b.At; });
+        // A kill cannot be caught: a pack into this folder removes the temporaries that killed
+        // runs left there, as unpack does in the folders it writes into.
+        RemoveStaleTemporaryNames(OutputFolder::AtPath(FolderPart(newPath_), newPath_));
         NewFile file(newPath_);
         HoleWriter out(file);
         ReadWindow archiveWindow;
@@ -516,10 +609,11 @@ private:
                 progress_.Written(piece.At + done, end_);
             };
             if (piece.Tree) {
-                // A window of its own: another file may open at the same address.
-                const InputFile source(treeData_[*piece.Tree].Path);
+                const TreeData& data = treeData_[*piece.Tree];
+                // A window of its own for each file.
                 ReadWindow window;
-                out.Copy(source, 0, piece.Size, window, written);
+                ReadTreeFile(data, [&] { out.Copy(*data.File, 0, piece.Size, window, written); });
+                RefuseChangedWhileRead(data);
             } else {
                 out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
             }
@@ -555,6 +649,14 @@ private:
 PackSummary PackArchive(const PackRequest& request, const NameBase& base, const HashRoutine& hash,
                         PackProgress& progress) {
     return Packer(request, base, hash, progress).Run();
+}
+
+std::vector<std::string> UnreadTexts(const PackSummary& summary) {
+    std::vector<std::string> texts;
+    for (const UnreadItem& item : summary.Unread) {
+        texts.push_back(ListFormOf(item.RelativePath) + " (" + UnreadKindText(item.Kind) + ")");
+    }
+    return texts;
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -74,6 +75,27 @@ TEST_F(PackCommand, AChangedTreeListsAsChanged) {
     EXPECT_EQ(ReadFile(folder_ / "out/new" / added), "new");
 }
 
+// A mod folder from someone else may hold links to the packer's own files: none is followed,
+// and the summary names each link and special file left out.
+TEST_F(PackCommand, NamesTheLinksAndSpecialFilesItLeavesOutAndFollowsNone) {
+    WriteFile(folder_ / "secret.txt", "the packer's own secret");
+    fs::remove(folder_ / "game/readme.txt");
+    fs::create_symlink(folder_ / "secret.txt", folder_ / "game/readme.txt");
+    fs::create_symlink(folder_ / "secret.txt", folder_ / "game/data/leak.txt");
+    ASSERT_EQ(::mkfifo((folder_ / "game/pipe").c_str(), 0600), 0);
+    const ProcessResult result =
+        Run({"pack", "--names", "names.list", "--add", "--like", "game.xpac", "game", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "3 entries unchanged, 0 changed in place, 0 moved to the end, "
+                                  "0 added, 1 taken from the original"))
+        << result.Out;
+    EXPECT_TRUE(Holds(result.Out, "Left out, links and special files, never followed or read: "
+                                  "data/leak.txt (a link, not followed), pipe (a FIFO), "
+                                  "readme.txt (a link, not followed)\n"))
+        << result.Out;
+    EXPECT_EQ(ReadFile(folder_ / "new.xpac"), ReadFile(folder_ / "game.xpac"));
+}
+
 struct RefusalRow {
     std::string Name;
     std::function<void(const fs::path&)> Prepare;
@@ -124,6 +146,91 @@ TEST_F(PackCommand, InfoTellsTheLayoutAsTableAndJson) {
     EXPECT_TRUE(Holds(json.Out, "\"table_end\": 104")) << json.Out;
     EXPECT_TRUE(Holds(json.Out, "\"fifth_words\": \"constant, 0\""));
     EXPECT_EQ(Run({"info", "absent.xpac"}).Status, 1);
+}
+
+// Two entries behind the table (84 bytes), and one whose range is the first entry's record.
+std::string InsideTableArchive() {
+    gritwheel::XpacHeader header;
+    header.EntryCount = 3;
+    header.FifthWord = 84; // the table's end and the data start
+    header.SixthWord = 92; // the file size
+    return gritwheel::testing::RawArchive(header, {{PathHashOf("a.txt"), 84, 4, 4, 0},
+                                                   {PathHashOf("table.bin"), 24, 20, 20, 0},
+                                                   {PathHashOf("b.txt"), 88, 4, 4, 0}}) +
+           "aaaabbbb";
+}
+
+TEST_F(PackCommand, InfoNamesTheEntriesInsideTheTable) {
+    WriteFile(folder_ / "inside.xpac", InsideTableArchive());
+    const ProcessResult table = Run({"info", "inside.xpac"});
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    EXPECT_TRUE(Holds(table.Out, "Overlapping:       none\nInside the table:  entries 2\n"))
+        << table.Out;
+    const ProcessResult json = Run({"info", "--format", "json", "inside.xpac"});
+    EXPECT_TRUE(Holds(json.Out, "\"inside_table\": [2]")) << json.Out;
+}
+
+TEST_F(PackCommand, APackThatWouldChangeAnEntryInsideTheTableIsRefused) {
+    WriteFile(folder_ / "inside.list", "a.txt\ntable.bin\nb.txt\n");
+    WriteFile(folder_ / "inside.xpac", InsideTableArchive());
+    ASSERT_EQ(Run({"unpack", "--quiet", "--names", "inside.list", "inside.xpac"}).Status, 0);
+    WriteFile(folder_ / "inside/a.txt", "longer than before");
+    const ProcessResult result =
+        Run({"pack", "--names", "inside.list", "--like", "inside.xpac", "inside", "new.xpac"});
+    EXPECT_EQ(result.Status, 1);
+    EXPECT_TRUE(Holds(result.Err, "The data of entry 2 of 3 \"table.bin\" (bytes 24 to 43) lies "
+                                  "inside the header or the table"))
+        << result.Err;
+    EXPECT_FALSE(fs::exists(folder_ / "new.xpac"));
+}
+
+TEST_F(PackCommand, OnlyTheFileSizeWordIsRewrittenAndTheOthersAreNamedOnce) {
+    // Words 3, 5 and 6 hold the table's size, its end (the data start too) and the file size.
+    gritwheel::XpacHeader header;
+    header.EntryCount = 3;
+    header.ThirdWord = 60;
+    header.FifthWord = 84;
+    header.SixthWord = 96;
+    WriteFile(folder_ / "words.list", "a.txt\nb.txt\nc.txt\n");
+    WriteFile(folder_ / "words.xpac",
+              gritwheel::testing::RawArchive(header, {{PathHashOf("a.txt"), 84, 4, 4, 0},
+                                                      {PathHashOf("b.txt"), 88, 4, 4, 0},
+                                                      {PathHashOf("c.txt"), 92, 4, 4, 0}}) +
+                  "aaaabbbbcccc");
+    ASSERT_EQ(Run({"unpack", "--quiet", "--names", "words.list", "words.xpac"}).Status, 0);
+    WriteFile(folder_ / "words/added.txt", "added");
+    const ProcessResult result = Run(
+        {"pack", "--names", "words.list", "--add", "--like", "words.xpac", "words", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "Computed anew: header word 6 (the file size)\n")) << result.Out;
+    EXPECT_TRUE(Holds(result.Out, "header word 3 (3C000000 as stored, equal to the table's size), "
+                                  "header word 5 (54000000 as stored, equal to the table's end "
+                                  "and the data start)"))
+        << result.Out;
+    const std::string packed = ReadFile(folder_ / "new.xpac");
+    EXPECT_EQ(packed.substr(8, 4), std::string("\x3C\0\0\0", 4));
+    EXPECT_EQ(packed.substr(16, 4), std::string("\x54\0\0\0", 4));
+}
+
+TEST_F(PackCommand, AnAddedFileIsHashedWithTheSeparatorOfTheList) {
+    WriteFile(folder_ / "windows.list", "sound\\x.wav\nsound\\y.wav\n");
+    WriteFile(folder_ / "windows.xpac", BuildArchive({{PathHashOf("sound\\x.wav"), "x", 1, 0},
+                                                      {PathHashOf("sound\\y.wav"), "y", 1, 0}},
+                                                     false));
+    ASSERT_EQ(Run({"unpack", "--quiet", "--names", "windows.list", "windows.xpac"}).Status, 0);
+    fs::create_directories(folder_ / "windows/graphics");
+    WriteFile(folder_ / "windows/graphics/added.png", "png");
+    const ProcessResult result = Run({"pack", "--names", "windows.list", "--add", "--like",
+                                      "windows.xpac", "windows", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "\n1 added file hashed as \".\\\" and the path with \"\\\" "
+                                  "between folders, as 2 of the name list's 2 lines with folders "
+                                  "write it\n"))
+        << result.Out;
+    const ProcessResult listed =
+        Run({"list", "--names", "windows.list", "--format", "tsv", "new.xpac"});
+    EXPECT_TRUE(Holds(listed.Out, gritwheel::HexText8(PathHashOf("graphics\\added.png"))))
+        << listed.Out;
 }
 
 TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {

@@ -8,6 +8,7 @@
 #include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
+#include <unordered_set>
 
 namespace {
 
@@ -279,6 +280,58 @@ TEST_F(ArchiveDiffTest, SavedListingNameBytesAreTheName) {
     EXPECT_EQ(entries[0].Offset, 0x10u);
     EXPECT_EQ(entries[0].Hash, kUnknownHash);
     EXPECT_EQ(entries[0].Digest, 0xFFu);
+}
+
+} // namespace
+
+namespace {
+
+struct ChangedCase {
+    const char* What;
+    std::vector<BuiltEntry> Old;
+    std::vector<BuiltEntry> New;
+    std::unordered_set<std::uint32_t> Changed; // the new archive's indices
+};
+
+const std::vector<ChangedCase> kChanged = {
+    {"added", {E("a.txt", "AAA")}, {E("a.txt", "AAA"), E("b.txt", "BB")}, {2}},
+    {"removed only", {E("a.txt", "AAA"), E("b.txt", "BB")}, {E("a.txt", "AAA")}, {}},
+    {"changed, same size", {E("a.txt", "AAA")}, {E("a.txt", "AAB")}, {1}},
+    {"changed size",
+     {E("b.txt", "B"), E("a.txt", "AAA")},
+     {E("b.txt", "B"), E("a.txt", "AA")},
+     {2}},
+    {"moved offset only",
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {E("b.txt", "BB"), E("a.txt", "AAA")},
+     {}},
+    {"duplicated hashes by occurrence",
+     {E("a.txt", "1"), E("a.txt", "2")},
+     {E("a.txt", "1"), E("a.txt", "3"), E("a.txt", "4")},
+     {2, 3}},
+    {"an unknown entry", {E("?", "xx"), E("a.txt", "AAA")}, {E("a.txt", "AAA"), E("?", "xy")}, {2}},
+    {"old side empty", {}, {E("a.txt", "AAA"), E("?", "x")}, {1, 2}},
+};
+
+TEST_F(ArchiveDiffTest, ChangedEntriesAreTheNewSidesAddedAndChangedOnes) {
+    for (const ChangedCase& c : kChanged) {
+        SCOPED_TRACE(c.What);
+        const std::string oldPath = Write("old.xpac", c.Old);
+        const std::string newPath = Write("new.xpac", c.New);
+        EXPECT_EQ(gritwheel::ChangedEntries(oldPath, newPath), c.Changed);
+        const std::string listing = temp_ / "old.json";
+        WriteFile(listing, SavedListingOf(oldPath));
+        EXPECT_EQ(gritwheel::ChangedEntries(listing, newPath), c.Changed) << "from the listing";
+    }
+}
+
+TEST_F(ArchiveDiffTest, ChangedEntriesRaiseWhatTheDiffRaises) {
+    const std::string newPath = Write("new.xpac", {E("a.txt", "AAA")});
+    const std::string rejected = temp_ / "rejected.xpac";
+    WriteFile(rejected, std::string(24, '\x01'));
+    EXPECT_THROW(gritwheel::ChangedEntries(rejected, newPath), ArchiveRejected);
+    EXPECT_THROW(gritwheel::ChangedEntries(temp_ / "missing.xpac", newPath),
+                 gritwheel::CannotOpenFile);
 }
 
 } // namespace
