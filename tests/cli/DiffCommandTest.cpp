@@ -3,7 +3,7 @@
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
 #include "support/TempFolder.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <cstdio>
 #include <filesystem>

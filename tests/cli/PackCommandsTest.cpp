@@ -3,7 +3,7 @@
 #include "namebase/HexText.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <csignal>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "pack/TreeFiles.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/OutputNames.h"
 
 #include <filesystem>
