@@ -7,16 +7,14 @@
 #include "RecoveryCommands.h"
 #include "SelectionOptions.h"
 #include "TypedUnknowns.h"
-#include "diff/ContentDigest.h"
-#include "diff/EntryListing.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
-#include "platform/InputFile.h"
 #include "platform/PathParts.h"
+#include "xpac/ArchiveRejected.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
@@ -120,6 +118,10 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
                        "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
+        } catch (const EntryReadError& error) {
+            // The --changed-since archives, compared before any entry.
+            PrintError(EntryReadErrorText(error));
+            status = std::max(status, ExitStatusFor(error));
         } catch (const StreamError& error) {
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = std::max(status, ExitStatusFor(error));
@@ -135,53 +137,25 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     return status;
 }
 
-namespace {
-// The entries are read first: the archive is open to one reader at a time while it is listed,
-// and the digests read it again.
-RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
-                           const EntrySelection& selected, std::optional<InputFile>& file,
-                           ListPrinter& printer, std::uint32_t& skipped) {
-    std::vector<ListedEntry> entries;
-    try {
-        entries = ListEntries(archive, base, selected, &skipped);
-    } catch (const ArchiveRejected&) {
-        return RunOutcome::Rejected;
-    }
-    file.emplace(archive, Sharing::Readers);
-    const auto count = static_cast<std::uint32_t>(entries.size());
-    for (const ListedEntry& listed : entries) {
-        const XpacEntry entry{listed.Hash, listed.Offset, listed.Size, listed.ZSize, 0};
-        printer.EntryStarting({listed.Index, count, listed.Name, listed.Known, entry});
-    }
-    return RunOutcome::Completed;
-}
-} // namespace
-
 ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(line, library);
     const std::string& archive = line.Operands[0];
-    std::optional<InputFile> file;
-    ListPrinter::DigestOf digestOf;
-    if (line.Digest) {
-        digestOf = [&file](const XpacEntry& entry) {
-            return DigestText(ContentDigest(*file, entry.DataOffset, entry.DataSize));
-        };
-    }
-    ListPrinter printer(out, line.Format, digestOf);
-    std::uint32_t skipped = 0;
+    ListPrinter printer(out, line.Format, line.Digest);
     try {
         const EntrySelection selected = SelectionFor(line, archive, base);
-        const RunOutcome outcome =
-            line.Digest ? ListWithDigests(archive, base, selected, file, printer, skipped)
-                        : ListArchive(archive, base, printer, selected);
-        skipped += printer.Skipped();
+        const RunOutcome outcome = ListArchive(archive, base, printer, selected);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
         }
+    } catch (const EntryReadError& error) {
+        // The --changed-since archives, compared before any row.
+        printer.Finish();
+        PrintErrorAfterOutput(out, EntryReadErrorText(error));
+        return ExitStatusFor(error);
     } catch (const StreamError& error) {
         printer.Finish();
-        PrintErrorAfterOutput(out, StreamErrorText(archive, nullptr, error));
+        PrintErrorAfterOutput(out, StreamErrorText(archive, printer.Current(), error));
         return ExitStatusFor(error);
     } catch (const FileError& error) {
         printer.Finish();
@@ -192,7 +166,7 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
     if (SelectsEntries(line)) {
         // Beside the rows, which stay rows alone.
         out.Flush();
-        std::cerr << std::to_string(skipped) + " entries not selected\n";
+        std::cerr << std::to_string(printer.Skipped()) + " entries not selected\n";
     }
     return ExitStatus::Completed;
 }

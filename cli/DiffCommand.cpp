@@ -6,6 +6,7 @@
 #include "diff/ArchivePairDiff.h"
 
 #include <iostream>
+#include <optional>
 
 namespace gritwheel::cli {
 
@@ -13,15 +14,15 @@ ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, Standard
     const NameBase base = LoadBaseForArchives(line, library);
     const std::string& oldPath = line.Operands[0];
     const std::string& newPath = line.Operands[1];
-    std::vector<DiffRow> rows;
+    std::optional<DiffRows> rows;
     try {
-        rows = DiffArchives(oldPath, newPath, base, line.All);
-    } catch (const StreamError& error) {
-        // Which pair the short range was found in; the rows are not printed.
-        throw StreamError(StreamErrorText(oldPath + " / " + newPath, nullptr, error));
+        rows.emplace(DiffArchives(oldPath, newPath, base, line.All));
+    } catch (const EntryReadError& error) {
+        // Where the short range was found; the rows are not printed.
+        throw StreamError(EntryReadErrorText(error), error.Code());
     }
-    PrintDiffRows(out, line.Format, rows, line.All);
-    const DiffSummary summary = SummaryOf(rows);
+    PrintDiffRows(out, line.Format, *rows);
+    const DiffSummary& summary = rows->Summary();
     // The tsv and json rows stay rows alone, for the programs that read them.
     if (line.Format == ListFormat::Table) {
         out << DiffSummaryText(summary) + "\n";

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
-#include <unordered_set>
 
 namespace gritwheel::cli {
 
@@ -48,7 +47,7 @@ struct Selection {
     std::vector<NamePattern> Exclude;
     bool UnknownOnly = false;
     std::vector<EntryType> Types;
-    std::optional<std::unordered_set<std::uint32_t>> Changed; // entry indices of the archive
+    std::optional<std::vector<bool>> Changed; // by the archive's entry index - 1
 };
 } // namespace
 
@@ -81,19 +80,14 @@ EntrySelection SelectionFor(const CommandLine& line, const std::string& archive,
         selection->Types.push_back(*TypeNamed(name));
     }
     if (line.ChangedSince) {
-        selection->Changed.emplace();
-        for (const DiffRow& row : DiffArchives(*line.ChangedSince, archive, base, false)) {
-            if (row.Status == DiffStatus::Added || row.Status == DiffStatus::Changed) {
-                selection->Changed->insert(row.New->Index);
-            }
-        }
+        selection->Changed = AddedOrChanged(*line.ChangedSince, archive, base);
     }
     return [selection](const EntryReport& entry, const InputFile& file) {
         const Selection& s = *selection;
         if (s.UnknownOnly && entry.Known) {
             return false;
         }
-        if (s.Changed && s.Changed->count(entry.Index) == 0) {
+        if (s.Changed && (entry.Index > s.Changed->size() || !(*s.Changed)[entry.Index - 1])) {
             return false;
         }
         if (!s.Only.empty() && !AnyMatches(s.Only, entry.Name)) {

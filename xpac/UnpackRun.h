@@ -22,9 +22,15 @@ struct EntryReport {
 };
 
 // What a run shows; the desktop program and the command line each implement it.
+class InputFile;
+
 class UnpackSink {
 public:
     virtual ~UnpackSink() = default;
+    // The archive is open and its header accepted, before any entry: for a sink that reads
+    // entries' bytes itself (a listing's digests) through the run's own handle, which on
+    // Windows is the only one the archive takes while the run holds it.
+    virtual void ArchiveOpened(const InputFile&) {}
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
     // During a long copy of one entry, every kBytesDoneStep bytes or so, and with several writers
@@ -39,8 +45,6 @@ public:
     // run's error goes on to the caller after this.
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
-
-class InputFile;
 
 // An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
 using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
