@@ -55,6 +55,15 @@ std::string SummaryText(const PackSummary& summary) {
         text += "\n\nLeft out, naming no entry: " + std::to_string(summary.LeftOut.size()) +
                 " files, the first \"" + summary.LeftOut.front() + "\"";
     }
+    if (!summary.Unread.empty()) {
+        // Links are never followed: what they point to may not be the mod's to give away.
+        text += "\n\nLeft out, links and special files, never followed or read: " +
+                std::to_string(summary.Unread.size()) + ", the first " +
+                UnreadTexts(summary).front();
+    }
+    if (!summary.AddedHashing.empty()) {
+        text += "\n" + summary.AddedHashing;
+    }
     for (const std::string& updated : summary.Updated) {
         text += "\nComputed anew: " + updated;
     }

@@ -356,7 +356,7 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
     runInProgress_ = true;
     const auto ended = [this](TpMain*) { runInProgress_ = false; };
     const std::unique_ptr<TpMain, decltype(ended)> endOfRun(this, ended);
-    const gritwheel::UnpackOptions options{{}, gritwheel::DefaultJobCount()};
+    const gritwheel::UnpackOptions options{.Jobs = gritwheel::DefaultJobCount()};
     if (outputFolder.empty()) {
         gritwheel::UnpackArchive(archivePath, base_, *this, options);
     } else {

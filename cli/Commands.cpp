@@ -6,7 +6,7 @@
 #include "ProgressBar.h"
 #include "RecoveryCommands.h"
 #include "SelectionOptions.h"
-#include "TypedUnknowns.h"
+#include "diff/ArchivePairDiff.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
@@ -89,33 +89,64 @@ private:
     bool inEntry_ = false;
 };
 
-} // namespace
+// unpack's command line, settled.
+struct UnpackRequest {
+    std::vector<std::string> Archives;
+    std::optional<std::string> OutputFolder; // none: beside each archive
+    NameLists Names;
+    bool ShowProgress = false;
+    // The selection without the --changed-since set, which each archive has its own of.
+    UnpackOptions Options;
+    std::optional<std::string> ChangedSince;
+};
 
-ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    // One error before any work, rather than the same one for every archive.
-    if (line.OutputFolder) {
-        RequireFolder(AbsolutePath(*line.OutputFolder));
+UnpackRequest UnpackRequestOf(const CommandLine& line) {
+    UnpackRequest request;
+    request.Archives = line.Operands;
+    request.OutputFolder = line.OutputFolder;
+    request.Names = NameListsOf(line.NamesPath, line.MoreNamesPaths);
+    request.ShowProgress = !line.Quiet && StandardErrorIsTerminal();
+    request.Options.Jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
+    request.Options.Selection = SettledSelection(line.Selection);
+    request.Options.TypedUnknowns = line.TypedUnknowns;
+    request.ChangedSince = line.Selection.ChangedSince;
+    return request;
+}
+
+// The options for one archive: with --changed-since, the entries it added or changed.
+UnpackOptions OptionsFor(const UnpackOptions& options,
+                         const std::optional<std::string>& changedSince, const std::string& archive,
+                         const NameBase& base) {
+    UnpackOptions forArchive = options;
+    if (changedSince) {
+        forArchive.Selection.Changed = ChangedEntries(*changedSince, archive, base);
     }
-    const NameBase base = LoadBaseForArchives(line, library);
-    const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
+    return forArchive;
+}
+
+ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, StandardOutput& out) {
+    // One error before any work, rather than the same one for every archive.
+    if (request.OutputFolder) {
+        RequireFolder(AbsolutePath(*request.OutputFolder));
+    }
+    const NameBase base = LoadBaseForArchives(request.Names, library);
     ExitStatus status = ExitStatus::Completed;
-    const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
-    for (const std::string& archive : line.Operands) {
-        UnpackReport report(showProgress, ReportedFileSize(archive));
+    for (const std::string& archive : request.Archives) {
+        UnpackReport report(request.ShowProgress, ReportedFileSize(archive));
         try {
-            const UnpackOptions options{UnknownExtensionFor(line), jobs,
-                                        SelectionFor(line, archive, base)};
+            const UnpackOptions options =
+                OptionsFor(request.Options, request.ChangedSince, archive, base);
             const RunOutcome outcome =
-                line.OutputFolder
-                    ? UnpackArchiveInto(archive, *line.OutputFolder, base, report, options)
+                request.OutputFolder
+                    ? UnpackArchiveInto(archive, *request.OutputFolder, base, report, options)
                     : UnpackArchive(archive, base, report, options);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(outcome));
                 continue;
             }
-            out << archive + ": " + report.Summary(SelectsEntries(line)) + "\n" + kUnpackedText +
-                       "\n";
+            out << archive + ": " + report.Summary(options.Selection.LeavesOut()) + "\n" +
+                       kUnpackedText + "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
         } catch (const EntryReadError& error) {
@@ -137,12 +168,35 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     return status;
 }
 
-ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    const std::string& archive = line.Operands[0];
-    ListPrinter printer(out, line.Format, line.Digest);
+// list's command line, settled.
+struct ListRequest {
+    std::string Archive;
+    NameLists Names;
+    ListFormat Format = ListFormat::Table;
+    bool Digest = false;
+    // Without the --changed-since set.
+    EntrySelection Selection;
+    std::optional<std::string> ChangedSince;
+};
+
+ListRequest ListRequestOf(const CommandLine& line) {
+    return {line.Operands[0],
+            NameListsOf(line.NamesPath, line.MoreNamesPaths),
+            line.Format,
+            line.Digest,
+            SettledSelection(line.Selection),
+            line.Selection.ChangedSince};
+}
+
+ExitStatus List(const ListRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
+    const std::string& archive = request.Archive;
+    ListPrinter printer(out, request.Format, request.Digest);
+    EntrySelection selected = request.Selection;
     try {
-        const EntrySelection selected = SelectionFor(line, archive, base);
+        if (request.ChangedSince) {
+            selected.Changed = ChangedEntries(*request.ChangedSince, archive, base);
+        }
         const RunOutcome outcome = ListArchive(archive, base, printer, selected);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
@@ -163,7 +217,7 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
         return ExitStatusFor(error);
     }
     printer.Finish();
-    if (SelectsEntries(line)) {
+    if (selected.LeavesOut()) {
         // Beside the rows, which stay rows alone.
         out.Flush();
         std::cerr << std::to_string(printer.Skipped()) + " entries not selected\n";
@@ -171,20 +225,24 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
     return ExitStatus::Completed;
 }
 
-ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    for (const std::string& text : line.Operands) {
-        out << HashCalculatorText(RoutineOf(library), text) + "\n";
-    }
-    return ExitStatus::Completed;
+// names' command line, settled.
+struct NamesRequest {
+    NameLists Names;
+    std::vector<std::string> MergePaths; // names --merge
+    bool Collisions = false;
+};
+
+NamesRequest NamesRequestOf(const CommandLine& line) {
+    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), line.MergePaths, line.Collisions};
 }
 
-ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBase(line, library);
-    if (!line.MergePaths.empty()) {
-        return RunMerge(line, library, base, out);
+ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBase(request.Names, library);
+    if (!request.MergePaths.empty()) {
+        return Merge(request.MergePaths, request.Names.First, library, base, out);
     }
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
-    if (!line.Collisions) {
+    if (!request.Collisions) {
         return ExitStatus::Completed;
     }
     for (const HashCollision& collision : FindCollisions(base.Lines, RoutineOf(library))) {
@@ -195,6 +253,26 @@ ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, Standar
         out << "\n";
     }
     return ExitStatus::Completed;
+}
+} // namespace
+
+ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Unpack(UnpackRequestOf(line), library, out);
+}
+
+ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return List(ListRequestOf(line), library, out);
+}
+
+ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    for (const std::string& text : line.Operands) {
+        out << HashCalculatorText(RoutineOf(library), text) + "\n";
+    }
+    return ExitStatus::Completed;
+}
+
+ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Names(NamesRequestOf(line), library, out);
 }
 
 } // namespace gritwheel::cli

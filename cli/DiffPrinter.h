@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CommandLine.h"
+#include "ListFormat.h"
 #include "StandardOutput.h"
 #include "diff/ArchivePairDiff.h"
 

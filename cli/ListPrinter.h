@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CommandLine.h"
 #include "ErrorReport.h"
+#include "ListFormat.h"
 #include "StandardOutput.h"
 #include "xpac/UnpackRun.h"
 

@@ -154,7 +154,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".B ^\n"
                       "first for the bytes not in it).\n",
             .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Only.push_back(value); },
+                       const std::string& value) { line.Selection.Only.push_back(value); },
         },
         {
             .Long = "--exclude",
@@ -172,7 +172,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR \\-\\-only ;\n"
                       "may be given more than once.\n",
             .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Exclude.push_back(value); },
+                       const std::string& value) { line.Selection.Exclude.push_back(value); },
         },
         {
             .Long = "--ignore-case",
@@ -184,7 +184,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-exclude\n"
                       "match ASCII letters of either case.\n",
             .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.IgnoreCase = true; },
+                       const std::string&) { line.Selection.IgnoreCase = true; },
         },
         {
             .Long = "--unknown",
@@ -196,7 +196,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR list :\n"
                       "only the entries whose hash the name list does not name.\n",
             .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.UnknownOnly = true; },
+                       const std::string&) { line.Selection.UnknownOnly = true; },
         },
         {
             .Long = "--type",
@@ -218,7 +218,7 @@ const std::vector<OptionDefinition>& Table() {
             .Take =
                 [](CommandLine& line, std::string_view, const std::string& value) {
                     CheckTypeName(value);
-                    line.Types.push_back(value);
+                    line.Selection.Types.push_back(value);
                 },
         },
         {
@@ -238,7 +238,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".I OLD\n"
                       "may be an archive or its saved listing.\n",
             .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.ChangedSince = value; },
+                       const std::string& value) { line.Selection.ChangedSince = value; },
         },
         {
             .Long = "--from",

@@ -6,6 +6,9 @@
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
 
+#include <string>
+#include <vector>
+
 namespace gritwheel::cli {
 
 // As the other commands: Failed when an archive was rejected, a run failed, a --from file cannot
@@ -13,9 +16,9 @@ namespace gritwheel::cli {
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
-// names --merge: adds the lines of the other lists that the base's list lacks, reporting each
-// conflict (a line whose hash the list, or an earlier line taken, has).
-ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
-                    StandardOutput& out);
+// names --merge: adds to the list at `listPath` the lines of the `others` that the base's list
+// lacks, reporting each conflict (a line whose hash the list, or an earlier line taken, has).
+ExitStatus Merge(const std::vector<std::string>& others, const std::string& listPath,
+                 const HashLibrary& library, const NameBase& base, StandardOutput& out);
 
 } // namespace gritwheel::cli

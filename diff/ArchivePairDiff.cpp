@@ -136,7 +136,7 @@ DiffRows DiffArchives(const std::string& oldPath, const std::string& newPath, co
     return rows;
 }
 
-std::vector<bool> AddedOrChanged(const std::string& oldPath, const std::string& newPath,
+std::vector<bool> ChangedEntries(const std::string& oldPath, const std::string& newPath,
                                  const NameBase& base) {
     const Matched matched = Match(oldPath, newPath, base);
     std::vector<bool> selected(matched.New.Count());

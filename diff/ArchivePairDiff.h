@@ -4,7 +4,9 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 
+#include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace gritwheel {
@@ -62,10 +64,10 @@ private:
 DiffRows DiffArchives(const std::string& oldPath, const std::string& newPath, const NameBase& base,
                       bool withSame = true);
 
-// For each entry of NEW (by index - 1), whether a diff from OLD finds it added or changed, in
-// a bit each;
-// only an entry that cannot be read is named. Raises what DiffArchives raises.
-std::vector<bool> AddedOrChanged(const std::string& oldPath, const std::string& newPath,
+// For each entry of the archive at `newPath` (by its 1-based index - 1), a bit: whether the old
+// archive (or saved listing) lacks it or holds it with other bytes; unpack's and list's
+// --changed-since. Names only an entry that cannot be read. Raises what DiffArchives raises.
+std::vector<bool> ChangedEntries(const std::string& oldPath, const std::string& newPath,
                                  const NameBase& base);
 
 } // namespace gritwheel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namebase/NameBase.h"
+#include "platform/FilesBelow.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,11 @@ struct PackSummary {
     std::uint64_t BytesWritten = 0;
     // Files that name no entry and were left out (without Add).
     std::vector<std::string> LeftOut;
+    // Links and special files (FIFOs, devices, sockets) in the tree: never followed nor read.
+    std::vector<UnreadItem> Unread;
+    // How the files added by their paths were hashed, with which separator and why; empty when
+    // none was.
+    std::string AddedHashing;
     // What was kept as it was without knowing its meaning, and what was computed anew.
     std::vector<std::string> Kept;
     std::vector<std::string> Updated;
@@ -35,6 +41,10 @@ struct PackSummary {
 // What the pack did with the entries, each a count and what it counts ("4 entries unchanged"),
 // in the order both programs show them.
 std::vector<std::string> EntryCountTexts(const PackSummary& summary);
+
+// The tree's links and special files, each named with what it is: "x.txt (a link, not
+// followed)".
+std::vector<std::string> UnreadTexts(const PackSummary& summary);
 
 // What a pack shows while it works; the desktop program lets its window run meanwhile.
 class PackProgress {

@@ -7,13 +7,10 @@
 #include "platform/TextKeys.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace gritwheel {
 
 namespace {
-namespace fs = std::filesystem;
-
 constexpr std::string_view kUnknownFolder = "__Unknown";
 
 bool IsUpperHexDigit(char c) {
@@ -43,31 +40,26 @@ std::optional<PathHash> HashOfUnknownName(std::string_view relativePath) {
     return static_cast<PathHash>(std::stoul(std::string(name.substr(0, 8)), nullptr, 16));
 }
 
-std::string ListFormOf(const std::string& relativePath) {
+std::string ListFormOf(const std::string& relativePath, char separator) {
     std::string path = relativePath;
-    std::replace(path.begin(), path.end(), kPathSeparator, '/');
+    std::replace(path.begin(), path.end(), kPathSeparator, separator);
     return path;
 }
 
 TreeFiles::TreeFiles(const std::string& folder) : root_(WithSeparator(AbsolutePath(folder))) {
-    std::error_code error;
-    fs::recursive_directory_iterator walk(fs::path(root_), error);
-    const fs::recursive_directory_iterator end;
-    for (; !error && walk != end; walk.increment(error)) {
-        std::error_code typeError;
-        if (!walk->is_regular_file(typeError)) {
-            continue;
-        }
-        std::string relative = walk->path().lexically_relative(fs::path(root_)).string();
+    FolderTree tree = ListFolderTree(root_);
+    for (std::string& relative : tree.Files) {
         if (const auto hash = HashOfUnknownName(relative);
             hash && relative.size() > kUnknownFolder.size() + 9) {
             typedUnknowns_.emplace(*hash, relative);
         }
         files_.emplace(std::move(relative), false);
     }
-    if (error) {
-        throw CannotOpenFolder(root_, error);
-    }
+    unread_ = std::move(tree.Unread);
+}
+
+std::unique_ptr<InputFile> TreeFiles::Open(const std::string& relativePath) const {
+    return std::make_unique<InputFile>(PathBelowFolder{root_, relativePath});
 }
 
 std::optional<std::string> TreeFiles::UnknownFileFor(PathHash hash) const {

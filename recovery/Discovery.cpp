@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -275,6 +276,10 @@ WantedHashes UnknownHashesOf(const std::vector<std::string>& archives, const Nam
     }
     unknown.Settle();
     return unknown;
+}
+
+unsigned DefaultSearchThreadCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string HowShown(const FoundName& name) {

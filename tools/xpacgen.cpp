@@ -1,9 +1,9 @@
 // Makes XPAC archives for the demo, the tests and the benchmarks.
+#include "ArchiveBuilder.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
 #include "platform/CountText.h"
-#include "xpac/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>

@@ -28,6 +28,7 @@ struct PlannedEntry {
     ResolvedEntryName Name;
     EntryPlace Place;
     bool Selected = true;
+    std::uint32_t Job = 0; // its number among the entries handed to the writers
 };
 
 // The entries read and not yet reported, oldest first, in places used again and again: their
@@ -66,7 +67,8 @@ class Run {
 public:
     Run(const std::string& archivePath, const std::string* outputFolder, const NameBase& base,
         UnpackSink& sink, const UnpackOptions& options)
-        : base_(base), sink_(sink), options_(options) {
+        : base_(base), sink_(sink), options_(options), selection_(options.Selection),
+          selects_(options.Selection.LeavesOut()) {
         std::string outputParent;
         if (outputFolder != nullptr) {
             outputParent = AbsolutePath(*outputFolder);
@@ -101,11 +103,12 @@ public:
         planned.Index = ++read_;
         planned.Selected = true;
         ResolveOutputNameInto(base_, planned.Entry.NameHash, outRoot_, planned.Name);
-        if (!planned.Name.Known && options_.Extension) {
-            planned.Name.Name += options_.Extension(archive_->File(), planned.Entry);
+        if (!planned.Name.Known && options_.TypedUnknowns) {
+            planned.Name.Name += TypeExtension(SniffEntryType(archive_->File(), planned.Entry));
         }
         PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
-        if (options_.Selected && !options_.Selected(ReportOf(planned), archive_->File())) {
+        if (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
+                                          planned.Entry, archive_->File())) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
         }
@@ -119,6 +122,8 @@ private:
     const NameBase& base_;
     UnpackSink& sink_;
     const UnpackOptions& options_;
+    const SelectionRule selection_;
+    const bool selects_;
     std::optional<ArchiveReader> archive_;
     std::string outRoot_;
     std::uint32_t count_ = 0;
@@ -197,19 +202,19 @@ void OnWriters(Run& run) {
         }
         if (wait || pool.Failing()) {
             pool.Flush();
-            if (!pool.Wait(unreported.front().Index, run.BytesDone())) {
+            if (!pool.Wait(unreported.front().Job, run.BytesDone())) {
                 failed = true;
                 return;
             }
         }
         const std::uint32_t through = pool.WrittenThrough();
-        while (unreported.size() > keep && unreported.front().Index <= through) {
+        while (unreported.size() > keep && unreported.front().Job <= through) {
             const PlannedEntry& oldest = unreported.front();
             const EntryReport done = run.ReportOf(oldest);
             if (!headStarted) {
                 run.Sink().EntryStarting(done);
             }
-            pool.Confirm(oldest.Index);
+            pool.Confirm(oldest.Job);
             run.Sink().EntryDone(done);
             headStarted = false;
             unreported.pop_front();
@@ -256,10 +261,10 @@ void OnWriters(Run& run) {
             if (failed) {
                 break;
             }
-            pool.Add({next.Index, choice.Writer, place.Folder, place.FileName, place.OutPath,
-                      next.Entry.DataOffset, next.Entry.DataSize});
+            next.Job = pool.Add({choice.Writer, place.Folder, place.FileName, place.OutPath,
+                                 next.Entry.DataOffset, next.Entry.DataSize});
             // Once a batch's worth is added, what is made by then is reported.
-            if (next.Index % WriterPool::kBatchEntries == 0) {
+            if (next.Job % WriterPool::kBatchEntries == 0) {
                 report(false);
             }
         }
@@ -320,7 +325,7 @@ RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
                        const EntrySelection& selected) {
     UnpackOptions options;
-    options.Selected = selected;
+    options.Selection = selected;
     return ReportedRun(archivePath, nullptr, base, sink, false, options);
 }
 

@@ -28,7 +28,7 @@ struct WriterPool::Writer {
     ReadWindow window;
     // Names given to entries not yet confirmed, in entry order.
     struct GivenName {
-        std::uint32_t index;
+        std::uint32_t number;
         std::string entryFolder;
         std::string fileName;
         std::string outPath;
@@ -50,7 +50,7 @@ struct WriterPool::Writer {
     }
     // Folders made for entries not yet confirmed, in entry order.
     struct MadeFolder {
-        std::uint32_t index;
+        std::uint32_t number;
         FolderChain::MadeFolder folder;
     };
     std::deque<MadeFolder> made;
@@ -101,13 +101,14 @@ std::uint32_t WriterPool::EntriesInFlight(unsigned writers) {
     return kEntriesInFlightPerWriter * std::max(writers, kWritersOfTheSmallestWindow);
 }
 
-void WriterPool::Add(WriteJob job) {
+std::uint32_t WriterPool::Add(WriteJob job) {
+    job.Number = lastAdded_ + 1;
     // The writers look at a slot's state alone, and only once it is handed over.
-    Slot& slot = SlotOf(job.Index);
+    Slot& slot = SlotOf(job.Number);
     slot.writer = job.Writer;
     slot.size = job.Size;
-    unpublished_.push_back(job.Index);
-    lastAdded_ = job.Index;
+    unpublished_.push_back(job.Number);
+    lastAdded_ = job.Number;
     bytesOut_ += job.Size;
     ++entriesOutOfWriter_[job.Writer];
     Writer& writer = *writers_[job.Writer];
@@ -116,14 +117,15 @@ void WriterPool::Add(WriteJob job) {
     if (writer.batch.size() >= kBatchEntries || writer.batchBytes >= kBatchBytes) {
         HandOver(writer);
     }
+    return lastAdded_;
 }
 
 void WriterPool::HandOver(Writer& writer) {
     {
         const std::lock_guard lock(mutex_);
         // Every entry added so far, those still in other writers' batches too, is queued.
-        for (const std::uint32_t index : unpublished_) {
-            SlotOf(index).state = State::Queued;
+        for (const std::uint32_t number : unpublished_) {
+            SlotOf(number).state = State::Queued;
         }
         added_ = lastAdded_;
         if (writer.queue.empty()) {
@@ -153,14 +155,14 @@ bool WriterPool::Full(unsigned writer) const {
            (entriesOutOfWriter_[writer] > 0 && bytesOut_ >= bytesInFlight_);
 }
 
-bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
+bool WriterPool::Wait(std::uint32_t number, const CopyProgress& waiting) {
     while (true) {
         Slot slot;
         {
             std::unique_lock lock(mutex_);
             const bool finished = advanced_.wait_for(
-                lock, kWaitReportInterval, [&] { return SlotOf(index).state != State::Queued; });
-            slot = SlotOf(index);
+                lock, kWaitReportInterval, [&] { return SlotOf(number).state != State::Queued; });
+            slot = SlotOf(number);
             if (finished) {
                 break;
             }
@@ -168,26 +170,26 @@ bool WriterPool::Wait(std::uint32_t index, const CopyProgress& waiting) {
         if (waiting) {
             const Writer& writer = *writers_[slot.writer];
             const std::uint64_t done =
-                writer.current.load() == index ? writer.currentDone.load() : 0;
+                writer.current.load() == number ? writer.currentDone.load() : 0;
             waiting(std::min(done, slot.size), slot.size);
         }
     }
     const std::lock_guard lock(mutex_);
-    if (SlotOf(index).state == State::Skipped) {
+    if (SlotOf(number).state == State::Skipped) {
         // Only entries after a failure or after the pool was stopped are skipped.
         throw std::logic_error("an entry was skipped before the failure that ends the run");
     }
-    return SlotOf(index).state == State::Written;
+    return SlotOf(number).state == State::Written;
 }
 
-void WriterPool::Confirm(std::uint32_t index) {
+void WriterPool::Confirm(std::uint32_t number) {
     // The slot's size and writer are set by this thread alone.
-    const Slot& slot = SlotOf(index);
+    const Slot& slot = SlotOf(number);
     bytesOut_ -= slot.size;
     --entriesOutOfWriter_[slot.writer];
-    confirmed_ = index;
-    if (index - confirmedShared_.load(std::memory_order_relaxed) >= kBatchEntries) {
-        confirmedShared_.store(index, std::memory_order_relaxed);
+    confirmed_ = number;
+    if (number - confirmedShared_.load(std::memory_order_relaxed) >= kBatchEntries) {
+        confirmedShared_.store(number, std::memory_order_relaxed);
     }
 }
 
@@ -205,7 +207,7 @@ void WriterPool::PublishLocked(std::vector<Outcome>& outcomes) {
     }
     bool failedOrSkipped = false;
     for (const Outcome& outcome : outcomes) {
-        SlotOf(outcome.index).state = outcome.state;
+        SlotOf(outcome.number).state = outcome.state;
         failedOrSkipped = failedOrSkipped || outcome.state != State::Written;
     }
     outcomes.clear();
@@ -221,28 +223,28 @@ void WriterPool::PublishLocked(std::vector<Outcome>& outcomes) {
     }
 }
 
-bool WriterPool::Wanted(std::uint32_t index) const {
-    return !stopping_.load() && index <= firstFailure_.load();
+bool WriterPool::Wanted(std::uint32_t number) const {
+    return !stopping_.load() && number <= firstFailure_.load();
 }
 
-bool WriterPool::WaitForAllBefore(std::uint32_t index, std::vector<Outcome>& outcomes) {
+bool WriterPool::WaitForAllBefore(std::uint32_t number, std::vector<Outcome>& outcomes) {
     std::unique_lock lock(mutex_);
     // The entries before this one may be waiting for this writer's outcomes.
     PublishLocked(outcomes);
     advanced_.wait(lock, [&] {
-        return stopping_ || writtenThrough_ + 1 >= index || firstFailure_.load() < index;
+        return stopping_ || writtenThrough_ + 1 >= number || firstFailure_.load() < number;
     });
-    return !stopping_ && writtenThrough_ + 1 >= index;
+    return !stopping_ && writtenThrough_ + 1 >= number;
 }
 
 WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
                                    std::vector<Outcome>& outcomes) {
     writer.currentDone.store(0);
-    writer.current.store(job.Index);
+    writer.current.store(job.Number);
     const CopyProgress progress = [&writer](std::uint64_t done, std::uint64_t) {
         writer.currentDone.store(done);
     };
-    const CopyStop stop = [this, &job] { return !Wanted(job.Index); };
+    const CopyStop stop = [this, &job] { return !Wanted(job.Number); };
     return writer.folders.InFolder(job.EntryFolder, job.OutPath, [&](const OutputFolder& folder) {
         NewFile file(folder, job.FileName, job.OutPath);
         if (job.Size != 0 &&
@@ -251,16 +253,16 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
         }
         if (file.CommitUnderNewName()) {
             writer.given.push_back(
-                {job.Index, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
+                {job.Number, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
             return State::Written;
         }
         if (std::optional<KeptAsideFile> older = file.CommitKeepingOlder(folder)) {
-            writer.given.push_back({job.Index, job.EntryFolder, job.FileName, job.OutPath,
+            writer.given.push_back({job.Number, job.EntryFolder, job.FileName, job.OutPath,
                                     file.Identity(), std::move(*older)});
             return State::Written;
         }
         // This replacement cannot be taken back.
-        if (!WaitForAllBefore(job.Index, outcomes)) {
+        if (!WaitForAllBefore(job.Number, outcomes)) {
             return State::Skipped;
         }
         file.Commit();
@@ -286,15 +288,15 @@ void WriterPool::Work(Writer& writer) {
     while (TakeJobs(writer, outcomes, jobs)) {
         for (const WriteJob& job : jobs) {
             const std::uint32_t confirmed = confirmedShared_.load(std::memory_order_relaxed);
-            while (!writer.given.empty() && writer.given.front().index <= confirmed) {
+            while (!writer.given.empty() && writer.given.front().number <= confirmed) {
                 writer.DropOlderFile(writer.given.front());
                 writer.given.pop_front();
             }
-            while (!writer.made.empty() && writer.made.front().index <= confirmed) {
+            while (!writer.made.empty() && writer.made.front().number <= confirmed) {
                 writer.made.pop_front();
             }
-            if (!Wanted(job.Index)) {
-                outcomes.push_back({job.Index, State::Skipped});
+            if (!Wanted(job.Number)) {
+                outcomes.push_back({job.Number, State::Skipped});
                 continue;
             }
             if (job.Size >= kBatchBytes) {
@@ -302,17 +304,17 @@ void WriterPool::Work(Writer& writer) {
                 Publish(outcomes);
             }
             try {
-                outcomes.push_back({job.Index, Make(writer, job, outcomes)});
+                outcomes.push_back({job.Number, Make(writer, job, outcomes)});
             } catch (...) {
                 // The run makes it again on one writer, where its error is its own.
-                outcomes.push_back({job.Index, State::Failed});
+                outcomes.push_back({job.Number, State::Failed});
                 std::uint32_t first = firstFailure_.load();
-                while (job.Index < first &&
-                       !firstFailure_.compare_exchange_weak(first, job.Index)) {
+                while (job.Number < first &&
+                       !firstFailure_.compare_exchange_weak(first, job.Number)) {
                 }
             }
             for (FolderChain::MadeFolder& folder : writer.folders.TakeMadeFolders()) {
-                writer.made.push_back({job.Index, std::move(folder)});
+                writer.made.push_back({job.Number, std::move(folder)});
             }
             if (outcomes.size() >= kOutcomesPerPublish) {
                 Publish(outcomes);
@@ -364,7 +366,7 @@ void WriterPool::Abandon() {
         writer->folders.StopMaking();
         // The latest first: a name given twice gets back what it held before the earlier one.
         for (auto given = writer->given.rbegin(); given != writer->given.rend(); ++given) {
-            if (given->index <= confirmed) {
+            if (given->number <= confirmed) {
                 writer->DropOlderFile(*given);
                 continue;
             }
@@ -382,7 +384,7 @@ void WriterPool::Abandon() {
             }
         }
         for (const Writer::MadeFolder& made : writer->made) {
-            if (made.index > confirmed) {
+            if (made.number > confirmed) {
                 const std::string& parent = made.folder.Parent;
                 folders.push_back({writer.get(), &made.folder,
                                    static_cast<std::size_t>(

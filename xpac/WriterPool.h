@@ -24,13 +24,15 @@ class InputFile;
 // until the entry is confirmed or the pool has ended; a temporary text is refused.
 struct WriteJob {
     using Text = std::reference_wrapper<const std::string>;
-    std::uint32_t Index = 0; // 1-based, rising over the run
     unsigned Writer = 0;
     Text EntryFolder; // relative to the output root
     Text FileName;
     Text OutPath; // the name the errors give
     std::uint64_t Offset = 0;
     std::uint64_t Size = 0;
+    // Given by WriterPool::Add: 1 for the first job, one more for each after it. Entries the
+    // run leaves out get none, so that "every job before this one" never waits for them.
+    std::uint32_t Number = 0;
 };
 
 // Writers that make entries' files on threads of their own, each in entry order. The results
@@ -51,8 +53,9 @@ public:
     WriterPool(const WriterPool&) = delete;
     WriterPool& operator=(const WriterPool&) = delete;
 
-    // Jobs are handed over in batches; Flush hands over what is gathered.
-    void Add(WriteJob job);
+    // Jobs are handed over in batches; Flush hands over what is gathered. Returns the job's
+    // number, which Wait and Confirm take.
+    std::uint32_t Add(WriteJob job);
     void Flush();
     // True while so many entries or bytes are out that the next, for `writer`, must wait for a
     // confirmation. A writer with nothing out may always take one more, however big: else a
@@ -61,17 +64,17 @@ public:
     // How many entries may be out at once with this many writers.
     static std::uint32_t EntriesInFlight(unsigned writers);
 
-    // Every entry handed over up to this one is made, without waiting.
+    // Every job handed over up to this number is made, without waiting.
     std::uint32_t WrittenThrough() const { return writtenThrough_.load(std::memory_order_acquire); }
     // An entry has failed: the run is to wait for its oldest entry, which may be that one.
     bool Failing() const { return firstFailure_.load(std::memory_order_relaxed) != UINT32_MAX; }
     // Waits until the entry's file is made or has failed; `waiting` hears its bytes done at
     // least every kWaitReportInterval meanwhile. False when it failed: the run then abandons
     // the pool and makes that entry again on one writer, where its error is its own.
-    bool Wait(std::uint32_t index, const CopyProgress& waiting);
+    bool Wait(std::uint32_t number, const CopyProgress& waiting);
     // The entry has been reported as written: its name and folders stay, whatever happens later.
     // The writers hear of confirmations a batch at a time.
-    void Confirm(std::uint32_t index);
+    void Confirm(std::uint32_t number);
 
     // Every entry handed over is confirmed: the writers end and the older files kept go.
     void Finish();
@@ -99,7 +102,7 @@ private:
         std::uint64_t size = 0;
     };
     struct Outcome {
-        std::uint32_t index;
+        std::uint32_t number;
         State state;
     };
     struct Writer;
@@ -110,13 +113,13 @@ private:
     bool TakeJobs(Writer& writer, std::vector<Outcome>& outcomes, std::vector<WriteJob>& jobs);
     State Make(Writer& writer, const WriteJob& job, std::vector<Outcome>& outcomes);
     // False once an entry before this one has failed or the pool is stopping.
-    bool Wanted(std::uint32_t index) const;
+    bool Wanted(std::uint32_t number) const;
     // False when the entry must not be made: one before it failed, or the pool is stopping.
-    bool WaitForAllBefore(std::uint32_t index, std::vector<Outcome>& outcomes);
+    bool WaitForAllBefore(std::uint32_t number, std::vector<Outcome>& outcomes);
     void Publish(std::vector<Outcome>& outcomes);
     void PublishLocked(std::vector<Outcome>& outcomes);
     void StopWriters() noexcept;
-    Slot& SlotOf(std::uint32_t index) { return slots_[index % entriesInFlight_]; }
+    Slot& SlotOf(std::uint32_t number) { return slots_[number % entriesInFlight_]; }
 
     const InputFile& archive_;
     const std::uint32_t entriesInFlight_;

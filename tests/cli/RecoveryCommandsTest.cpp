@@ -4,7 +4,7 @@
 #include "support/ChildProcess.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <algorithm>
 #include <fcntl.h>

@@ -8,6 +8,7 @@
 #include "support/CoreFixture.h"
 
 #include <gtest/gtest.h>
+#include <unordered_set>
 
 namespace {
 
@@ -321,6 +322,72 @@ TEST_F(ArchiveDiffTest, SavedListingNameBytesAreTheName) {
     EXPECT_EQ(entries.Entry(1).DataOffset, 0x10u);
     EXPECT_EQ(entries.Entry(1).NameHash, kUnknownHash);
     EXPECT_EQ(entries.Digests[0], 0xFFu);
+}
+
+} // namespace
+
+namespace {
+
+struct ChangedCase {
+    const char* What;
+    std::vector<BuiltEntry> Old;
+    std::vector<BuiltEntry> New;
+    std::unordered_set<std::uint32_t> Changed; // the new archive's indices
+};
+
+const std::vector<ChangedCase> kChanged = {
+    {"added", {E("a.txt", "AAA")}, {E("a.txt", "AAA"), E("b.txt", "BB")}, {2}},
+    {"removed only", {E("a.txt", "AAA"), E("b.txt", "BB")}, {E("a.txt", "AAA")}, {}},
+    {"changed, same size", {E("a.txt", "AAA")}, {E("a.txt", "AAB")}, {1}},
+    {"changed size",
+     {E("b.txt", "B"), E("a.txt", "AAA")},
+     {E("b.txt", "B"), E("a.txt", "AA")},
+     {2}},
+    {"moved offset only",
+     {E("a.txt", "AAA"), E("b.txt", "BB")},
+     {E("b.txt", "BB"), E("a.txt", "AAA")},
+     {}},
+    {"duplicated hashes by occurrence",
+     {E("a.txt", "1"), E("a.txt", "2")},
+     {E("a.txt", "1"), E("a.txt", "3"), E("a.txt", "4")},
+     {2, 3}},
+    {"an unknown entry", {E("?", "xx"), E("a.txt", "AAA")}, {E("a.txt", "AAA"), E("?", "xy")}, {2}},
+    {"old side empty", {}, {E("a.txt", "AAA"), E("?", "x")}, {1, 2}},
+};
+
+// The indices whose bits are set.
+std::unordered_set<std::uint32_t> Indices(const std::vector<bool>& bits) {
+    std::unordered_set<std::uint32_t> indices;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i]) {
+            indices.insert(static_cast<std::uint32_t>(i + 1));
+        }
+    }
+    return indices;
+}
+
+TEST_F(ArchiveDiffTest, ChangedEntriesAreTheNewSidesAddedAndChangedOnes) {
+    for (const ChangedCase& c : kChanged) {
+        SCOPED_TRACE(c.What);
+        const std::string oldPath = Write("old.xpac", c.Old);
+        const std::string newPath = Write("new.xpac", c.New);
+        const std::vector<bool> changed = gritwheel::ChangedEntries(oldPath, newPath, Base());
+        EXPECT_EQ(changed.size(), c.New.size());
+        EXPECT_EQ(Indices(changed), c.Changed);
+        const std::string listing = temp_ / "old.json";
+        WriteFile(listing, SavedListingOf(oldPath));
+        EXPECT_EQ(Indices(gritwheel::ChangedEntries(listing, newPath, Base())), c.Changed)
+            << "from the listing";
+    }
+}
+
+TEST_F(ArchiveDiffTest, ChangedEntriesRaiseWhatTheDiffRaises) {
+    const std::string newPath = Write("new.xpac", {E("a.txt", "AAA")});
+    const std::string rejected = temp_ / "rejected.xpac";
+    WriteFile(rejected, std::string(24, '\x01'));
+    EXPECT_THROW(gritwheel::ChangedEntries(rejected, newPath, Base()), ArchiveRejected);
+    EXPECT_THROW(gritwheel::ChangedEntries(temp_ / "missing.xpac", newPath, Base()),
+                 gritwheel::CannotOpenFile);
 }
 
 } // namespace

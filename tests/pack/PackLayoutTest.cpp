@@ -57,7 +57,8 @@ TEST(HeaderWords, OnlyTheFileSizeWordIsRewrittenWhenTheTableGrows) {
     EXPECT_EQ(image.StoredWords()[2], 60u) << "the words equal to a small quantity stay";
     EXPECT_EQ(image.StoredWords()[4], 84u);
     EXPECT_EQ(image.StoredWords()[5], fs::file_size(packed));
-    EXPECT_EQ(summary.Updated, std::vector<std::string>{"header word 6 (the file size)"});
+    EXPECT_EQ(Mentioning(summary.Updated, "header word"), 1u);
+    EXPECT_TRUE(Mentions(summary.Updated, "header word 6 (the file size)"));
     EXPECT_EQ(Mentioning(summary.Kept, "header word 5 "), 1u);
     EXPECT_TRUE(Mentions(summary.Kept, "header word 5 (54000000 as stored, equal to the table's "
                                        "end and the data start)"))
@@ -154,5 +155,72 @@ TEST(InsideTable, InfoNamesTheEntriesWhoseDataLiesInTheTable) {
     const ArchiveFacts facts = AnalyseArchive(image);
     EXPECT_EQ(facts.InsideTable, std::vector<std::uint32_t>{2});
 }
+
+} // namespace
+
+namespace {
+
+// An added file is hashed with the separator the name list writes between folders.
+struct SeparatorCase {
+    std::string Name;
+    std::vector<std::string> Lines; // the list, its entries' names all of them
+    std::string HashedAs;           // the added file's path as hashed
+    std::string Told;               // a part of what the summary says
+};
+
+void PrintTo(const SeparatorCase& c, std::ostream* out) {
+    *out << c.Name;
+}
+
+class AddedNames : public ::testing::TestWithParam<SeparatorCase> {};
+
+TEST_P(AddedNames, AreHashedWithTheSeparatorOfTheList) {
+    const SeparatorCase& c = GetParam();
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    ArchiveLayout layout;
+    std::uint32_t offset = 24 + 20 * static_cast<std::uint32_t>(c.Lines.size());
+    for (const std::string& line : c.Lines) {
+        layout.Entries.push_back(Named(line, offset, "data"));
+        offset += 4;
+    }
+    WriteLayout(original, layout);
+    const NameBase base = NameBaseOf(c.Lines);
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    fs::create_directories(tree + "/graphics/big");
+    WriteFile(tree + "/graphics/big/added.png", "added");
+    const std::string packed = folder / "new.xpac";
+    const PackSummary summary = Pack(original, tree, packed, base, true);
+
+    const ArchiveImage image(packed);
+    ASSERT_EQ(image.Entries().size(), c.Lines.size() + 1);
+    EXPECT_EQ(image.Entries().back().NameHash, PathHashOf(c.HashedAs));
+    EXPECT_TRUE(Holds(summary.AddedHashing, c.Told));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, AddedNames,
+    ::testing::Values(
+        SeparatorCase{"backslashes",
+                      {"sound\\x.wav", "sound\\music\\y.ogg", "readme.txt"},
+                      "graphics\\big\\added.png",
+                      "1 added file hashed as \".\\\" and the path with \"\\\" between "
+                      "folders, as 2 of the name list's 2 lines with folders write it"},
+        SeparatorCase{"slashes",
+                      {"sound/x.wav", "readme.txt"},
+                      "graphics/big/added.png",
+                      "with \"/\" between folders, as 1 of the name list's 1 line with folders"},
+        SeparatorCase{"more backslashes than slashes",
+                      {"a\\x.wav", "b\\y.wav", "c/z.wav"},
+                      "graphics\\big\\added.png",
+                      "with \"\\\" between folders, as 2 of the name list's 3 lines with folders"},
+        SeparatorCase{"as many of each",
+                      {"a\\x.wav", "c/z.wav"},
+                      "graphics/big/added.png",
+                      "with \"/\" between folders, as 1 of the name list's 2 lines with folders"},
+        SeparatorCase{"no folders",
+                      {"readme.txt"},
+                      "graphics/big/added.png",
+                      "with \"/\" between folders, since no line of the name list has folders"}));
 
 } // namespace

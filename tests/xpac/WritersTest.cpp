@@ -9,9 +9,14 @@
 #include "xpac/WriterPool.h"
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -41,8 +46,22 @@ struct WritersCase {
     std::vector<CaseEntry> Entries;
     Files Before; // files in the output folder before the run
     std::vector<std::string> FoldersBefore;
-    std::uint32_t RowsShown = 0; // with one writer, what the others must match
+    std::uint32_t RowsShown = 0;   // with one writer, what the others must match
+    std::set<std::size_t> LeftOut; // positions of the entries the selection leaves out
+    // Links in the output folder before the run, and where they point: kOutside's files, its
+    // folder, its FIFO, or nothing.
+    Files LinksBefore;
+    // What one writer leaves under some of the names, "game/" or kOutside's.
+    Files Expected;
 };
+
+// Beside the output folder: what links in it point at.
+const std::string kOutside = "outside/";
+const std::string kOutsideFile = kOutside + "target.txt";
+const std::string kOutsideFolder = kOutside + "folder";
+const std::string kNothing = kOutside + "nothing";
+// Not below kOutside: a snapshot would open it.
+const std::string kFifo = "fifo";
 
 // Entries of folders "a" and "b" taken in turns: a's large, so that b's writer runs ahead.
 std::vector<CaseEntry> Interleaved(std::size_t pairs) {
@@ -60,7 +79,7 @@ constexpr std::size_t kBig = WriterAssignment::kBigEntry;
 std::vector<WritersCase> Cases() {
     std::vector<WritersCase> cases;
     {
-        WritersCase c{"LaterDuplicatesWin", {}, {}, {}, 0};
+        WritersCase c{"LaterDuplicatesWin", {}, {}, {}, 0, {}, {}, {}};
         for (int round = 0; round < 3; ++round) {
             for (const char* folder : {"x/", "y/deep/", "z/", ""}) {
                 for (int i = 0; i < 20; ++i) {
@@ -75,7 +94,8 @@ std::vector<WritersCase> Cases() {
         cases.push_back(std::move(c));
     }
     {
-        WritersCase c{"FailureTakesBackTheNamesGivenAfterIt", Interleaved(40), {}, {}, 0};
+        WritersCase c{
+            "FailureTakesBackTheNamesGivenAfterIt", Interleaved(40), {}, {}, 0, {}, {}, {}};
         c.Entries[60].PastTheEnd = true; // a/30
         // A folder first needed after the failure.
         for (int i = 0; i < 10; ++i) {
@@ -85,21 +105,22 @@ std::vector<WritersCase> Cases() {
         cases.push_back(std::move(c));
     }
     {
-        WritersCase c{"TheFirstFailureInEntryOrderIsReported", Interleaved(40), {}, {}, 0};
+        WritersCase c{
+            "TheFirstFailureInEntryOrderIsReported", Interleaved(40), {}, {}, 0, {}, {}, {}};
         c.Entries[40].PastTheEnd = true; // a/20; b/25 below cannot be made: a folder holds it
         c.FoldersBefore = {"b/25.txt"};
         c.RowsShown = 41;
         cases.push_back(std::move(c));
     }
     {
-        WritersCase c{"OlderFilesAfterAFailureSurvive", Interleaved(40), {}, {}, 0};
+        WritersCase c{"OlderFilesAfterAFailureSurvive", Interleaved(40), {}, {}, 0, {}, {}, {}};
         c.Entries[50].PastTheEnd = true; // a/25
         c.Before = {{"b/10.txt", "old 10"}, {"b/30.txt", "old 30"}, {"a/35.bin", "old a"}};
         c.RowsShown = 51;
         cases.push_back(std::move(c));
     }
     {
-        WritersCase c{"OlderFilesAreReplacedInOrder", Interleaved(30), {}, {}, 0};
+        WritersCase c{"OlderFilesAreReplacedInOrder", Interleaved(30), {}, {}, 0, {}, {}, {}};
         c.Before = {{"b/3.txt", "old 3"}, {"a/29.bin", "old a"}, {"b/29.txt", "old 29"}};
         c.Entries.push_back({"b/3.txt", "again"});
         c.RowsShown = static_cast<std::uint32_t>(c.Entries.size());
@@ -108,7 +129,7 @@ std::vector<WritersCase> Cases() {
     {
         // Replaced ahead of the failure by b's writer, twice over, or first made new and then
         // replaced: the older files come back as they were, large ones too.
-        WritersCase c{"ReplacedFilesAfterAFailureComeBack", Interleaved(20), {}, {}, 0};
+        WritersCase c{"ReplacedFilesAfterAFailureComeBack", Interleaved(20), {}, {}, 0, {}, {}, {}};
         for (std::size_t i = 0; i < c.Entries.size(); i += 2) {
             c.Entries[i].Data = std::string(256 * 1024, 'a'); // b's writer gets well ahead
         }
@@ -124,7 +145,7 @@ std::vector<WritersCase> Cases() {
     }
     {
         // What replaced older files before the failure stays, and nothing kept aside is left.
-        WritersCase c{"ReplacedFilesBeforeAFailureStay", Interleaved(40), {}, {}, 0};
+        WritersCase c{"ReplacedFilesBeforeAFailureStay", Interleaved(40), {}, {}, 0, {}, {}, {}};
         c.Entries[70].PastTheEnd = true; // a/35
         c.Before = {{"b/2.txt", "old 2"}, {"a/3.bin", "old a"}, {"b/20.txt", "old 20"}};
         c.Entries.insert(c.Entries.begin() + 30, {"b/2.txt", "again 2"});
@@ -134,7 +155,7 @@ std::vector<WritersCase> Cases() {
     {
         // Every file replaces an older one, a failure in the middle: what came before it stays,
         // every older file after it comes back, however many were kept aside at once.
-        WritersCase c{"EveryOlderFileAroundAFailure", Interleaved(40), {}, {}, 0};
+        WritersCase c{"EveryOlderFileAroundAFailure", Interleaved(40), {}, {}, 0, {}, {}, {}};
         c.Entries[50].PastTheEnd = true; // a/25
         for (const CaseEntry& entry : c.Entries) {
             c.Before[entry.Path] = "old " + entry.Path;
@@ -145,7 +166,7 @@ std::vector<WritersCase> Cases() {
     {
         // Big entries of one folder go to other writers; a later entry of one of their names
         // (in another case too) must still come after it.
-        WritersCase c{"BigEntriesOfOneFolderOnSeveralWriters", {}, {}, {}, 0};
+        WritersCase c{"BigEntriesOfOneFolderOnSeveralWriters", {}, {}, {}, 0, {}, {}, {}};
         for (int i = 0; i < 4; ++i) {
             const std::string n = std::to_string(i);
             c.Entries.push_back(
@@ -160,7 +181,7 @@ std::vector<WritersCase> Cases() {
     }
     {
         // A big entry fails while the others are copied beside it; one replaced an older file.
-        WritersCase c{"AFailureAmongBigEntries", {}, {}, {}, 0};
+        WritersCase c{"AFailureAmongBigEntries", {}, {}, {}, 0, {}, {}, {}};
         for (int i = 0; i < 4; ++i) {
             const std::string n = std::to_string(i);
             c.Entries.push_back(
@@ -191,7 +212,7 @@ std::vector<WritersCase> Cases() {
                                          {"other/2.bin", std::string(kBig, '2')},
                                          {"big/3.bin", std::string(kBig, '3')}};
         const auto bigBefore = big.begin() + static_cast<std::ptrdiff_t>(row.BigBefore);
-        WritersCase c{row.Name, {big.begin(), bigBefore}, {}, {}, 0};
+        WritersCase c{row.Name, {big.begin(), bigBefore}, {}, {}, 0, {}, {}, {}};
         for (int i = 0; i < 300; ++i) {
             c.Entries.push_back({"s/" + std::to_string(i) + ".txt", "small"});
         }
@@ -222,7 +243,7 @@ std::vector<WritersCase> Cases() {
     for (const OneName& row :
          {OneName{"FileAndFolderOfOneName", {"c", "file c"}, {"c/inside.txt", "cannot be"}},
           OneName{"FolderAndFileOfOneName", {"d/inside.txt", "in d"}, {"d", "cannot be"}}}) {
-        WritersCase c{row.Name, Interleaved(10), {}, {}, 0};
+        WritersCase c{row.Name, Interleaved(10), {}, {}, 0, {}, {}, {}};
         c.Entries.insert(c.Entries.begin() + 4, row.Early);
         c.Entries.push_back(row.Late);
         c.Entries.push_back({"b/more.txt", "after"});
@@ -231,12 +252,68 @@ std::vector<WritersCase> Cases() {
     }
     {
         // "X/" fails; other writers make "x/..." ahead, which one writer never reaches.
-        WritersCase c{"FoldersOfAnotherCaseAfterAFailureGo", Interleaved(20), {}, {}, 0};
+        WritersCase c{
+            "FoldersOfAnotherCaseAfterAFailureGo", Interleaved(20), {}, {}, 0, {}, {}, {}};
         c.Entries.insert(c.Entries.begin() + 30, {"X/1", "x", true});
         for (int i = 0; i < 8; ++i) {
             c.Entries.push_back({"x/s" + std::to_string(i) + "/f", "f"});
         }
         c.RowsShown = 31;
+        cases.push_back(std::move(c));
+    }
+    // The one entry selected comes after one left out, and its place holds something else.
+    struct HeldPlace {
+        const char* Name;
+        const char* LinkTo; // null for a folder
+    };
+    for (const HeldPlace& row : {
+#ifndef _WIN32
+             HeldPlace{"ASelectedEntryReplacesALinkToAFile", kOutsideFile.c_str()},
+             HeldPlace{"ASelectedEntryReplacesALinkToAFifo", kFifo.c_str()},
+             HeldPlace{"ASelectedEntryReplacesALinkToNothing", kNothing.c_str()},
+             HeldPlace{"ASelectedEntryReplacesALinkToAFolder", kOutsideFolder.c_str()},
+#endif
+             HeldPlace{"ASelectedEntryMeetsAFolder", nullptr}}) {
+        WritersCase c{
+            row.Name, {{"d/0.bin", "left out"}, {"d/1.bin", "selected"}}, {}, {}, 1, {0}, {}, {}};
+        if (row.LinkTo != nullptr) {
+            c.LinksBefore = {{"d/1.bin", row.LinkTo}};
+            c.Expected = {{"game/d/1.bin", "selected"}, {kOutsideFile, "outside"}};
+        } else {
+            c.FoldersBefore = {"d/1.bin"};
+        }
+        cases.push_back(std::move(c));
+    }
+    // Every third entry left out, links and folders in the places of some selected entries and
+    // of some left out; the second time a folder in a selected entry's place ends the run.
+    for (const bool failing : {false, true}) {
+        WritersCase c{failing ? "ASelectionAmongFoldersFails" : "ASelectionAmongLinksAndFolders",
+                      Interleaved(30),
+                      {{"b/8.txt", "old 8"}, {"a/9.bin", "old 9"}},
+                      {"b/1.txt/inside", "a/3.bin"},
+                      0,
+                      {},
+                      {},
+                      {}};
+        for (std::size_t i = 0; i < c.Entries.size(); i += 3) {
+            c.LeftOut.insert(i);
+        }
+        // Entry positions: a/N at 2N, b/N at 2N + 1; those at 0, 3, 6... are left out.
+#ifndef _WIN32
+        c.LinksBefore = {{"b/5.txt", kOutsideFile}, {"b/7.txt", kOutsideFile}, // left out
+                         {"a/10.bin", kFifo},       {"b/13.txt", kNothing},    // left out
+                         {"b/14.txt", kNothing},    {"a/20.bin", kOutsideFolder}};
+        c.Expected = {{"game/b/5.txt", "b5"},
+                      {"game/b/7.txt", "link to ../../" + kOutsideFile},
+                      {"game/b/14.txt", "b14"},
+                      {kOutsideFile, "outside"}};
+#endif
+        if (failing) {
+            c.FoldersBefore.push_back("b/26.txt"); // position 53
+            c.RowsShown = 54 - 18;
+        } else {
+            c.RowsShown = 60 - 20;
+        }
         cases.push_back(std::move(c));
     }
     return cases;
@@ -285,7 +362,34 @@ NameBase CaseNames(const std::vector<CaseEntry>& entries) {
     return testing::NameBaseOf(names);
 }
 
-RunResult RunCase(const WritersCase& c, unsigned jobs) {
+// Large contents by size and hash, so that a difference prints short.
+void Snapshot(const fs::path& folder, const std::string& prefix, Files& tree) {
+    for (const auto& [path, content] : testing::TreeSnapshot(folder)) {
+        tree[prefix + path] = content.size() <= 64
+                                  ? content
+                                  : std::to_string(content.size()) + " bytes, " +
+                                        std::to_string(std::hash<std::string>{}(content));
+    }
+}
+
+#ifndef _WIN32
+void MakeLinks(const TempFolder& folder, const Files& links) {
+    if (links.empty()) {
+        return;
+    }
+    fs::create_directories(folder / kOutsideFolder);
+    WriteFile(folder / kOutsideFile, "outside");
+    ASSERT_EQ(::mkfifo((folder / kFifo).c_str(), 0600), 0);
+    for (const auto& [path, target] : links) {
+        const fs::path link = fs::path("game") / path;
+        fs::create_directories(folder.Path() / link.parent_path());
+        fs::create_symlink(fs::path(target).lexically_relative(link.parent_path()),
+                           folder.Path() / link);
+    }
+}
+#endif
+
+RunResult RunCaseOnThisThread(const WritersCase& c, unsigned jobs) {
     TempFolder folder;
     const std::string bytes = CaseArchive(c.Entries);
     const std::string archive = folder / "game.xpac";
@@ -297,10 +401,22 @@ RunResult RunCase(const WritersCase& c, unsigned jobs) {
     for (const std::string& path : c.FoldersBefore) {
         fs::create_directories(folder / ("game/" + path));
     }
+#ifndef _WIN32
+    MakeLinks(folder, c.LinksBefore);
+#endif
+    // The entries taken by their indices, as a changed set names them.
+    EntrySelection selected;
+    if (!c.LeftOut.empty()) {
+        selected.Changed.emplace(c.Entries.size(), false);
+        for (std::size_t i = 0; i < c.Entries.size(); ++i) {
+            (*selected.Changed)[i] = !c.LeftOut.contains(i);
+        }
+    }
     RecordingSink sink;
     RunResult result;
     try {
-        UnpackArchive(archive, CaseNames(c.Entries), sink, UnpackOptions{{}, jobs});
+        UnpackArchive(archive, CaseNames(c.Entries), sink,
+                      UnpackOptions{.Jobs = jobs, .Selection = selected});
     } catch (const FileError& error) {
         result.Error = WithoutFolder(error.what(), folder.Path().string());
     }
@@ -309,14 +425,27 @@ RunResult RunCase(const WritersCase& c, unsigned jobs) {
     }
     result.Done = sink.entriesDone;
     result.Ended = sink.ended;
-    // Large contents by size and hash, so that a difference prints short.
-    for (const auto& [path, content] : testing::TreeSnapshot(folder.Path() / "game")) {
-        result.Tree[path] = content.size() <= 64
-                                ? content
-                                : std::to_string(content.size()) + " bytes, " +
-                                      std::to_string(std::hash<std::string>{}(content));
+    Snapshot(folder.Path() / "game", "game/", result.Tree);
+    if (fs::exists(folder / kOutside)) {
+        Snapshot(folder / kOutside, kOutside, result.Tree);
     }
     return result;
+}
+
+// Longer than any case takes on a loaded machine under Wine or a sanitizer.
+constexpr std::chrono::seconds kLongestRun{120};
+
+// A run that never ends fails the program here, rather than holding up the whole suite.
+RunResult RunCase(const WritersCase& c, unsigned jobs) {
+    std::future<RunResult> run =
+        std::async(std::launch::async, [&c, jobs] { return RunCaseOnThisThread(c, jobs); });
+    if (run.wait_for(kLongestRun) == std::future_status::timeout) {
+        std::fprintf(stderr, "%s with %u writers did not end within %lld s\n", c.Name.c_str(), jobs,
+                     static_cast<long long>(kLongestRun.count()));
+        std::fflush(stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    return run.get();
 }
 
 // What one tree holds that the other lacks or holds otherwise.
@@ -352,6 +481,10 @@ TEST_P(WritersTest, SeveralWritersLeaveWhatOneLeaves) {
     const RunResult one = RunCase(c, 1);
     ASSERT_EQ(one.Rows.size(), c.RowsShown) << one.Error;
     EXPECT_EQ(one.Ended.size(), 1u);
+    for (const auto& [path, content] : c.Expected) {
+        const auto found = one.Tree.find(path);
+        EXPECT_EQ(found == one.Tree.end() ? "missing" : found->second, content) << path;
+    }
     for (const unsigned jobs : {2u, 4u, 8u}) {
         // Again and again: which writer runs ahead differs from run to run.
         for (int attempt = 0; attempt < 3; ++attempt) {
@@ -378,7 +511,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, WritersTest, ::testing::Range<std::size_t>(0, All
 // More entries than the writers may have out at once, so that the places of entries read ahead
 // are used again: later duplicates of names from a window before, and a failure after that.
 TEST(WritersWindow, MoreEntriesThanTheWindowLeaveWhatOneWriterLeaves) {
-    WritersCase c{"MoreEntriesThanTheWindow", {}, {}, {}, 0};
+    WritersCase c{"MoreEntriesThanTheWindow", {}, {}, {}, 0, {}, {}, {}};
     constexpr std::size_t kEntries = 8600;
     for (std::size_t i = 0; i < kEntries; ++i) {
         const std::size_t name = i >= 8400 && i % 7 == 6  ? i - 8300
@@ -440,8 +573,9 @@ TEST(WritersWindow, AWriterWithNothingOutTakesAnEntryHoweverManyBytesAreOut) {
         } else {
             ++added;
             const std::string& name = texts.emplace_back(std::to_string(added));
-            pool.Add({added, static_cast<unsigned>(step.Writer), root, name,
-                      texts.emplace_back(outRoot + name), (added - 1) * kEntry, kEntry});
+            EXPECT_EQ(pool.Add({static_cast<unsigned>(step.Writer), root, name,
+                                texts.emplace_back(outRoot + name), (added - 1) * kEntry, kEntry}),
+                      added);
         }
         std::vector<bool> full;
         for (unsigned writer = 0; writer < 4; ++writer) {
@@ -531,7 +665,7 @@ std::string RunSummary(const std::string& archive, const NameBase& base, const f
                        unsigned jobs) {
     RecordingSink sink;
     std::string text =
-        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -625,7 +759,7 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 ChooseNewFileWay(way);
                 RecordingSink sink;
                 const std::string error =
-                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+                    testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -764,7 +898,7 @@ TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
     const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs,
                          RecordingSink& sink) {
         try {
-            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{{}, jobs});
+            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{.Jobs = jobs});
         } catch (const FileError& error) {
             return std::string(error.what());
         }
