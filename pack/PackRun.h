@@ -46,6 +46,12 @@ std::vector<std::string> EntryCountTexts(const PackSummary& summary);
 // followed)".
 std::vector<std::string> UnreadTexts(const PackSummary& summary);
 
+// The tree files a pack holds open from their first reading to the copy, so that one open gives
+// the comparison, the CRC and the copy. Beyond them (a large --add) a file is let go and opened
+// again for each reading, and refused unless it is still the very file and version first read:
+// the usual limit of 1024 open files stays far off.
+inline constexpr std::size_t kMostTreeFilesHeld = 256;
+
 // What a pack shows while it works; the desktop program lets its window run meanwhile.
 class PackProgress {
 public:
