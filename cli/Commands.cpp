@@ -261,10 +261,10 @@ NamesRequest NamesRequestOf(const CommandLine& line) {
 }
 
 ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBase(request.Names, library);
     if (!request.MergePaths.empty()) {
-        return Merge(request.MergePaths, request.Names.First, library, base, out);
+        return Merge(request.MergePaths, request.Names, library, out);
     }
+    const NameBase base = LoadBase(request.Names, library);
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!request.Collisions) {
         return ExitStatus::Completed;

@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 namespace gritwheel::cli {
 
@@ -230,6 +232,11 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     }
     return text + ".\n";
 }
+std::string ConflictText(const MergeConflict& conflict, const std::string& when) {
+    return HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
+           EscapedName(conflict.Holder) + when + ")\n";
+}
+
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
@@ -240,9 +247,22 @@ void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string&
 }
 } // namespace
 
-ExitStatus Merge(const std::vector<std::string>& others, const std::string& listPath,
-                 const HashLibrary& library, const NameBase& base, StandardOutput& out) {
-    ListMerger merger(base, RoutineOf(library));
+ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
+                 const HashLibrary& library, StandardOutput& out) {
+    const HashRoutine hash = RoutineOf(library);
+    // Lines are compared with the list that is written; the lists given after it with --names
+    // are only said to hold a line, which the workflow moves from them into this one.
+    NameBase base;
+    LoadNameBase(base, lists.First, hash, [] {});
+    std::vector<NameList> laterLists;
+    for (const std::string& later : lists.More) {
+        laterLists.push_back(ReadListFile(later));
+    }
+    std::vector<std::unordered_set<std::string_view>> laterLines;
+    for (const NameList& later : laterLists) {
+        laterLines.emplace_back(later.begin(), later.end());
+    }
+    ListMerger merger(base.Lines, base.Keys, hash);
     std::vector<std::string> names;
     std::size_t conflicts = 0;
     for (const std::string& other : others) {
@@ -253,27 +273,46 @@ ExitStatus Merge(const std::vector<std::string>& others, const std::string& list
             PrintErrorAfterOutput(out, error.what());
             return ExitStatusFor(error);
         }
+        std::string held;
+        for (std::size_t later = 0; later < laterLines.size(); ++later) {
+            const auto count = std::count_if(
+                choice.Names.begin(), choice.Names.end(),
+                [&](const std::string& name) { return laterLines[later].contains(name); });
+            if (count > 0) {
+                held += std::string(held.empty() ? " (" : ", ") + std::to_string(count) +
+                        (held.empty() ? " of them" : "") + " in \"" +
+                        EscapedName(lists.More[later]) + "\"";
+            }
+        }
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
-                   " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
+                   " new" + (held.empty() ? "" : held + ")") + ", " +
+                   std::to_string(choice.AlreadyThere) + " already there, " +
                    std::to_string(choice.Conflicts.size()) + " conflicts\n";
         for (const MergeConflict& conflict : choice.Conflicts) {
-            out << HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
-                       EscapedName(conflict.Holder) + ")\n";
+            out << ConflictText(conflict, "");
         }
         conflicts += choice.Conflicts.size();
         names.insert(names.end(), choice.Names.begin(), choice.Names.end());
     }
     // As with --append: the report is out before the list changes.
     out.Flush();
-    std::size_t added = 0;
+    MergeOutcome outcome;
     try {
-        added = AppendLinesToList(listPath, names);
+        outcome = AddMergedLines(lists.First, names, hash);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
         return ExitStatusFor(error);
     }
-    out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
-               std::to_string(conflicts) + " conflicts left out.\n";
+    for (const MergeConflict& conflict : outcome.Conflicts) {
+        out << ConflictText(conflict, ", added to the list meanwhile");
+    }
+    out << "Name list \"" + EscapedName(lists.First) + "\": " + std::to_string(outcome.Added) +
+               " added, " + std::to_string(conflicts + outcome.Conflicts.size()) +
+               " conflicts left out" +
+               (outcome.AlreadyThere > 0 ? ", " + std::to_string(outcome.AlreadyThere) +
+                                               " added meanwhile by another run"
+                                         : "") +
+               ".\n";
     return ExitStatus::Completed;
 }
 

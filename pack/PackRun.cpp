@@ -8,6 +8,7 @@
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
+#include "platform/CountText.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
@@ -832,7 +833,7 @@ std::vector<std::string> UnreadTexts(const PackSummary& summary) {
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
-    return {std::to_string(summary.Unchanged) + " entries unchanged",
+    return {CountWithNoun(summary.Unchanged, "entry", "entries") + " unchanged",
             std::to_string(summary.InPlace) + " changed in place",
             std::to_string(summary.Moved) + " moved to the end",
             std::to_string(summary.Added) + " added",
