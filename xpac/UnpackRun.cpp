@@ -80,6 +80,7 @@ public:
             outRoot_ =
                 outputFolder != nullptr ? OutRootIn(outputParent, path) : gritwheel::OutRoot(path);
             count_ = archive_->EntryCount();
+            sink_.ArchiveOpened(archive_->File());
         }
     }
 
