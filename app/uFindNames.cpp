@@ -4,7 +4,7 @@
 #include "DisplayText.h"
 #include "StandardErrorBox.h"
 #include "namebase/HexText.h"
-#include "platform/DecimalCount.h"
+#include "platform/CountWithNoun.h"
 #include "platform/PathParts.h"
 
 #include <algorithm>
