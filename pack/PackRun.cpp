@@ -8,7 +8,7 @@
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
-#include "platform/DecimalCount.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
