@@ -1,5 +1,6 @@
 #include "BoxText.h"
 
+#include <algorithm>
 #include <wx/dcscreen.h>
 #include <wx/display.h>
 #include <wx/settings.h>
@@ -13,10 +14,33 @@ namespace {
 // Room for the box's icon, margins and frame beside its text.
 constexpr int kTextShareOfScreen = 2;
 
+#ifdef __WXGTK__
+// GTK's message box wraps its text itself, at 60 of its font's average characters (its label's
+// largest width in characters); a line broken here any wider would be broken there again, and
+// the text would come out ragged. Two characters are kept in hand for rounding.
+constexpr int kBoxLineCharacters = 58;
+// How GTK takes a font's average character: over a sample text, and no narrower than a digit.
+constexpr const char* kAverageSample = "The quick brown fox jumps over the lazy dog.";
+
+int BoxLineWidth(wxDC& dc) {
+    const wxString sample(kAverageSample);
+    const int sampleWidth = dc.GetTextExtent(sample).x;
+    int character =
+        (sampleWidth + static_cast<int>(sample.length()) - 1) / static_cast<int>(sample.length());
+    for (char digit = '0'; digit <= '9'; ++digit) {
+        character = std::max(character, dc.GetTextExtent(wxString(digit)).x);
+    }
+    return kBoxLineCharacters * character;
+}
+#endif
+
 class LineBreaker {
 public:
     explicit LineBreaker(int widthMax) : widthMax_(widthMax) {
         dc_.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+#ifdef __WXGTK__
+        widthMax_ = std::min(widthMax_, BoxLineWidth(dc_));
+#endif
     }
 
     wxString Broken(const wxString& line) {
@@ -50,7 +74,9 @@ public:
     }
 
 private:
-    int Width(const wxString& text) { return dc_.GetTextExtent(text).x; }
+    int Width(const wxString& text) {
+        return dc_.GetTextExtent(text).x;
+    }
 
     static void Flush(wxString& broken, const wxString& line) {
         if (line.empty()) {

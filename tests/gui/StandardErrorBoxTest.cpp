@@ -131,6 +131,49 @@ TEST(GuiStandardErrorBox, ALongTextIsBrokenIntoLinesThatFitTheScreen) {
     CloseWindow(window);
 }
 
+#ifdef __WXGTK__
+TEST(GuiStandardErrorBox, LinesAreNoWiderThanGtksBoxWrapsSoTheyStayAsBroken) {
+    // GTK's box wraps its text at 60 average characters of its font, GTK's average being taken
+    // over a sample text and no narrower than a digit; a line any wider is broken again there,
+    // and a short piece of it then stands alone before the next line.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxString sample = "The quick brown fox jumps over the lazy dog.";
+    int average = dc.GetTextExtent(sample).x / static_cast<int>(sample.length());
+    for (const char* digit : {"0", "4", "8"}) {
+        average = std::max(average, dc.GetTextExtent(digit).x);
+    }
+    const int wraps = 60 * average;
+    wxTheApp->SetAppDisplayName(kAppTitle);
+    for (const std::string& text :
+         {std::string("\"/home/player/games/gritwheel/data/cars.xpac\" is the original archive "
+                      "itself; the packed archive needs a name of its own"),
+          std::string("Cannot open file \"/games/") + std::string(150, 'n') +
+              ".xpac\". File name too long"}) {
+        std::vector<ShownBox> boxes;
+        wxTEST_DIALOG(GuardHandler(nullptr, [&] { throw std::runtime_error(text); }),
+                      ExpectBox(boxes));
+        ASSERT_EQ(boxes.size(), 1U);
+        std::vector<std::string> lines;
+        std::istringstream split(boxes[0].Message);
+        for (std::string line; std::getline(split, line);) {
+            lines.push_back(line);
+        }
+        EXPECT_GT(lines.size(), 1U) << boxes[0].Message;
+        for (std::size_t line = 0; line < lines.size(); ++line) {
+            EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(lines[line])).x, wraps) << lines[line];
+            // Filled: the next line's first word would not have fitted.
+            if (line + 1 < lines.size()) {
+                const std::string next = lines[line + 1].substr(0, lines[line + 1].find(' '));
+                EXPECT_GT(dc.GetTextExtent(wxString::FromUTF8(lines[line] + " " + next)).x,
+                          wraps * 9 / 10)
+                    << lines[line];
+            }
+        }
+    }
+}
+#endif
+
 TEST(GuiStandardErrorBox, TextThatFitsStaysOneLine) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     std::vector<ShownBox> boxes;
