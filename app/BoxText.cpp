@@ -47,45 +47,35 @@ public:
         if (Width(line) <= widthMax_) {
             return line;
         }
+        // The box wraps at spaces itself, and a line broken here as well would be broken again
+        // where the box wraps: only a word wider than a line, which the box does not break, is
+        // broken here, into pieces on lines of their own.
         wxString broken;
-        wxString current;
+        bool first = true;
         wxStringTokenizer words(line, " ", wxTOKEN_RET_EMPTY_ALL);
         while (words.HasMoreTokens()) {
-            const wxString word = words.GetNextToken();
-            const wxString joined = current.empty() ? word : current + " " + word;
-            if (Width(joined) <= widthMax_) {
-                current = joined;
-                continue;
+            wxString word = words.GetNextToken();
+            const bool wide = Width(word) > widthMax_;
+            if (!first) {
+                broken += wide ? '\n' : ' ';
             }
-            Flush(broken, current);
-            current = word;
-            // A word wider than a line goes out in pieces that each fill one.
-            while (Width(current) > widthMax_ && current.length() > 1) {
+            first = false;
+            while (Width(word) > widthMax_ && word.length() > 1) {
                 std::size_t fits = 1;
-                while (fits + 1 < current.length() && Width(current.Left(fits + 1)) <= widthMax_) {
+                while (fits + 1 < word.length() && Width(word.Left(fits + 1)) <= widthMax_) {
                     ++fits;
                 }
-                Flush(broken, current.Left(fits));
-                current = current.Mid(fits);
+                broken += word.Left(fits) + '\n';
+                word = word.Mid(fits);
             }
+            broken += word;
         }
-        Flush(broken, current);
         return broken;
     }
 
 private:
     int Width(const wxString& text) {
         return dc_.GetTextExtent(text).x;
-    }
-
-    static void Flush(wxString& broken, const wxString& line) {
-        if (line.empty()) {
-            return;
-        }
-        if (!broken.empty()) {
-            broken += '\n';
-        }
-        broken += line;
     }
 
     wxScreenDC dc_;
