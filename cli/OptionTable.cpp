@@ -2,7 +2,7 @@
 
 #include "SelectionOptions.h"
 #include "platform/CountText.h"
-#include "platform/WriterLimit.h"
+#include "xpac/WriterLimit.h"
 
 #include <algorithm>
 #include <optional>
