@@ -15,6 +15,7 @@
 #include "recovery/ListAppend.h"
 #include "uAbout.h"
 #include "uFindNames.h"
+#include "xpac/OutputNames.h"
 #include "xpac/RunTexts.h"
 #include "xpac/Version.h"
 
@@ -255,7 +256,7 @@ void TpMain::PackFolder1Click(wxCommandEvent&) {
             const gritwheel::HashRoutine hash = [this](const std::string& text) {
                 return hashLibrary_.Hash(text);
             };
-            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, ChosenPath);
+            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, lastUnpacked_, ChosenPath);
         });
     });
 }
@@ -342,6 +343,9 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
                           const std::string& outputFolder) {
     lastChosenPath_ = chosen;
     lastArchivePath_ = archivePath;
+    lastUnpacked_ = {archivePath, outputFolder.empty()
+                                      ? gritwheel::OutRoot(archivePath)
+                                      : gritwheel::OutRootIn(outputFolder, archivePath)};
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);
@@ -356,7 +360,7 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
     runInProgress_ = true;
     const auto ended = [this](TpMain*) { runInProgress_ = false; };
     const std::unique_ptr<TpMain, decltype(ended)> endOfRun(this, ended);
-    const gritwheel::UnpackOptions options{{}, gritwheel::DefaultJobCount()};
+    const gritwheel::UnpackOptions options{.Jobs = gritwheel::DefaultJobCount()};
     if (outputFolder.empty()) {
         gritwheel::UnpackArchive(archivePath, base_, *this, options);
     } else {

@@ -1,6 +1,8 @@
 #pragma once
 
-#include "platform/Error.h"
+#include "ListFormat.h"
+#include "SelectionOptions.h"
+#include "UsageError.h"
 
 #include <cstdint>
 #include <optional>
@@ -8,14 +10,6 @@
 #include <vector>
 
 namespace gritwheel::cli {
-
-// A command line the companion does not take; it ends the program with status 2.
-class UsageError : public Error {
-public:
-    using Error::Error;
-};
-
-enum class ListFormat { Table, Tsv, Json };
 
 struct CommandLine {
     std::string Command; // unpack, list, diff, hash, names, unknown, discover, pack, info, help,
@@ -42,16 +36,9 @@ struct CommandLine {
     std::string LikePath;
     bool Add = false;
     bool Compact = false;
-    bool All = false;    // diff --all: the same entries too
-    bool Digest = false; // list --digest
-    // unpack's and list's selection: --only, --exclude, --ignore-case, --unknown, --type and
-    // --changed-since
-    std::vector<std::string> Only;
-    std::vector<std::string> Exclude;
-    bool IgnoreCase = false;
-    bool UnknownOnly = false;
-    std::vector<std::string> Types; // as given; checked when taken
-    std::optional<std::string> ChangedSince;
+    bool All = false;           // diff --all: the same entries too
+    bool Digest = false;        // list --digest
+    SelectionOptions Selection; // unpack's and list's
 };
 
 } // namespace gritwheel::cli

@@ -6,17 +6,15 @@
 #include "ProgressBar.h"
 #include "RecoveryCommands.h"
 #include "SelectionOptions.h"
-#include "TypedUnknowns.h"
-#include "diff/ContentDigest.h"
-#include "diff/EntryListing.h"
+#include "diff/ArchivePairDiff.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
-#include "platform/InputFile.h"
 #include "platform/PathParts.h"
+#include "xpac/ArchiveRejected.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
@@ -91,35 +89,70 @@ private:
     bool inEntry_ = false;
 };
 
-} // namespace
+// unpack's command line, settled.
+struct UnpackRequest {
+    std::vector<std::string> Archives;
+    std::optional<std::string> OutputFolder; // none: beside each archive
+    NameLists Names;
+    bool ShowProgress = false;
+    // The selection without the --changed-since set, which each archive has its own of.
+    UnpackOptions Options;
+    std::optional<std::string> ChangedSince;
+};
 
-ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    // One error before any work, rather than the same one for every archive.
-    if (line.OutputFolder) {
-        RequireFolder(AbsolutePath(*line.OutputFolder));
+UnpackRequest UnpackRequestOf(const CommandLine& line) {
+    UnpackRequest request;
+    request.Archives = line.Operands;
+    request.OutputFolder = line.OutputFolder;
+    request.Names = NameListsOf(line.NamesPath, line.MoreNamesPaths);
+    request.ShowProgress = !line.Quiet && StandardErrorIsTerminal();
+    request.Options.Jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
+    request.Options.Selection = SettledSelection(line.Selection);
+    request.Options.TypedUnknowns = line.TypedUnknowns;
+    request.ChangedSince = line.Selection.ChangedSince;
+    return request;
+}
+
+// The options for one archive: with --changed-since, the entries it added or changed.
+UnpackOptions OptionsFor(const UnpackOptions& options,
+                         const std::optional<std::string>& changedSince, const std::string& archive,
+                         const NameBase& base) {
+    UnpackOptions forArchive = options;
+    if (changedSince) {
+        forArchive.Selection.Changed = ChangedEntries(*changedSince, archive, base);
     }
-    const NameBase base = LoadBaseForArchives(line, library);
-    const bool showProgress = !line.Quiet && StandardErrorIsTerminal();
+    return forArchive;
+}
+
+ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, StandardOutput& out) {
+    // One error before any work, rather than the same one for every archive.
+    if (request.OutputFolder) {
+        RequireFolder(AbsolutePath(*request.OutputFolder));
+    }
+    const NameBase base = LoadBaseForArchives(request.Names, library);
     ExitStatus status = ExitStatus::Completed;
-    const unsigned jobs = line.Jobs != 0 ? line.Jobs : DefaultJobCount();
-    for (const std::string& archive : line.Operands) {
-        UnpackReport report(showProgress, ReportedFileSize(archive));
+    for (const std::string& archive : request.Archives) {
+        UnpackReport report(request.ShowProgress, ReportedFileSize(archive));
         try {
-            const UnpackOptions options{UnknownExtensionFor(line), jobs,
-                                        SelectionFor(line, archive, base)};
+            const UnpackOptions options =
+                OptionsFor(request.Options, request.ChangedSince, archive, base);
             const RunOutcome outcome =
-                line.OutputFolder
-                    ? UnpackArchiveInto(archive, *line.OutputFolder, base, report, options)
+                request.OutputFolder
+                    ? UnpackArchiveInto(archive, *request.OutputFolder, base, report, options)
                     : UnpackArchive(archive, base, report, options);
             if (outcome == RunOutcome::Rejected) {
                 PrintError(archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(outcome));
                 continue;
             }
-            out << archive + ": " + report.Summary(SelectsEntries(line)) + "\n" + kUnpackedText +
-                       "\n";
+            out << archive + ": " + report.Summary(options.Selection.LeavesOut()) + "\n" +
+                       kUnpackedText + "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
+        } catch (const EntryReadError& error) {
+            // The --changed-since archives, compared before any entry.
+            PrintError(EntryReadErrorText(error));
+            status = std::max(status, ExitStatusFor(error));
         } catch (const StreamError& error) {
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = std::max(status, ExitStatusFor(error));
@@ -135,53 +168,48 @@ ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, Standa
     return status;
 }
 
-namespace {
-// The entries are read first: the archive is open to one reader at a time while it is listed,
-// and the digests read it again.
-RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
-                           const EntrySelection& selected, std::optional<InputFile>& file,
-                           ListPrinter& printer, std::uint32_t& skipped) {
-    std::vector<ListedEntry> entries;
-    try {
-        entries = ListEntries(archive, base, selected, &skipped);
-    } catch (const ArchiveRejected&) {
-        return RunOutcome::Rejected;
-    }
-    file.emplace(archive, Sharing::Readers);
-    const auto count = static_cast<std::uint32_t>(entries.size());
-    for (const ListedEntry& listed : entries) {
-        const XpacEntry entry{listed.Hash, listed.Offset, listed.Size, listed.ZSize, 0};
-        printer.EntryStarting({listed.Index, count, listed.Name, listed.Known, entry});
-    }
-    return RunOutcome::Completed;
-}
-} // namespace
+// list's command line, settled.
+struct ListRequest {
+    std::string Archive;
+    NameLists Names;
+    ListFormat Format = ListFormat::Table;
+    bool Digest = false;
+    // Without the --changed-since set.
+    EntrySelection Selection;
+    std::optional<std::string> ChangedSince;
+};
 
-ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    const std::string& archive = line.Operands[0];
-    std::optional<InputFile> file;
-    ListPrinter::DigestOf digestOf;
-    if (line.Digest) {
-        digestOf = [&file](const XpacEntry& entry) {
-            return DigestText(ContentDigest(*file, entry.DataOffset, entry.DataSize));
-        };
-    }
-    ListPrinter printer(out, line.Format, digestOf);
-    std::uint32_t skipped = 0;
+ListRequest ListRequestOf(const CommandLine& line) {
+    return {line.Operands[0],
+            NameListsOf(line.NamesPath, line.MoreNamesPaths),
+            line.Format,
+            line.Digest,
+            SettledSelection(line.Selection),
+            line.Selection.ChangedSince};
+}
+
+ExitStatus List(const ListRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
+    const std::string& archive = request.Archive;
+    ListPrinter printer(out, request.Format, request.Digest);
+    EntrySelection selected = request.Selection;
     try {
-        const EntrySelection selected = SelectionFor(line, archive, base);
-        const RunOutcome outcome =
-            line.Digest ? ListWithDigests(archive, base, selected, file, printer, skipped)
-                        : ListArchive(archive, base, printer, selected);
-        skipped += printer.Skipped();
+        if (request.ChangedSince) {
+            selected.Changed = ChangedEntries(*request.ChangedSince, archive, base);
+        }
+        const RunOutcome outcome = ListArchive(archive, base, printer, selected);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
         }
+    } catch (const EntryReadError& error) {
+        // The --changed-since archives, compared before any row.
+        printer.Finish();
+        PrintErrorAfterOutput(out, EntryReadErrorText(error));
+        return ExitStatusFor(error);
     } catch (const StreamError& error) {
         printer.Finish();
-        PrintErrorAfterOutput(out, StreamErrorText(archive, nullptr, error));
+        PrintErrorAfterOutput(out, StreamErrorText(archive, printer.Current(), error));
         return ExitStatusFor(error);
     } catch (const FileError& error) {
         printer.Finish();
@@ -189,28 +217,32 @@ ExitStatus RunList(const CommandLine& line, const HashLibrary& library, Standard
         return ExitStatusFor(error);
     }
     printer.Finish();
-    if (SelectsEntries(line)) {
+    if (selected.LeavesOut()) {
         // Beside the rows, which stay rows alone.
         out.Flush();
-        std::cerr << std::to_string(skipped) + " entries not selected\n";
+        std::cerr << std::to_string(printer.Skipped()) + " entries not selected\n";
     }
     return ExitStatus::Completed;
 }
 
-ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    for (const std::string& text : line.Operands) {
-        out << HashCalculatorText(RoutineOf(library), text) + "\n";
-    }
-    return ExitStatus::Completed;
+// names' command line, settled.
+struct NamesRequest {
+    NameLists Names;
+    std::vector<std::string> MergePaths; // names --merge
+    bool Collisions = false;
+};
+
+NamesRequest NamesRequestOf(const CommandLine& line) {
+    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), line.MergePaths, line.Collisions};
 }
 
-ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBase(line, library);
-    if (!line.MergePaths.empty()) {
-        return RunMerge(line, library, base, out);
+ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {
+    if (!request.MergePaths.empty()) {
+        return Merge(request.MergePaths, request.Names, library, out);
     }
+    const NameBase base = LoadBase(request.Names, library);
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
-    if (!line.Collisions) {
+    if (!request.Collisions) {
         return ExitStatus::Completed;
     }
     for (const HashCollision& collision : FindCollisions(base.Lines, RoutineOf(library))) {
@@ -221,6 +253,26 @@ ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, Standar
         out << "\n";
     }
     return ExitStatus::Completed;
+}
+} // namespace
+
+ExitStatus RunUnpack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Unpack(UnpackRequestOf(line), library, out);
+}
+
+ExitStatus RunList(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return List(ListRequestOf(line), library, out);
+}
+
+ExitStatus RunHash(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    for (const std::string& text : line.Operands) {
+        out << HashCalculatorText(RoutineOf(library), text) + "\n";
+    }
+    return ExitStatus::Completed;
+}
+
+ExitStatus RunNames(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Names(NamesRequestOf(line), library, out);
 }
 
 } // namespace gritwheel::cli

@@ -6,30 +6,51 @@
 #include "diff/ArchivePairDiff.h"
 
 #include <iostream>
+#include <optional>
 
 namespace gritwheel::cli {
 
-ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    const std::string& oldPath = line.Operands[0];
-    const std::string& newPath = line.Operands[1];
-    std::vector<DiffRow> rows;
+namespace {
+// diff's command line, settled.
+struct DiffRequest {
+    std::string OldPath;
+    std::string NewPath;
+    NameLists Names;
+    bool All = false; // the same entries too
+    ListFormat Format = ListFormat::Table;
+};
+
+DiffRequest DiffRequestOf(const CommandLine& line) {
+    return {line.Operands[0], line.Operands[1], NameListsOf(line.NamesPath, line.MoreNamesPaths),
+            line.All, line.Format};
+}
+
+ExitStatus Diff(const DiffRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
+    const std::string& oldPath = request.OldPath;
+    const std::string& newPath = request.NewPath;
+    std::optional<DiffRows> rows;
     try {
-        rows = DiffArchives(oldPath, newPath, base, line.All);
-    } catch (const StreamError& error) {
-        // Which pair the short range was found in; the rows are not printed.
-        throw StreamError(StreamErrorText(oldPath + " / " + newPath, nullptr, error));
+        rows.emplace(DiffArchives(oldPath, newPath, base, request.All));
+    } catch (const EntryReadError& error) {
+        // Where the short range was found; the rows are not printed.
+        throw StreamError(EntryReadErrorText(error), error.Code());
     }
-    PrintDiffRows(out, line.Format, rows, line.All);
-    const DiffSummary summary = SummaryOf(rows);
+    PrintDiffRows(out, request.Format, *rows);
+    const DiffSummary& summary = rows->Summary();
     // The tsv and json rows stay rows alone, for the programs that read them.
-    if (line.Format == ListFormat::Table) {
+    if (request.Format == ListFormat::Table) {
         out << DiffSummaryText(summary) + "\n";
     } else {
         out.Flush();
         std::cerr << DiffSummaryText(summary) << "\n";
     }
     return summary.Different() ? ExitStatus::Differ : ExitStatus::Completed;
+}
+} // namespace
+
+ExitStatus RunDiff(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Diff(DiffRequestOf(line), library, out);
 }
 
 } // namespace gritwheel::cli

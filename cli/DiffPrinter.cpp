@@ -48,8 +48,7 @@ std::string RowLine(ListFormat format, const DiffRow& row) {
 }
 } // namespace
 
-void PrintDiffRows(StandardOutput& out, ListFormat format, const std::vector<DiffRow>& rows,
-                   bool all) {
+void PrintDiffRows(StandardOutput& out, ListFormat format, const DiffRows& rows) {
     switch (format) {
     case ListFormat::Tsv:
         out << "status\thash\tname\told_offset\told_size\tnew_offset\tnew_size\n";
@@ -61,19 +60,14 @@ void PrintDiffRows(StandardOutput& out, ListFormat format, const std::vector<Dif
         out << "Status   Hash      Old off   Old size   New off   New size   FileName\n";
         break;
     }
-    bool anyRow = false;
-    for (const DiffRow& row : rows) {
-        if (row.Status == DiffStatus::Same && !all) {
-            continue;
-        }
+    for (std::size_t row = 0; row < rows.Count(); ++row) {
         if (format == ListFormat::Json) {
-            out << (anyRow ? ",\n" : "\n");
+            out << (row != 0 ? ",\n" : "\n");
         }
-        out << RowLine(format, row);
-        anyRow = true;
+        out << RowLine(format, rows.Row(row));
     }
     if (format == ListFormat::Json) {
-        out << (anyRow ? "\n]\n" : "]\n");
+        out << (rows.Count() != 0 ? "\n]\n" : "]\n");
     }
 }
 

@@ -1,6 +1,6 @@
 #include "ExitStatus.h"
 
-#include "CommandLine.h"
+#include "UsageError.h"
 #include "hashlib/HashLibrary.h"
 
 namespace gritwheel::cli {

@@ -2,6 +2,7 @@
 
 #include "JsonText.h"
 #include "NameText.h"
+#include "diff/ContentDigest.h"
 #include "namebase/HexText.h"
 
 #include <cstdio>
@@ -13,7 +14,7 @@ void ListPrinter::BeginOnce() {
         return;
     }
     begun_ = true;
-    const bool digest = static_cast<bool>(digestOf_);
+    const bool digest = digests_;
     switch (format_) {
     case ListFormat::Tsv:
         out_ << std::string("name\toffset\tzsize\tsize\thash") + (digest ? "\tdigest\n" : "\n");
@@ -31,12 +32,18 @@ void ListPrinter::BeginOnce() {
 void ListPrinter::EntryStarting(const EntryReport& report) {
     BeginOnce();
     const XpacEntry& entry = report.Entry;
-    const std::string digest = digestOf_ ? digestOf_(entry) : std::string();
+    std::string digest;
+    if (digests_) {
+        current_ = {report.Index, report.Count, report.Name};
+        inEntry_ = true;
+        digest = DigestText(ContentDigest(*archive_, entry.DataOffset, entry.DataSize));
+        inEntry_ = false;
+    }
     switch (format_) {
     case ListFormat::Tsv:
         out_ << EscapedName(report.Name) + "\t" + HexText8(entry.DataOffset) + "\t" +
                     std::to_string(entry.ZSize) + "\t" + std::to_string(entry.DataSize) + "\t" +
-                    HexText8(entry.NameHash) + (digestOf_ ? "\t" + digest : "") + "\n";
+                    HexText8(entry.NameHash) + (digests_ ? "\t" + digest : "") + "\n";
         break;
     case ListFormat::Json:
         out_ << std::string(anyRow_ ? ",\n" : "\n") + "  {" + JsonNameMembers(report.Name) +
@@ -44,14 +51,14 @@ void ListPrinter::EntryStarting(const EntryReport& report) {
                     "\", \"zsize\": " + std::to_string(entry.ZSize) +
                     ", \"size\": " + std::to_string(entry.DataSize) + ", \"hash\": \"" +
                     HexText8(entry.NameHash) + "\"" +
-                    (digestOf_ ? ", \"digest\": \"" + digest + "\"" : "") + "}";
+                    (digests_ ? ", \"digest\": \"" + digest + "\"" : "") + "}";
         break;
     case ListFormat::Table: {
         char cells[64];
         std::snprintf(cells, sizeof cells, "%s  %-10u %-10u %s  ",
                       HexText8(entry.DataOffset).c_str(), entry.ZSize, entry.DataSize,
                       HexText8(entry.NameHash).c_str());
-        out_ << cells + (digestOf_ ? digest + "  " : "") + EscapedName(report.Name) + "\n";
+        out_ << cells + (digests_ ? digest + "  " : "") + EscapedName(report.Name) + "\n";
         break;
     }
     }

@@ -54,6 +54,10 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";
     }
+    if (!summary.Unread.empty()) {
+        text += "Left out, links and special files, never followed or read: " +
+                Joined(UnreadTexts(summary)) + "\n";
+    }
     if (!summary.AddedHashing.empty()) {
         text += summary.AddedHashing + "\n";
     }
@@ -203,23 +207,32 @@ std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const G
     member("header_words", words + "]");
     return text + "\n}\n";
 }
-} // namespace
 
-void CheckPack(const CommandLine& line) {
-    if (line.LikePath.empty()) {
-        throw UsageError("\"pack\" needs --like ORIGINAL.xpac, the archive the folder came from");
-    }
+// pack's command line, settled.
+struct PackCommand {
+    NameLists Names;
+    PackRequest Pack;
+    bool ShowProgress = false;
+};
+
+PackCommand PackCommandOf(const CommandLine& line) {
+    PackCommand command;
+    command.Names = NameListsOf(line.NamesPath, line.MoreNamesPaths);
+    command.Pack.Original = line.LikePath;
+    command.Pack.Folder = line.Operands[0];
+    command.Pack.NewPath = line.Operands[1];
+    command.Pack.Add = line.Add;
+    command.Pack.Compact = line.Compact;
+    command.ShowProgress = !line.Quiet && StandardErrorIsTerminal();
+    return command;
 }
 
-ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    const std::string& folder = line.Operands[0];
-    const std::string& newPath = line.Operands[1];
-    PackReport report(!line.Quiet && StandardErrorIsTerminal());
+ExitStatus Pack(const PackCommand& command, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(command.Names, library);
+    const std::string& newPath = command.Pack.NewPath;
+    PackReport report(command.ShowProgress);
     try {
-        const PackSummary summary =
-            PackArchive({line.LikePath, folder, newPath, line.Add, line.Compact}, base,
-                        RoutineOf(library), report);
+        const PackSummary summary = PackArchive(command.Pack, base, RoutineOf(library), report);
         report.Finish();
         out << SummaryText(newPath, summary);
     } catch (const StreamError& error) {
@@ -234,15 +247,21 @@ ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, Standard
     return ExitStatus::Completed;
 }
 
-ExitStatus RunInfo(const CommandLine& line, const HashLibrary&, StandardOutput& out) {
-    const std::string& path = line.Operands[0];
+// info's command line, settled.
+struct InfoRequest {
+    std::string Archive;
+    ListFormat Format = ListFormat::Table;
+};
+
+ExitStatus Info(const InfoRequest& request, StandardOutput& out) {
+    const std::string& path = request.Archive;
     try {
         const ArchiveImage archive(path);
         const ArchiveFacts facts = AnalyseArchive(archive);
         const GapReport gaps = ReadGaps(archive, facts);
-        out << (line.Format == ListFormat::Json
+        out << (request.Format == ListFormat::Json
                     ? InfoJson(path, facts, gaps)
-                    : InfoTable(path, facts, gaps, line.Format == ListFormat::Tsv ? '\t' : ' '));
+                    : InfoTable(path, facts, gaps, request.Format == ListFormat::Tsv ? '\t' : ' '));
     } catch (const StreamError& error) {
         PrintError(StreamErrorText(path, nullptr, error));
         return ExitStatusFor(error);
@@ -251,6 +270,21 @@ ExitStatus RunInfo(const CommandLine& line, const HashLibrary&, StandardOutput& 
         return ExitStatusFor(error);
     }
     return ExitStatus::Completed;
+}
+} // namespace
+
+void CheckPack(const CommandLine& line) {
+    if (line.LikePath.empty()) {
+        throw UsageError("\"pack\" needs --like ORIGINAL.xpac, the archive the folder came from");
+    }
+}
+
+ExitStatus RunPack(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Pack(PackCommandOf(line), library, out);
+}
+
+ExitStatus RunInfo(const CommandLine& line, const HashLibrary&, StandardOutput& out) {
+    return Info({line.Operands[0], line.Format}, out);
 }
 
 } // namespace gritwheel::cli

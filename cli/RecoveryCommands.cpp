@@ -17,7 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <thread>
+#include <string_view>
+#include <unordered_set>
 
 namespace gritwheel::cli {
 
@@ -231,6 +232,11 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     }
     return text + ".\n";
 }
+std::string ConflictText(const MergeConflict& conflict, const std::string& when) {
+    return HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
+           EscapedName(conflict.Holder) + when + ")\n";
+}
+
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
@@ -241,12 +247,25 @@ void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string&
 }
 } // namespace
 
-ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const NameBase& base,
-                    StandardOutput& out) {
-    ListMerger merger(base, RoutineOf(library));
+ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
+                 const HashLibrary& library, StandardOutput& out) {
+    const HashRoutine hash = RoutineOf(library);
+    // Lines are compared with the list that is written; the lists given after it with --names
+    // are only said to hold a line, which the workflow moves from them into this one.
+    NameBase base;
+    LoadNameBase(base, lists.First, hash, [] {});
+    std::vector<NameList> laterLists;
+    for (const std::string& later : lists.More) {
+        laterLists.push_back(ReadListFile(later));
+    }
+    std::vector<std::unordered_set<std::string_view>> laterLines;
+    for (const NameList& later : laterLists) {
+        laterLines.emplace_back(later.begin(), later.end());
+    }
+    ListMerger merger(base.Lines, base.Keys, hash);
     std::vector<std::string> names;
     std::size_t conflicts = 0;
-    for (const std::string& other : line.MergePaths) {
+    for (const std::string& other : others) {
         MergeChoice choice;
         try {
             choice = merger.Take(ReadListFile(other));
@@ -254,40 +273,70 @@ ExitStatus RunMerge(const CommandLine& line, const HashLibrary& library, const N
             PrintErrorAfterOutput(out, error.what());
             return ExitStatusFor(error);
         }
+        std::string held;
+        for (std::size_t later = 0; later < laterLines.size(); ++later) {
+            const auto count = std::count_if(
+                choice.Names.begin(), choice.Names.end(),
+                [&](const std::string& name) { return laterLines[later].contains(name); });
+            if (count > 0) {
+                held += std::string(held.empty() ? " (" : ", ") + std::to_string(count) +
+                        (held.empty() ? " of them" : "") + " in \"" +
+                        EscapedName(lists.More[later]) + "\"";
+            }
+        }
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
-                   " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
+                   " new" + (held.empty() ? "" : held + ")") + ", " +
+                   std::to_string(choice.AlreadyThere) + " already there, " +
                    std::to_string(choice.Conflicts.size()) + " conflicts\n";
         for (const MergeConflict& conflict : choice.Conflicts) {
-            out << HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
-                       EscapedName(conflict.Holder) + ")\n";
+            out << ConflictText(conflict, "");
         }
         conflicts += choice.Conflicts.size();
         names.insert(names.end(), choice.Names.begin(), choice.Names.end());
     }
     // As with --append: the report is out before the list changes.
     out.Flush();
-    const std::string listPath = ListPath(line);
-    std::size_t added = 0;
+    MergeOutcome outcome;
     try {
-        added = AppendLinesToList(listPath, names);
+        outcome = AddMergedLines(lists.First, names, hash);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
         return ExitStatusFor(error);
     }
-    out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
-               std::to_string(conflicts) + " conflicts left out.\n";
+    for (const MergeConflict& conflict : outcome.Conflicts) {
+        out << ConflictText(conflict, ", added to the list meanwhile");
+    }
+    out << "Name list \"" + EscapedName(lists.First) + "\": " + std::to_string(outcome.Added) +
+               " added, " + std::to_string(conflicts + outcome.Conflicts.size()) +
+               " conflicts left out" +
+               (outcome.AlreadyThere > 0 ? ", " + std::to_string(outcome.AlreadyThere) +
+                                               " added meanwhile by another run"
+                                         : "") +
+               ".\n";
     return ExitStatus::Completed;
 }
 
-ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
+namespace {
+// unknown's command line, settled.
+struct UnknownRequest {
+    std::vector<std::string> Archives;
+    NameLists Names;
+    ListFormat Format = ListFormat::Table;
+};
+
+UnknownRequest UnknownRequestOf(const CommandLine& line) {
+    return {line.Operands, NameListsOf(line.NamesPath, line.MoreNamesPaths), line.Format};
+}
+
+ExitStatus Survey(const UnknownRequest& request, const HashLibrary& library, StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
     ExitStatus status = ExitStatus::Completed;
     bool first = true;
-    if (line.Format == ListFormat::Json) {
+    if (request.Format == ListFormat::Json) {
         out << "[";
     }
-    for (const std::string& archive : line.Operands) {
-        CoveragePrinter printer(out, line.Format, archive, first);
+    for (const std::string& archive : request.Archives) {
+        CoveragePrinter printer(out, request.Format, archive, first);
         try {
             const ArchiveCoverage coverage = SurveyArchive(
                 archive, base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
@@ -309,75 +358,107 @@ ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, Stand
             status = std::max(status, ExitStatusFor(error));
         }
     }
-    if (line.Format == ListFormat::Json) {
+    if (request.Format == ListFormat::Json) {
         out << (first ? "]\n" : "\n]\n");
     }
     return status;
 }
 
-ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBaseForArchives(line, library);
-    SearchProgressLine progress(!line.Quiet && StandardErrorIsTerminal());
-    DiscoveryRequest request;
-    request.Archives = line.Operands;
-    request.FromPaths = line.FromPaths;
-    request.Threads =
-        line.Threads != 0 ? line.Threads : std::max(1u, std::thread::hardware_concurrency());
-    request.Rounds = line.Rounds;
+// discover's command line, settled.
+struct DiscoverRequest {
+    NameLists Names;
+    // All but its progress, which the terminal's line gives.
+    DiscoveryRequest Search;
+    bool ShowProgress = false;
+    ListFormat Format = ListFormat::Table;
+    bool Append = false;
+    bool AcceptMade = false;
+    std::string AppendTo; // --append-to: the list for what --append leaves out; empty for none
+};
+
+DiscoverRequest DiscoverRequestOf(const CommandLine& line) {
+    DiscoverRequest request;
+    request.Names = NameListsOf(line.NamesPath, line.MoreNamesPaths);
+    request.Search.Archives = line.Operands;
+    request.Search.FromPaths = line.FromPaths;
+    request.Search.Threads = line.Threads != 0 ? line.Threads : DefaultSearchThreadCount();
+    request.Search.Rounds = line.Rounds;
     if (line.MaxCandidates != 0) {
-        request.MaxCandidates = line.MaxCandidates;
+        request.Search.MaxCandidates = line.MaxCandidates;
     }
-    request.Progress = progress.Callback();
+    request.ShowProgress = !line.Quiet && StandardErrorIsTerminal();
+    request.Format = line.Format;
+    request.Append = line.Append;
+    request.AcceptMade = line.AcceptMade;
+    request.AppendTo = line.AppendTo;
+    return request;
+}
+
+ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
+                     StandardOutput& out) {
+    const NameBase base = LoadBaseForArchives(request.Names, library);
+    SearchProgressLine progress(request.ShowProgress);
+    DiscoveryRequest search = request.Search;
+    search.Progress = progress.Callback();
     DiscoveryResult result;
     try {
         // The library's routine depends on the text alone and keeps no state between calls:
         // the stand-in does not, and --threads 1 serves a library that might.
-        result = Discover(base, library.Routine(), request);
+        result = Discover(base, library.Routine(), search);
     } catch (const Error& error) {
         progress.Clear();
         PrintError(error.what());
         return ExitStatusFor(error);
     }
     progress.Clear();
-    PrintFound(out, line.Format, result.Found);
+    PrintFound(out, request.Format, result.Found);
     // tsv keeps standard output to its rows, for scripts.
     const std::string summary = SummaryText(result);
-    if (line.Format == ListFormat::Tsv) {
+    if (request.Format == ListFormat::Tsv) {
         out.Flush();
         std::fputs(summary.c_str(), stderr);
     } else {
         out << summary;
     }
-    if (!line.Append && line.AppendTo.empty()) {
+    if (!request.Append && request.AppendTo.empty()) {
         return ExitStatus::Completed;
     }
     // The results reach standard output before the list changes: a run whose output is lost
     // must not have grown the list behind the user's back.
     out.Flush();
-    const std::string listPath = ListPath(line);
-    AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, line.AcceptMade);
+    const std::string& listPath = request.Names.First;
+    AppendChoice choice = ChooseNamesToAppend(result.Found, base.Lines, request.AcceptMade);
     std::string report;
     try {
-        if (line.Append) {
+        if (request.Append) {
             // Another run may have added some of them since the list was read.
             const std::size_t added = AppendLinesToList(listPath, choice.Names);
             choice.AlreadyThere += choice.Names.size() - added;
             choice.Names.resize(added);
             report += AppendText(listPath, choice);
         }
-        if (!line.AppendTo.empty()) {
-            const std::size_t added = AppendLinesToList(line.AppendTo, choice.LeftOut, true);
-            report += "Name list \"" + EscapedName(line.AppendTo) + "\": " + std::to_string(added) +
-                      " made or guessed names added.\n";
+        if (!request.AppendTo.empty()) {
+            const std::size_t added = AppendLinesToList(request.AppendTo, choice.LeftOut, true);
+            report += "Name list \"" + EscapedName(request.AppendTo) +
+                      "\": " + std::to_string(added) + " made or guessed names added.\n";
         }
     } catch (const Error& error) {
         // What was appended before the failure is told first.
-        ShowAppendReport(out, line.Format, report);
+        ShowAppendReport(out, request.Format, report);
         PrintErrorAfterOutput(out, error.what());
         return ExitStatusFor(error);
     }
-    ShowAppendReport(out, line.Format, report);
+    ShowAppendReport(out, request.Format, report);
     return ExitStatus::Completed;
+}
+} // namespace
+
+ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return Survey(UnknownRequestOf(line), library, out);
+}
+
+ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out) {
+    return FindNames(DiscoverRequestOf(line), library, out);
 }
 
 } // namespace gritwheel::cli

@@ -1,22 +1,26 @@
 #pragma once
 
-#include "CommandLine.h"
-#include "namebase/NameBase.h"
-#include "xpac/UnpackRun.h"
+#include "xpac/EntrySelection.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace gritwheel::cli {
 
-// Whether the line selects entries at all.
-bool SelectsEntries(const CommandLine& line);
+// unpack's and list's selection as given: --only, --exclude, --ignore-case, --unknown, --type
+// and --changed-since.
+struct SelectionOptions {
+    std::vector<std::string> Only;
+    std::vector<std::string> Exclude;
+    bool IgnoreCase = false;
+    bool UnknownOnly = false;
+    std::vector<std::string> Types; // each checked by CheckTypeName as it is taken
+    std::optional<std::string> ChangedSince;
+};
 
-// The entries the line's selection options take in `archive`: a name that some --only pattern
-// matches (any name without --only) and no --exclude pattern does, unknown with --unknown, of
-// a --type when given, added or changed since --changed-since. None when the line selects
-// nothing. --changed-since diffs the archives here, and raises what that raises.
-EntrySelection SelectionFor(const CommandLine& line, const std::string& archive,
-                            const NameBase& base);
+// The selection the options give, but for --changed-since, whose set depends on each archive.
+EntrySelection SettledSelection(const SelectionOptions& options);
 
 // Raises UsageError for a --type that the sniffing does not know.
 void CheckTypeName(const std::string& name);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <numeric>
+#include <tuple>
 
 namespace gritwheel {
 
@@ -26,17 +27,19 @@ ByteOrderReason ReasonFor(const ArchiveImage& archive) {
     return countSaysBig ? ByteOrderReason::CountAboveLimit : ByteOrderReason::CountAtMostLimit;
 }
 
-// The entries that hold data, by their ranges' starts and then their sizes.
+// The entries that hold data, by their ranges' starts, then their sizes, then table order:
+// sorted in place, without the buffer of a stable sort.
 std::vector<std::uint32_t> ByRange(const std::vector<XpacEntry>& entries) {
     std::vector<std::uint32_t> order;
+    order.reserve(entries.size()); // not twice the room by doubling
     for (std::uint32_t i = 0; i < entries.size(); ++i) {
         if (entries[i].DataSize != 0) {
             order.push_back(i);
         }
     }
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return std::pair(entries[a].DataOffset, entries[a].DataSize) <
-               std::pair(entries[b].DataOffset, entries[b].DataSize);
+    std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::tuple(entries[a].DataOffset, entries[a].DataSize, a) <
+               std::tuple(entries[b].DataOffset, entries[b].DataSize, b);
     });
     return order;
 }
@@ -45,7 +48,9 @@ std::uint64_t EndOf(const XpacEntry& entry) {
     return std::uint64_t{entry.DataOffset} + entry.DataSize;
 }
 
-void FindRanges(const std::vector<XpacEntry>& entries, ArchiveFacts& facts) {
+void FindRanges(const std::vector<XpacEntry>& entries, FactLists lists, ArchiveFacts& facts) {
+    const bool every = lists == FactLists::Every;
+    facts.OverlapsAnother.assign(entries.size(), false);
     const std::vector<std::uint32_t> order = ByRange(entries);
     std::uint64_t covered = facts.TableEnd;
     std::optional<std::uint32_t> reaching; // the entry whose range reaches furthest so far
@@ -55,23 +60,29 @@ void FindRanges(const std::vector<XpacEntry>& entries, ArchiveFacts& facts) {
         orAll |= entry.DataOffset;
         const std::uint64_t start = std::min<std::uint64_t>(entry.DataOffset, facts.FileSize);
         const std::uint64_t end = std::min(EndOf(entry), facts.FileSize);
-        if (start > covered) {
+        if (start > covered && every) {
             facts.Gaps.push_back({covered, start - covered});
         }
         covered = std::max(covered, end);
         if (reaching) {
             const XpacEntry& before = entries[*reaching];
             if (before.DataOffset == entry.DataOffset && before.DataSize == entry.DataSize) {
-                facts.Shared.push_back({*reaching + 1, i + 1});
+                if (every) {
+                    facts.Shared.push_back({*reaching + 1, i + 1});
+                }
             } else if (entry.DataOffset < EndOf(before)) {
-                facts.Overlapping.push_back({*reaching + 1, i + 1});
+                facts.OverlapsAnother[*reaching] = true;
+                facts.OverlapsAnother[i] = true;
+                if (every) {
+                    facts.Overlapping.push_back({*reaching + 1, i + 1});
+                }
             }
         }
         if (!reaching || EndOf(entry) > EndOf(entries[*reaching])) {
             reaching = i;
         }
     }
-    if (facts.FileSize > covered) {
+    if (facts.FileSize > covered && every) {
         facts.Gaps.push_back({covered, facts.FileSize - covered});
     }
     if (!order.empty()) {
@@ -197,17 +208,17 @@ std::optional<std::uint64_t> ArchiveFacts::QuantityValue(LayoutQuantity quantity
     return std::nullopt;
 }
 
-ArchiveFacts AnalyseArchive(const ArchiveImage& archive) {
+ArchiveFacts AnalyseArchive(const ArchiveImage& archive, FactLists lists) {
     ArchiveFacts facts;
     facts.BigEndian = archive.BigEndian();
     facts.OrderReason = ReasonFor(archive);
     facts.EntryCount = static_cast<std::uint32_t>(archive.Entries().size());
     facts.FileSize = archive.Size();
     facts.TableEnd = archive.TableEnd();
-    FindRanges(archive.Entries(), facts);
+    FindRanges(archive.Entries(), lists, facts);
     for (std::uint32_t i = 0; i < facts.EntryCount; ++i) {
         const XpacEntry& entry = archive.Entries()[i];
-        if (LiesOutside(entry, facts.FileSize)) {
+        if (lists == FactLists::Every && LiesOutside(entry, facts.FileSize)) {
             facts.Outside.push_back(i + 1);
         }
         if (entry.DataSize != 0 && entry.DataOffset < facts.TableEnd) {

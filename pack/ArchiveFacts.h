@@ -65,6 +65,8 @@ struct ArchiveFacts {
     // Entries with the same range; entries whose ranges overlap otherwise.
     std::vector<EntryPair> Shared;
     std::vector<EntryPair> Overlapping;
+    // Each entry (by 0-based index) that is one of an overlapping pair: a bit an entry.
+    std::vector<bool> OverlapsAnother;
     // Entries whose range ends beyond the file's end (1-based).
     std::vector<std::uint32_t> Outside;
     // Entries whose data starts inside the header or the table (1-based): their bytes are
@@ -80,9 +82,13 @@ struct ArchiveFacts {
 
 inline constexpr std::uint64_t kLargestAlignment = 65536;
 
+// What the analysis lists: every gap, pair and entry outside the file for info, or for the
+// packer only what it decides by, so that a layout of millions of gaps or pairs costs it nothing.
+enum class FactLists { Every, ForPacking };
+
 // Reads the records and as much data as the fifth words need (a CRC-32 check stops at the first
 // entry that does not match). Raises StreamReadError when the file shrinks meanwhile.
-ArchiveFacts AnalyseArchive(const ArchiveImage& archive);
+ArchiveFacts AnalyseArchive(const ArchiveImage& archive, FactLists lists = FactLists::Every);
 
 // Whether the range holds only zero bytes.
 bool IsAllZeros(const InputFile& file, std::uint64_t start, std::uint64_t size);

@@ -3,22 +3,27 @@
 #include "ArchiveFacts.h"
 #include "ArchiveImage.h"
 #include "DataCrc.h"
-#include "HoleCopy.h"
+#include "HoleWriter.h"
 #include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
+#include "platform/DecimalCount.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/OutputFolder.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
-#include <set>
+#include <tuple>
+#include <utility>
 
 namespace gritwheel {
 
@@ -33,10 +38,14 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Data that comes from the tree.
+// Data that comes from the tree: the file as its first open found it. Held open, that one open
+// gives the comparison, the CRC and the copy alike, so that a file replaced meanwhile cannot mix
+// into it.
 struct TreeData {
-    std::string Path; // absolute
+    std::string RelativePath;
     std::uint64_t Size = 0;
+    FileVersion Version;
+    std::unique_ptr<InputFile> File; // none once let go
 };
 
 // A run of the new archive's bytes behind its table: from the original, or a tree file.
@@ -52,6 +61,17 @@ struct FileGroup {
     std::string RelativePath;
     std::vector<std::uint32_t> Entries;
     std::optional<std::size_t> Changed; // the tree data when the file differs from the stored bytes
+    // Where a changed file's data goes, and its fifth word when that is computed anew.
+    std::uint64_t NewOffset = 0;
+    std::optional<std::uint32_t> NewFifthWord;
+    bool Placed = false; // laid out again already, in the walk under way
+};
+
+// A file that names no entry, as a new entry at the table's end.
+struct AddedEntry {
+    XpacEntry Record;
+    std::size_t Tree = 0; // its tree data
+    std::string Name;
 };
 
 class Packer {
@@ -60,12 +80,12 @@ public:
            PackProgress& progress)
         : request_(request), base_(base), hash_(hash), progress_(progress),
           newPath_(AbsolutePath(request.NewPath)), archive_(AbsolutePath(request.Original)),
-          tree_(request.Folder) {}
+          records_(archive_.Entries()), tree_(request.Folder) {}
 
     PackSummary Run() {
         RefuseTheOriginal();
-        facts_ = AnalyseArchive(archive_);
-        records_ = archive_.Entries();
+        facts_ = AnalyseArchive(archive_, FactLists::ForPacking);
+        summary_.Unread = tree_.Unread();
         MatchFiles();
         CompareFiles();
         AddFiles();
@@ -75,16 +95,84 @@ public:
             LayOutOverOriginal();
         }
         SetFifthWords();
-        const std::vector<unsigned char> head = NewHead();
-        RefuseChangesUnderEntries(head);
-        Write(head);
+        SetHeaderWords();
+        RefuseChangesUnderEntries();
+        Write();
         return summary_;
     }
 
 private:
+    // Names are resolved again when a message needs one: a list of every entry's name would
+    // cost more than the records themselves.
+    std::string NameOf(std::uint32_t index) const {
+        if (index >= records_.size()) {
+            return added_[index - records_.size()].Name;
+        }
+        return ResolveOutputName(base_, records_[index].NameHash, tree_.Root()).Name;
+    }
+
     std::string Label(std::uint32_t index) const {
+        if (index >= records_.size()) {
+            return "the added \"" + NameOf(index) + "\"";
+        }
         return "entry " + std::to_string(index + 1) + " of " + std::to_string(records_.size()) +
-               " \"" + names_[index] + "\"";
+               " \"" + NameOf(index) + "\"";
+    }
+
+    std::uint32_t EntryCount() const {
+        return static_cast<std::uint32_t>(records_.size() + added_.size());
+    }
+
+    // A file that changed while it was packed would mix two versions: it is refused.
+    [[noreturn]] static void RefuseChangedFile(const TreeData& data, const std::string& how) {
+        throw PackRefusal("\"" + data.RelativePath + "\" changed while it was packed: " + how +
+                          "; pack again once it is saved");
+    }
+
+    static void RefuseChangedSize(const TreeData& data, const InputFile& file) {
+        const std::uint64_t now = file.SizeNow();
+        if (now != data.Size) {
+            RefuseChangedFile(data, "it held " + std::to_string(data.Size) +
+                                        " bytes and now holds " + std::to_string(now));
+        }
+    }
+
+    TreeData OpenTreeFile(const std::string& relativePath) const {
+        TreeData data{relativePath, 0, {}, tree_.Open(relativePath)};
+        data.Version = data.File->Version();
+        data.Size = data.File->Size();
+        return data;
+    }
+
+    // After its first reading, a file that goes into NEW stays open while there is room.
+    void HoldOrLetGo(TreeData& data) {
+        if (held_ < kMostTreeFilesHeld) {
+            ++held_;
+        } else {
+            data.File.reset();
+        }
+    }
+
+    // What `read` gives of the tree file, through its open or, once let go, a new open of the
+    // version first read. A file whose size changed meanwhile is refused, also where the read
+    // fell short because of it.
+    template <class Read> auto ReadTreeFile(const TreeData& data, Read&& read) const {
+        std::unique_ptr<InputFile> again;
+        if (!data.File) {
+            again = tree_.Open(data.RelativePath);
+            if (again->Version() != data.Version) {
+                RefuseChangedFile(data, "it is no longer the file first read");
+            }
+        }
+        const InputFile& file = data.File ? *data.File : *again;
+        try {
+            auto result = read(file);
+            RefuseChangedSize(data, file);
+            return result;
+        } catch (const StreamReadError&) {
+            RefuseChangedSize(data, file);
+            throw;
+        }
     }
 
     void RefuseTheOriginal() const {
@@ -106,14 +194,13 @@ private:
 
     void MatchFiles() {
         std::map<std::string, std::size_t> groupOf;
-        names_.reserve(records_.size());
+        ResolvedEntryName name;
         for (std::uint32_t i = 0; i < records_.size(); ++i) {
-            const ResolvedEntryName name =
-                ResolveOutputName(base_, records_[i].NameHash, tree_.Root());
-            names_.push_back(name.Name);
+            ResolveOutputNameInto(base_, records_[i].NameHash, tree_.Root(), name);
             std::optional<std::string> file;
             if (name.Known) {
-                const std::string path = EntryPath(name.Name);
+                // Exactly where unpack wrote it, its empty and "." parts gone.
+                const std::string path = PlacedPath(name.Name);
                 if (tree_.Has(path)) {
                     file = path;
                 }
@@ -127,10 +214,36 @@ private:
             tree_.Claim(*file);
             const auto [group, added] = groupOf.emplace(*file, groups_.size());
             if (added) {
-                groups_.push_back({*file, {}, std::nullopt});
+                groups_.push_back({*file, {}, std::nullopt, 0, std::nullopt, false});
             }
             groups_[group->second].Entries.push_back(i);
         }
+    }
+
+    // The changed files' entries, by entry, for the records to find their group.
+    void IndexChangedEntries() {
+        changedEntries_.clear();
+        for (std::uint32_t g = 0; g < groups_.size(); ++g) {
+            if (groups_[g].Changed) {
+                for (const std::uint32_t i : groups_[g].Entries) {
+                    changedEntries_.emplace_back(i, g);
+                }
+            }
+        }
+        std::sort(changedEntries_.begin(), changedEntries_.end());
+    }
+
+    const FileGroup* ChangedGroupOf(std::uint32_t index) const {
+        const auto found = std::lower_bound(changedEntries_.begin(), changedEntries_.end(),
+                                            std::pair<std::uint32_t, std::uint32_t>(index, 0));
+        if (found == changedEntries_.end() || found->first != index) {
+            return nullptr;
+        }
+        return &groups_[found->second];
+    }
+
+    FileGroup* ChangedGroupOf(std::uint32_t index) {
+        return const_cast<FileGroup*>(std::as_const(*this).ChangedGroupOf(index));
     }
 
     // Whether the file holds exactly the entry's stored bytes.
@@ -169,14 +282,16 @@ private:
             FileGroup& group = groups_[g];
             // Unpack leaves the last of several entries of one name in the file.
             const XpacEntry& last = records_[group.Entries.back()];
-            const std::string path = tree_.Root() + group.RelativePath;
-            const InputFile file(path);
-            if (SameAsStored(file, last)) {
+            TreeData data = OpenTreeFile(group.RelativePath);
+            const bool same =
+                ReadTreeFile(data, [&](const InputFile& file) { return SameAsStored(file, last); });
+            if (same) {
                 summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
             } else {
-                RefuseChange(group, file.Size());
+                RefuseChange(group, data.Size);
+                HoldOrLetGo(data);
                 group.Changed = treeData_.size();
-                treeData_.push_back({path, file.Size()});
+                treeData_.push_back(std::move(data));
             }
             progress_.Compared(g + 1, count);
         }
@@ -200,11 +315,12 @@ private:
     }
 
     void AddFiles() {
-        std::map<PathHash, std::uint32_t> existing;
-        for (std::uint32_t i = 0; i < records_.size(); ++i) {
-            existing.emplace(records_[i].NameHash, i);
-        }
-        const std::uint32_t original = static_cast<std::uint32_t>(records_.size());
+        struct Candidate {
+            std::string Path;
+            std::string Name;
+            PathHash Hash = 0;
+        };
+        std::vector<Candidate> candidates;
         std::optional<ListSeparator> separator; // looked for once a file is added by its path
         std::size_t byPath = 0;
         for (const std::string& path : tree_.Unclaimed()) {
@@ -220,29 +336,47 @@ private:
                 separator = SeparatorOfList(base_.Lines);
             }
             const std::string name = unknown ? path : ListFormOf(path, separator->Separator);
-            const PathHash hash = unknown ? *unknown : hash_(HashedText(name));
+            candidates.push_back({path, name, unknown ? *unknown : hash_(HashedText(name))});
             byPath += unknown ? 0u : 1u;
-            if (const auto same = existing.find(hash); same != existing.end()) {
-                throw PackRefusal("\"" + path + "\" cannot be added: its hash " + HexText8(hash) +
-                                  " is that of " +
-                                  (same->second < original
-                                       ? Label(same->second)
-                                       : "\"" + names_[same->second] + "\", added before"));
+        }
+        if (candidates.empty()) {
+            return;
+        }
+        // The first entry of each added hash, in one pass over the table.
+        std::map<PathHash, std::optional<std::uint32_t>> firstWith;
+        for (const Candidate& candidate : candidates) {
+            firstWith.emplace(candidate.Hash, std::nullopt);
+        }
+        for (std::uint32_t i = 0; i < records_.size(); ++i) {
+            const auto found = firstWith.find(records_[i].NameHash);
+            if (found != firstWith.end() && !found->second) {
+                found->second = i;
             }
-            const InputFile file(tree_.Root() + path);
-            if (file.Size() > kLargestOffset) {
-                throw PackRefusal("\"" + path + "\" holds " + std::to_string(file.Size()) +
+        }
+        std::map<PathHash, std::size_t> addedWith;
+        for (const Candidate& candidate : candidates) {
+            const std::optional<std::uint32_t> clash = firstWith.at(candidate.Hash);
+            const auto before = addedWith.find(candidate.Hash);
+            if (clash || before != addedWith.end()) {
+                throw PackRefusal("\"" + candidate.Path + "\" cannot be added: its hash " +
+                                  HexText8(candidate.Hash) + " is that of " +
+                                  (clash
+                                       ? Label(*clash)
+                                       : "\"" + added_[before->second].Name + "\", added before"));
+            }
+            TreeData data = OpenTreeFile(candidate.Path);
+            if (data.Size > kLargestOffset) {
+                throw PackRefusal("\"" + candidate.Path + "\" holds " + std::to_string(data.Size) +
                                   " bytes; an entry holds at most 4 GiB - 1");
             }
-            existing.emplace(hash, static_cast<std::uint32_t>(records_.size()));
+            HoldOrLetGo(data);
+            addedWith.emplace(candidate.Hash, added_.size());
             XpacEntry entry;
-            entry.NameHash = hash;
-            entry.DataSize = static_cast<std::uint32_t>(file.Size());
+            entry.NameHash = candidate.Hash;
+            entry.DataSize = static_cast<std::uint32_t>(data.Size);
             entry.ZSize = entry.DataSize;
-            added_.push_back({static_cast<std::uint32_t>(records_.size()), treeData_.size()});
-            treeData_.push_back({tree_.Root() + path, file.Size()});
-            records_.push_back(entry);
-            names_.push_back(name);
+            added_.push_back({entry, treeData_.size(), candidate.Name});
+            treeData_.push_back(std::move(data));
             ++summary_.Added;
         }
         if (byPath != 0) {
@@ -251,23 +385,35 @@ private:
     }
 
     std::uint64_t NewTableEnd() const {
-        return kXpacHeaderSize + std::uint64_t{records_.size()} * kXpacEntrySize;
+        return kXpacHeaderSize + std::uint64_t{EntryCount()} * kXpacEntrySize;
     }
 
-    void SetOffset(std::uint32_t index, std::uint64_t offset) {
+    std::uint32_t CheckedOffset(std::uint32_t index, std::uint64_t offset) const {
         if (offset > kLargestOffset) {
             throw PackRefusal(Label(index) + " would start at byte " + std::to_string(offset) +
                               ", beyond the 4 GiB - 1 that an offset can hold");
         }
-        records_[index].DataOffset = static_cast<std::uint32_t>(offset);
+        return static_cast<std::uint32_t>(offset);
     }
 
-    void SetData(const FileGroup& group, std::uint64_t offset) {
-        for (const std::uint32_t i : group.Entries) {
-            SetOffset(i, offset);
-            records_[i].DataSize = static_cast<std::uint32_t>(treeData_[*group.Changed].Size);
-            records_[i].ZSize = records_[i].DataSize;
+    // The new archive's record of an entry, made when it is needed from the stored one and
+    // what the layout decided, so that the pack keeps one record an entry, the stored one.
+    XpacEntry NewRecord(std::uint32_t index) const {
+        if (index >= records_.size()) {
+            return added_[index - records_.size()].Record;
         }
+        XpacEntry record = records_[index];
+        if (const FileGroup* group = ChangedGroupOf(index)) {
+            record.DataOffset = static_cast<std::uint32_t>(group->NewOffset);
+            record.DataSize = static_cast<std::uint32_t>(treeData_[*group->Changed].Size);
+            record.ZSize = record.DataSize;
+            record.FifthWord = group->NewFifthWord.value_or(record.FifthWord);
+        } else if (request_.Compact) {
+            record.DataOffset = compactOffsets_[index];
+        } else if (record.DataOffset >= archive_.TableEnd()) {
+            record.DataOffset += static_cast<std::uint32_t>(shift_); // checked in the layout
+        }
+        return record;
     }
 
     // Appends tree data at the alignment behind `end`; returns where it went.
@@ -280,18 +426,17 @@ private:
 
     // A changed file may take its old range when the range is its entries' alone and it fits.
     bool FitsInPlace(
-        const FileGroup& group, const std::set<std::uint32_t>& overlapping,
+        const FileGroup& group,
         const std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t>& sharing) const {
-        const std::vector<XpacEntry>& stored = archive_.Entries();
-        const XpacEntry& first = stored[group.Entries.front()];
+        const XpacEntry& first = records_[group.Entries.front()];
         const std::uint64_t size = treeData_[*group.Changed].Size;
         if (size > first.DataSize || first.DataOffset < archive_.TableEnd() ||
             LiesOutside(first, archive_.Size())) {
             return false;
         }
         for (const std::uint32_t i : group.Entries) {
-            if (stored[i].DataOffset != first.DataOffset || stored[i].DataSize != first.DataSize ||
-                overlapping.contains(i)) {
+            if (records_[i].DataOffset != first.DataOffset ||
+                records_[i].DataSize != first.DataSize || facts_.OverlapsAnother[i]) {
                 return false;
             }
         }
@@ -299,120 +444,151 @@ private:
                sharing.at({first.DataOffset, first.DataSize}) == group.Entries.size();
     }
 
-    void LayOutOverOriginal() {
-        const std::uint32_t original = static_cast<std::uint32_t>(archive_.Entries().size());
-        const std::uint64_t oldTableEnd = archive_.TableEnd();
-        const std::uint64_t shift =
-            added_.empty() ? 0 : AlignUp(NewTableEnd() - oldTableEnd, facts_.Alignment);
-        std::set<std::uint32_t> overlapping;
-        for (const EntryPair& pair : facts_.Overlapping) {
-            overlapping.insert(pair.First - 1);
-            overlapping.insert(pair.Second - 1);
-        }
+    // How many entries have each changed file's stored range, found in one pass over the
+    // table for those ranges only.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> SharingOfChangedRanges() const {
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> sharing;
-        for (std::uint32_t i = 0; i < original; ++i) {
+        for (const FileGroup& group : groups_) {
+            const XpacEntry& first = records_[group.Entries.front()];
+            if (group.Changed && first.DataSize != 0) {
+                sharing.emplace(std::pair(first.DataOffset, first.DataSize), 0);
+            }
+        }
+        if (!sharing.empty()) {
+            for (const XpacEntry& entry : records_) {
+                const auto found = sharing.find({entry.DataOffset, entry.DataSize});
+                if (found != sharing.end()) {
+                    ++found->second;
+                }
+            }
+        }
+        return sharing;
+    }
+
+    void LayOutOverOriginal() {
+        IndexChangedEntries();
+        const std::uint64_t oldTableEnd = archive_.TableEnd();
+        shift_ = added_.empty() ? 0 : AlignUp(NewTableEnd() - oldTableEnd, facts_.Alignment);
+        for (std::uint32_t i = 0; i < records_.size() && shift_ != 0; ++i) {
             const XpacEntry& entry = records_[i];
-            if (entry.DataSize != 0) {
-                ++sharing[{entry.DataOffset, entry.DataSize}];
-            }
-            if (shift == 0) {
-                continue;
-            }
             if (entry.DataOffset >= oldTableEnd) {
-                SetOffset(i, entry.DataOffset + shift);
+                CheckedOffset(i, entry.DataOffset + shift_);
             } else if (entry.DataSize != 0) {
                 throw PackRefusal("Files cannot be added: the data of " + Label(i) +
                                   " lies inside the header or the table, which grows");
             }
         }
-        std::uint64_t end = archive_.Size() + shift;
+        const auto sharing = SharingOfChangedRanges();
+        std::uint64_t end = archive_.Size() + shift_;
         std::vector<Piece> inPlace;
-        for (const FileGroup& group : groups_) {
+        for (FileGroup& group : groups_) {
             if (!group.Changed) {
                 continue;
             }
-            const XpacEntry stored = archive_.Entries()[group.Entries.front()];
-            if (FitsInPlace(group, overlapping, sharing)) {
+            const XpacEntry& stored = records_[group.Entries.front()];
+            if (FitsInPlace(group, sharing)) {
+                group.NewOffset = stored.DataOffset + shift_;
                 inPlace.push_back(
-                    {stored.DataOffset + shift, treeData_[*group.Changed].Size, group.Changed, 0});
-                SetData(group, stored.DataOffset + shift);
+                    {group.NewOffset, treeData_[*group.Changed].Size, group.Changed, 0});
                 summary_.InPlace += static_cast<std::uint32_t>(group.Entries.size());
             } else {
-                SetData(group, Append(*group.Changed, end));
+                group.NewOffset = CheckedOffset(group.Entries.front(), Append(*group.Changed, end));
                 summary_.Moved += static_cast<std::uint32_t>(group.Entries.size());
             }
         }
-        for (const auto& [index, tree] : added_) {
-            SetOffset(index, Append(tree, end));
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            const auto index = static_cast<std::uint32_t>(records_.size() + a);
+            added_[a].Record.DataOffset = CheckedOffset(index, Append(added_[a].Tree, end));
         }
         // The original's bytes behind its table, with the changed files that fit over them.
         std::sort(inPlace.begin(), inPlace.end(),
                   [](const Piece& a, const Piece& b) { return a.At < b.At; });
         std::uint64_t from = oldTableEnd;
         for (const Piece& piece : inPlace) {
-            pieces_.push_back({from + shift, piece.At - shift - from, std::nullopt, from});
+            pieces_.push_back({from + shift_, piece.At - shift_ - from, std::nullopt, from});
             pieces_.push_back(piece);
-            from = piece.At - shift + piece.Size;
+            from = piece.At - shift_ + piece.Size;
         }
-        pieces_.push_back({from + shift, archive_.Size() - from, std::nullopt, from});
+        pieces_.push_back({from + shift_, archive_.Size() - from, std::nullopt, from});
+        std::sort(pieces_.begin(), pieces_.end(),
+                  [](const Piece& a, const Piece& b) { return a.At < b.At; });
         end_ = end;
     }
 
     void LayOutAgain() {
-        const std::uint32_t original = static_cast<std::uint32_t>(archive_.Entries().size());
-        std::vector<std::optional<std::size_t>> groupOf(original);
-        for (std::size_t g = 0; g < groups_.size(); ++g) {
-            if (groups_[g].Changed) {
-                for (const std::uint32_t i : groups_[g].Entries) {
-                    groupOf[i] = g;
-                }
-            }
+        IndexChangedEntries();
+        compactOrder_.resize(records_.size());
+        for (std::uint32_t i = 0; i < records_.size(); ++i) {
+            compactOrder_[i] = i;
         }
-        std::vector<std::uint32_t> order(original);
-        for (std::uint32_t i = 0; i < original; ++i) {
-            order[i] = i;
+        // In place, without a stable sort's buffer: table order breaks the ties.
+        std::sort(compactOrder_.begin(), compactOrder_.end(),
+                  [&](std::uint32_t a, std::uint32_t b) {
+                      return std::tuple(records_[a].DataOffset, records_[a].DataSize, a) <
+                             std::tuple(records_[b].DataOffset, records_[b].DataSize, b);
+                  });
+        compactOffsets_.resize(records_.size());
+        end_ = WalkCompactLayout([](const Piece&) {});
+        for (const FileGroup& group : groups_) {
+            summary_.Moved += group.Changed ? static_cast<std::uint32_t>(group.Entries.size()) : 0u;
         }
-        const std::vector<XpacEntry>& stored = archive_.Entries();
-        std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-            return std::pair(stored[a].DataOffset, stored[a].DataSize) <
-                   std::pair(stored[b].DataOffset, stored[b].DataSize);
-        });
+    }
+
+    // The entries laid out again in the original's offset order, each piece handed to `piece`
+    // in the order of the new file: walked once to lay out and once to write, so that no list
+    // of an entry's pieces is kept. Returns the new archive's end.
+    template <typename PieceDone> std::uint64_t WalkCompactLayout(PieceDone&& piece) {
+        for (FileGroup& group : groups_) {
+            group.Placed = false;
+        }
         std::uint64_t end = NewTableEnd();
-        std::set<std::size_t> placedGroups;
         std::optional<std::uint32_t> lastCopied; // the last entry whose stored bytes were copied
-        for (const std::uint32_t i : order) {
-            const XpacEntry& entry = stored[i];
-            if (groupOf[i]) {
-                if (placedGroups.insert(*groupOf[i]).second) {
-                    const FileGroup& group = groups_[*groupOf[i]];
-                    SetData(group, Append(*group.Changed, end));
-                    summary_.Moved += static_cast<std::uint32_t>(group.Entries.size());
+        for (const std::uint32_t i : compactOrder_) {
+            const XpacEntry& entry = records_[i];
+            if (FileGroup* group = ChangedGroupOf(i)) {
+                if (!group->Placed) {
+                    group->Placed = true;
+                    const std::uint64_t at = AlignUp(end, facts_.Alignment);
+                    const std::uint64_t size = treeData_[*group->Changed].Size;
+                    group->NewOffset = CheckedOffset(group->Entries.front(), at);
+                    piece(Piece{at, size, group->Changed, 0});
+                    end = at + size;
                 }
             } else if (entry.DataSize == 0) {
-                SetOffset(i, end);
-            } else if (lastCopied && stored[*lastCopied].DataOffset == entry.DataOffset &&
-                       stored[*lastCopied].DataSize == entry.DataSize) {
-                records_[i].DataOffset = records_[*lastCopied].DataOffset;
+                compactOffsets_[i] = CheckedOffset(i, end);
+            } else if (lastCopied && records_[*lastCopied].DataOffset == entry.DataOffset &&
+                       records_[*lastCopied].DataSize == entry.DataSize) {
+                compactOffsets_[i] = compactOffsets_[*lastCopied];
             } else {
                 if (LiesOutside(entry, archive_.Size())) {
                     throw PackRefusal("The archive cannot be laid out again: the data of " +
                                       Label(i) + " lies outside the file");
                 }
                 const std::uint64_t at = AlignUp(end, facts_.Alignment);
-                pieces_.push_back({at, entry.DataSize, std::nullopt, entry.DataOffset});
-                SetOffset(i, at);
+                compactOffsets_[i] = CheckedOffset(i, at);
+                piece(Piece{at, entry.DataSize, std::nullopt, entry.DataOffset});
                 end = at + entry.DataSize;
                 lastCopied = i;
             }
         }
-        for (const auto& [index, tree] : added_) {
-            SetOffset(index, Append(tree, end));
+        for (std::size_t a = 0; a < added_.size(); ++a) {
+            const auto index = static_cast<std::uint32_t>(records_.size() + a);
+            const std::uint64_t at = AlignUp(end, facts_.Alignment);
+            const std::uint64_t size = treeData_[added_[a].Tree].Size;
+            added_[a].Record.DataOffset = CheckedOffset(index, at);
+            piece(Piece{at, size, added_[a].Tree, 0});
+            end = at + size;
         }
-        end_ = end;
+        return end;
     }
 
     std::uint32_t InArchiveOrder(std::uint32_t value, bool bigEndian) const {
         return bigEndian ? SwapBytes32(value) : value;
+    }
+
+    std::uint32_t TreeCrc32(const TreeData& data) const {
+        return ReadTreeFile(data,
+                            [&](const InputFile& file) { return RangeCrc32(file, 0, data.Size); });
     }
 
     void SetFifthWords() {
@@ -420,20 +596,16 @@ private:
         switch (fifth.Meaning) {
         case FifthWordMeaning::Crc32: {
             std::uint32_t computed = 0;
-            for (const FileGroup& group : groups_) {
+            for (FileGroup& group : groups_) {
                 if (group.Changed) {
-                    const TreeData& data = treeData_[*group.Changed];
-                    const std::uint32_t crc = RangeCrc32(InputFile(data.Path), 0, data.Size);
-                    for (const std::uint32_t i : group.Entries) {
-                        records_[i].FifthWord = InArchiveOrder(crc, fifth.BigEndian);
-                        ++computed;
-                    }
+                    const std::uint32_t crc = TreeCrc32(treeData_[*group.Changed]);
+                    group.NewFifthWord = InArchiveOrder(crc, fifth.BigEndian);
+                    computed += static_cast<std::uint32_t>(group.Entries.size());
                 }
             }
-            for (const auto& [index, tree] : added_) {
-                const TreeData& data = treeData_[tree];
-                records_[index].FifthWord =
-                    InArchiveOrder(RangeCrc32(InputFile(data.Path), 0, data.Size), fifth.BigEndian);
+            for (AddedEntry& added : added_) {
+                added.Record.FifthWord =
+                    InArchiveOrder(TreeCrc32(treeData_[added.Tree]), fifth.BigEndian);
                 ++computed;
             }
             if (computed != 0) {
@@ -443,13 +615,14 @@ private:
             break;
         }
         case FifthWordMeaning::Index:
-            for (const auto& [index, tree] : added_) {
-                records_[index].FifthWord = InArchiveOrder(index + fifth.Value, fifth.BigEndian);
+            for (std::size_t a = 0; a < added_.size(); ++a) {
+                const auto index = static_cast<std::uint32_t>(records_.size() + a);
+                added_[a].Record.FifthWord = InArchiveOrder(index + fifth.Value, fifth.BigEndian);
             }
             break;
         case FifthWordMeaning::Constant:
-            for (const auto& [index, tree] : added_) {
-                records_[index].FifthWord = fifth.Value;
+            for (AddedEntry& added : added_) {
+                added.Record.FifthWord = fifth.Value;
             }
             break;
         case FifthWordMeaning::Unknown:
@@ -510,40 +683,56 @@ private:
         }
     }
 
-    // The header and the table as they go into the new archive.
-    std::vector<unsigned char> NewHead() {
-        std::array<std::uint32_t, 6> words = archive_.StoredWords();
+    void SetHeaderWords() {
+        newWords_ = archive_.StoredWords();
         if (!added_.empty()) {
-            words[3] =
-                InArchiveOrder(static_cast<std::uint32_t>(records_.size()), facts_.BigEndian);
+            newWords_[3] = InArchiveOrder(EntryCount(), facts_.BigEndian);
         }
-        RewriteFileSizeWords(words);
-        std::vector<unsigned char> head(static_cast<std::size_t>(NewTableEnd()));
-        XpacHeader stored{words[0], words[1], words[2], words[3], words[4], words[5]};
-        EncodeHeader(stored, false, head.data());
-        for (std::size_t i = 0; i < records_.size(); ++i) {
-            EncodeEntry(records_[i], facts_.BigEndian,
-                        head.data() + kXpacHeaderSize + i * kXpacEntrySize);
+        RewriteFileSizeWords(newWords_);
+    }
+
+    // The new archive's header and table from byte `start` on, as many bytes as `bytes` holds,
+    // encoded from the records as they are needed.
+    void HeadBytes(std::uint64_t start, std::vector<unsigned char>& bytes) const {
+        const std::uint64_t stop = start + bytes.size();
+        unsigned char encoded[kXpacHeaderSize];
+        if (start < kXpacHeaderSize) {
+            const XpacHeader header{newWords_[0], newWords_[1], newWords_[2],
+                                    newWords_[3], newWords_[4], newWords_[5]};
+            EncodeHeader(header, false, encoded);
+            const std::uint64_t end = std::min<std::uint64_t>(stop, kXpacHeaderSize);
+            std::copy(encoded + start, encoded + end, bytes.begin());
         }
-        return head;
+        const std::uint64_t fromRecords = std::max<std::uint64_t>(start, kXpacHeaderSize);
+        for (std::uint64_t at = fromRecords; at < stop;) {
+            const std::uint64_t index = (at - kXpacHeaderSize) / kXpacEntrySize;
+            const std::uint64_t recordStart = kXpacHeaderSize + index * kXpacEntrySize;
+            EncodeEntry(NewRecord(static_cast<std::uint32_t>(index)), facts_.BigEndian, encoded);
+            const std::uint64_t end = std::min(stop, recordStart + kXpacEntrySize);
+            std::copy(encoded + (at - recordStart), encoded + (end - recordStart),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(at - start));
+            at = end;
+        }
     }
 
     // An untouched entry whose data lies inside the header or the table keeps its bytes only
     // while the head around them stays as it was; laid out again, its bytes are copied instead.
-    void RefuseChangesUnderEntries(const std::vector<unsigned char>& head) const {
+    void RefuseChangesUnderEntries() const {
         std::vector<unsigned char> stored;
+        std::vector<unsigned char> packed;
         for (const std::uint32_t position : facts_.InsideTable) {
             const std::uint32_t i = position - 1;
-            const XpacEntry& entry = archive_.Entries()[i];
-            if (records_[i].DataOffset != entry.DataOffset) {
+            const XpacEntry& entry = records_[i];
+            if (NewRecord(i).DataOffset != entry.DataOffset) {
                 continue; // its bytes are copied or come from the tree
             }
-            const std::uint64_t end = std::min<std::uint64_t>(EndOf(entry), head.size());
+            const std::uint64_t end = std::min<std::uint64_t>(EndOf(entry), NewTableEnd());
             stored.resize(static_cast<std::size_t>(end - entry.DataOffset));
             const std::size_t got =
                 archive_.File().ReadAt(entry.DataOffset, stored.data(), stored.size());
-            if (!std::equal(stored.begin(), stored.begin() + static_cast<std::ptrdiff_t>(got),
-                            head.begin() + entry.DataOffset)) {
+            packed.resize(got);
+            HeadBytes(entry.DataOffset, packed);
+            if (!std::equal(packed.begin(), packed.end(), stored.begin())) {
                 throw PackRefusal("The data of " + Label(i) + " (bytes " +
                                   std::to_string(entry.DataOffset) + " to " +
                                   std::to_string(EndOf(entry) - 1) +
@@ -553,27 +742,45 @@ private:
         }
     }
 
-    void Write(const std::vector<unsigned char>& head) {
-        std::sort(pieces_.begin(), pieces_.end(),
-                  [](const Piece& a, const Piece& b) { return a.At < b.At; });
+    void Write() {
+        // A kill cannot be caught: a pack into this folder removes the temporaries that killed
+        // runs left there, as unpack does in the folders it writes into.
+        RemoveStaleTemporaryNames(OutputFolder::AtPath(FolderPart(newPath_), newPath_));
         NewFile file(newPath_);
         HoleWriter out(file);
         ReadWindow archiveWindow;
-        out.Write(head.data(), head.size());
-        for (const Piece& piece : pieces_) {
+        // The table in blocks of records, so that it is never held whole.
+        constexpr std::uint64_t kHeadBlock = std::uint64_t{4096} * kXpacEntrySize;
+        std::vector<unsigned char> head;
+        for (std::uint64_t at = 0; at < NewTableEnd(); at += head.size()) {
+            head.resize(static_cast<std::size_t>(std::min(kHeadBlock, NewTableEnd() - at)));
+            HeadBytes(at, head);
+            out.Write(head.data(), head.size());
+        }
+        const auto copy = [&](const Piece& piece) {
             out.Zeros(piece.At - out.Position());
             const CopyProgress written = [this, &piece](std::uint64_t done, std::uint64_t) {
                 progress_.Written(piece.At + done, end_);
             };
             if (piece.Tree) {
-                // A window of its own: another file may open at the same address.
-                const InputFile source(treeData_[*piece.Tree].Path);
+                const TreeData& data = treeData_[*piece.Tree];
+                // A window of its own for each file.
                 ReadWindow window;
-                out.Copy(source, 0, piece.Size, window, written);
+                ReadTreeFile(data, [&](const InputFile& source) {
+                    out.Copy(source, 0, piece.Size, window, written);
+                    return true;
+                });
             } else {
                 out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
             }
             progress_.Written(out.Position(), end_);
+        };
+        if (request_.Compact) {
+            WalkCompactLayout(copy);
+        } else {
+            for (const Piece& piece : pieces_) {
+                copy(piece);
+            }
         }
         out.Zeros(end_ - out.Position());
         out.Finish();
@@ -587,14 +794,24 @@ private:
     PackProgress& progress_;
     std::string newPath_;
     ArchiveImage archive_;
+    // The original's records: the one record an entry the pack holds.
+    const std::vector<XpacEntry>& records_;
     TreeFiles tree_;
     ArchiveFacts facts_;
-    std::vector<XpacEntry> records_;
-    std::vector<std::string> names_;
     std::vector<FileGroup> groups_;
+    // The entries of changed files and their groups, by entry.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> changedEntries_;
     std::vector<TreeData> treeData_;
-    std::vector<std::pair<std::uint32_t, std::size_t>> added_; // the entry and its tree data
+    std::size_t held_ = 0; // tree files held open
+    std::vector<AddedEntry> added_;
+    // Laid out over the original: how far the data behind the table moves, and the pieces of
+    // the new file in order. Laid out again: the entries in the original's offset order, and
+    // where each one's stored bytes go.
+    std::uint64_t shift_ = 0;
     std::vector<Piece> pieces_;
+    std::vector<std::uint32_t> compactOrder_;
+    std::vector<std::uint32_t> compactOffsets_;
+    std::array<std::uint32_t, 6> newWords_{};
     std::uint64_t end_ = 0;
     std::vector<unsigned char> stored_;
     std::vector<unsigned char> fromTree_;
@@ -607,8 +824,16 @@ PackSummary PackArchive(const PackRequest& request, const NameBase& base, const 
     return Packer(request, base, hash, progress).Run();
 }
 
+std::vector<std::string> UnreadTexts(const PackSummary& summary) {
+    std::vector<std::string> texts;
+    for (const UnreadItem& item : summary.Unread) {
+        texts.push_back(ListFormOf(item.RelativePath) + " (" + UnreadKindText(item.Kind) + ")");
+    }
+    return texts;
+}
+
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
-    return {std::to_string(summary.Unchanged) + " entries unchanged",
+    return {CountWithNoun(summary.Unchanged, "entry", "entries") + " unchanged",
             std::to_string(summary.InPlace) + " changed in place",
             std::to_string(summary.Moved) + " moved to the end",
             std::to_string(summary.Added) + " added",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "namebase/NameBase.h"
+#include "platform/FilesBelow.h"
 
 #include <cstdint>
 #include <string>
@@ -27,6 +28,8 @@ struct PackSummary {
     std::uint64_t BytesWritten = 0;
     // Files that name no entry and were left out (without Add).
     std::vector<std::string> LeftOut;
+    // Links and special files (FIFOs, devices, sockets) in the tree: never followed nor read.
+    std::vector<UnreadItem> Unread;
     // How the files added by their paths were hashed, with which separator and why; empty when
     // none was.
     std::string AddedHashing;
@@ -38,6 +41,16 @@ struct PackSummary {
 // What the pack did with the entries, each a count and what it counts ("4 entries unchanged"),
 // in the order both programs show them.
 std::vector<std::string> EntryCountTexts(const PackSummary& summary);
+
+// The tree's links and special files, each named with what it is: "x.txt (a link, not
+// followed)".
+std::vector<std::string> UnreadTexts(const PackSummary& summary);
+
+// The tree files a pack holds open from their first reading to the copy, so that one open gives
+// the comparison, the CRC and the copy. Beyond them (a large --add) a file is let go and opened
+// again for each reading, and refused unless it is still the very file and version first read:
+// the usual limit of 1024 open files stays far off.
+inline constexpr std::size_t kMostTreeFilesHeld = 256;
 
 // What a pack shows while it works; the desktop program lets its window run meanwhile.
 class PackProgress {

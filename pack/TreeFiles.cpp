@@ -2,18 +2,15 @@
 
 #include "PackErrors.h"
 #include "namebase/NameBase.h"
+#include "platform/AsciiText.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace gritwheel {
 
 namespace {
-namespace fs = std::filesystem;
-
 constexpr std::string_view kUnknownFolder = "__Unknown";
 
 bool IsUpperHexDigit(char c) {
@@ -50,24 +47,19 @@ std::string ListFormOf(const std::string& relativePath, char separator) {
 }
 
 TreeFiles::TreeFiles(const std::string& folder) : root_(WithSeparator(AbsolutePath(folder))) {
-    std::error_code error;
-    fs::recursive_directory_iterator walk(fs::path(root_), error);
-    const fs::recursive_directory_iterator end;
-    for (; !error && walk != end; walk.increment(error)) {
-        std::error_code typeError;
-        if (!walk->is_regular_file(typeError)) {
-            continue;
-        }
-        std::string relative = walk->path().lexically_relative(fs::path(root_)).string();
+    FolderTree tree = ListFolderTree(root_);
+    for (std::string& relative : tree.Files) {
         if (const auto hash = HashOfUnknownName(relative);
             hash && relative.size() > kUnknownFolder.size() + 9) {
             typedUnknowns_.emplace(*hash, relative);
         }
         files_.emplace(std::move(relative), false);
     }
-    if (error) {
-        throw CannotOpenFolder(root_, error);
-    }
+    unread_ = std::move(tree.Unread);
+}
+
+std::unique_ptr<InputFile> TreeFiles::Open(const std::string& relativePath) const {
+    return std::make_unique<InputFile>(PathBelowFolder{root_, relativePath});
 }
 
 std::optional<std::string> TreeFiles::UnknownFileFor(PathHash hash) const {

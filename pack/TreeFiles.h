@@ -1,9 +1,12 @@
 #pragma once
 
+#include "platform/FilesBelow.h"
+#include "platform/InputFile.h"
 #include "platform/PathHash.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +15,9 @@
 namespace gritwheel {
 
 // The files below a folder as unpack leaves them, by their paths relative to it in the host's
-// path form. Raises CannotOpenFolder when the folder cannot be read.
+// path form. Links below the folder are never followed, and neither they nor FIFOs, devices and
+// sockets are read: they are listed as unread. Raises CannotOpenFolder naming the folder, the
+// tree's own or one below it, that cannot be read.
 class TreeFiles {
 public:
     explicit TreeFiles(const std::string& folder);
@@ -27,11 +32,17 @@ public:
     void Claim(const std::string& relativePath) { files_[relativePath] = true; }
     // The files no entry claimed, in path order.
     std::vector<std::string> Unclaimed() const;
+    // The links and special files below the folder, in path order.
+    const std::vector<UnreadItem>& Unread() const { return unread_; }
+    // Opens a file of the tree, reaching it without following links below the folder: a link
+    // put in its place or in a folder's on the way since the tree was read is refused.
+    std::unique_ptr<InputFile> Open(const std::string& relativePath) const;
 
 private:
     std::string root_;
     std::map<std::string, bool> files_; // claimed or not
     std::multimap<PathHash, std::string> typedUnknowns_;
+    std::vector<UnreadItem> unread_;
 };
 
 // The hash that an unknown entry's file name gives: "__Unknown/" + eight upper-case hexadecimal

@@ -3,8 +3,11 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace gritwheel {
 
@@ -19,16 +22,15 @@ struct OpenDescriptor {
         }
     }
 };
-} // namespace
 
-InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(path) {
-    // Without O_NONBLOCK, opening a FIFO waits for a writer; a list is read as cat would.
-    const bool mayBeStream = kind == InputKind::RegularFileOrStream;
-    OpenDescriptor opened{
-        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (mayBeStream ? 0 : O_NONBLOCK))};
-    if (opened.Descriptor < 0) {
-        throw CannotOpenFile(path, LastErrnoError());
-    }
+// What an open descriptor holds: a regular file, or a stream where one may be read. The file
+// was opened without waiting (O_NONBLOCK) unless it may be a stream; a regular file is read
+// with waiting again.
+struct OpenedKind {
+    std::uint64_t Size = 0;
+    bool Stream = false;
+};
+OpenedKind CheckOpened(const OpenDescriptor& opened, const std::string& path, bool mayBeStream) {
     struct stat status {};
     if (::fstat(opened.Descriptor, &status) != 0) {
         throw CannotOpenFile(path, LastErrnoError());
@@ -40,16 +42,98 @@ InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(p
         if (!mayBeStream) {
             throw CannotOpenFile(path, std::string("Not a regular file"));
         }
-        stream_ = true;
-    } else if (!mayBeStream) {
+        return {0, true};
+    }
+    if (!mayBeStream) {
         const int flags = ::fcntl(opened.Descriptor, F_GETFL);
         if (flags < 0 || ::fcntl(opened.Descriptor, F_SETFL, flags & ~O_NONBLOCK) != 0) {
             throw CannotOpenFile(path, LastErrnoError());
         }
     }
-    size_ = stream_ ? 0 : static_cast<std::uint64_t>(status.st_size);
+    return {static_cast<std::uint64_t>(status.st_size), false};
+}
+
+// Whether `name` in `folder` is a link, looked at without following it.
+bool IsLinkAt(int folder, const char* name) {
+    struct stat status {};
+    return ::fstatat(folder, name, &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode);
+}
+} // namespace
+
+InputFile::InputFile(const std::string& path, Sharing, InputKind kind) : path_(path) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer; a list is read as cat would.
+    const bool mayBeStream = kind == InputKind::RegularFileOrStream;
+    OpenDescriptor opened{
+        ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (mayBeStream ? 0 : O_NONBLOCK))};
+    if (opened.Descriptor < 0) {
+        throw CannotOpenFile(path, LastErrnoError());
+    }
+    const OpenedKind opensAs = CheckOpened(opened, path, mayBeStream);
+    stream_ = opensAs.Stream;
+    size_ = opensAs.Size;
     descriptor_ = opened.Descriptor;
     opened.Kept = true;
+}
+
+InputFile::InputFile(const PathBelowFolder& place) : path_(place.Folder + place.RelativePath) {
+    OpenDescriptor folder{::open(place.Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.Descriptor < 0) {
+        throw CannotOpenFile(path_, LastErrnoError());
+    }
+    // Each folder on the way inside the one before, never through a link, as unpack makes them.
+    const std::string& relative = place.RelativePath;
+    std::size_t start = 0;
+    for (std::size_t end = relative.find('/'); end != std::string::npos;
+         start = end + 1, end = relative.find('/', start)) {
+        const std::string part = relative.substr(start, end - start);
+        if (part.empty() || part == ".") {
+            continue;
+        }
+        OpenDescriptor inner{::openat(folder.Descriptor, part.c_str(),
+                                      O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW)};
+        if (inner.Descriptor < 0) {
+            const std::error_code error = LastErrnoError();
+            if (IsLinkAt(folder.Descriptor, part.c_str())) {
+                throw CannotOpenFile(path_, std::string(kLinkNotFollowed));
+            }
+            throw CannotOpenFile(path_, error);
+        }
+        std::swap(folder.Descriptor, inner.Descriptor);
+    }
+    const std::string name = relative.substr(start);
+    // Without waiting: a FIFO put in the file's place is refused, not waited on.
+    OpenDescriptor opened{::openat(folder.Descriptor, name.c_str(),
+                                   O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY)};
+    if (opened.Descriptor < 0) {
+        const std::error_code error = LastErrnoError();
+        if (error == std::errc::too_many_symbolic_link_levels ||
+            IsLinkAt(folder.Descriptor, name.c_str())) {
+            throw CannotOpenFile(path_, std::string(kLinkNotFollowed));
+        }
+        throw CannotOpenFile(path_, error);
+    }
+    const OpenedKind opensAs = CheckOpened(opened, path_, false);
+    size_ = opensAs.Size;
+    descriptor_ = opened.Descriptor;
+    opened.Kept = true;
+}
+
+std::uint64_t InputFile::SizeNow() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        throw StreamReadError(LastErrnoError());
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+FileVersion InputFile::Version() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        throw StreamReadError(LastErrnoError());
+    }
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
 }
 
 InputFile::~InputFile() {

@@ -47,6 +47,72 @@ InputFile::InputFile(const std::string& path, Sharing sharing, InputKind kind) :
     size_ = stream_ ? 0 : static_cast<std::uint64_t>(size.QuadPart);
 }
 
+InputFile::InputFile(const PathBelowFolder& place) : path_(place.Folder + place.RelativePath) {
+    // Windows holds folders by path: each one on the way is checked to be no reparse point
+    // (a link or a junction), which is as much as can be told before the file is opened.
+    const std::string& relative = place.RelativePath;
+    for (std::size_t end = relative.find('\\'); end != std::string::npos;
+         end = relative.find('\\', end + 1)) {
+        const DWORD attributes =
+            GetFileAttributesA((place.Folder + relative.substr(0, end)).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+            throw CannotOpenFile(path_, std::string(kLinkNotFollowed));
+        }
+    }
+    // The reparse point itself is opened, never what it points to; others may read meanwhile,
+    // but not write, replace or delete the file while it is held.
+    const HANDLE handle = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        throw CannotOpenFile(path_, LastWindowsError());
+    }
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(handle, &information)) {
+        const DWORD error = GetLastError();
+        CloseHandle(handle);
+        throw CannotOpenFile(path_, WindowsError(error));
+    }
+    if ((information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(handle);
+        throw CannotOpenFile(path_, std::string(kLinkNotFollowed));
+    }
+    if (GetFileType(handle) != FILE_TYPE_DISK ||
+        (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        CloseHandle(handle);
+        throw CannotOpenFile(path_, std::string("Not a regular file"));
+    }
+    descriptor_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (descriptor_ < 0) {
+        CloseHandle(handle);
+        throw CannotOpenFile(path_, WindowsError(ERROR_TOO_MANY_OPEN_FILES));
+    }
+    size_ = (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+}
+
+std::uint64_t InputFile::SizeNow() const {
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(HandleOf(descriptor_), &size)) {
+        throw StreamReadError(LastWindowsError());
+    }
+    return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileVersion InputFile::Version() const {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(HandleOf(descriptor_), &information)) {
+        throw StreamReadError(LastWindowsError());
+    }
+    const std::uint64_t written =
+        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+        information.ftLastWriteTime.dwLowDateTime;
+    // FILETIME counts 100-nanosecond steps.
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+            (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+            static_cast<std::int64_t>(written) * 100};
+}
+
 InputFile::~InputFile() {
     if (descriptor_ >= 0) {
         ::_close(descriptor_);

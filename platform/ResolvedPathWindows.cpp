@@ -6,4 +6,8 @@ std::string PathWithLinksResolved(const std::string& path) {
     return path;
 }
 
+PlaceToReplace PlaceOfFileToReplace(const std::string& path) {
+    return {path, {}};
+}
+
 } // namespace gritwheel

@@ -1,8 +1,8 @@
 #include "DataEvidence.h"
 
-#include "EntryType.h"
+#include "platform/AsciiText.h"
 #include "platform/InputFile.h"
-#include "platform/TextKeys.h"
+#include "xpac/EntryType.h"
 
 #include <algorithm>
 

@@ -5,10 +5,10 @@
 #include "EvidenceRules.h"
 #include "StringHarvester.h"
 #include "platform/FilesBelow.h"
+#include "platform/Fnv1a.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/RunTexts.h"
 
@@ -16,6 +16,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <unordered_set>
 
@@ -275,6 +276,10 @@ WantedHashes UnknownHashesOf(const std::vector<std::string>& archives, const Nam
     }
     unknown.Settle();
     return unknown;
+}
+
+unsigned DefaultSearchThreadCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
 }
 
 std::string HowShown(const FoundName& name) {

@@ -14,6 +14,9 @@ namespace gritwheel {
 
 inline constexpr std::uint64_t kDefaultMaxCandidates = 1000000000;
 
+// The search's threads unless told otherwise: one per core.
+unsigned DefaultSearchThreadCount();
+
 struct DiscoveryRequest {
     std::vector<std::string> Archives;
     // Files, or folders whose files are read, for example the game's program or its scripts.

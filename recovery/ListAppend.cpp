@@ -59,10 +59,37 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
     if (names.empty()) {
         return 0;
     }
+    return AppendChosenLinesToList(listPath, createMissing, [&names](const NameList& lines) {
+        const std::unordered_set<std::string_view> listed(lines.begin(), lines.end());
+        std::vector<std::string> chosen;
+        for (const std::string& name : names) {
+            if (!listed.contains(name)) {
+                chosen.push_back(name);
+            }
+        }
+        return chosen;
+    });
+}
+
+std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMissing,
+                                    const ChooseLines& choose) {
+    const auto refused = [&listPath](const std::string& why) {
+        return ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " + why);
+    };
     // A list reached through a link is replaced where it lies, so that the link still leads to
-    // the grown list instead of being replaced by a copy of it.
-    const std::string itself = PathWithLinksResolved(listPath);
+    // the grown list instead of being replaced by a copy of it; one that is still to be made is
+    // made where the link leads.
+    const PlaceToReplace place = PlaceOfFileToReplace(listPath);
+    if (!place.OpenFileView.empty()) {
+        throw refused("It leads to \"" + place.OpenFileView +
+                      "\", which stands for a file the program has open, not for a list in a "
+                      "folder; give the list's own path");
+    }
+    const std::string& itself = place.Path;
     const FileLock lock(itself, createMissing);
+    if (const std::error_code error = WriteRefusal(itself)) {
+        throw refused("It may not be written: " + SystemReason(error));
+    }
     std::string bytes;
     std::optional<FilePermissions> permissions;
     {
@@ -74,40 +101,32 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
     // The grown list replaces the old one by rename, which would leave other names of the same
     // file with the old lines.
     if (permissions && permissions->Links > 1) {
-        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". It has " +
-                                std::to_string(permissions->Links) +
-                                " hard links, which replacing it would cut; add to a copy");
+        throw refused("It has " + std::to_string(permissions->Links) +
+                      " hard links, which replacing it would cut; add to a copy");
     }
     if (bytes.find('\0') != std::string::npos) {
-        throw ListNotAppendable("Cannot add to the name list \"" + listPath +
-                                "\". It holds a NUL byte, after which no line is read");
+        throw refused("It holds a NUL byte, after which no line is read");
+    }
+    // Chosen from the list as read under the lock: another run may have added some meanwhile.
+    const std::vector<std::string> names = choose(SplitLinesInPlace(bytes));
+    if (names.empty()) {
+        return 0;
     }
     const std::string lineBreak = LineBreakOf(bytes);
     if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
         bytes += lineBreak;
     }
-    // Read under the lock: another run may have added some of the names meanwhile.
-    const NameList lines = SplitLinesInPlace(bytes);
-    const std::unordered_set<std::string_view> listed(lines.begin(), lines.end());
-    std::size_t added = 0;
     for (const std::string& name : names) {
-        if (!listed.contains(name)) {
-            bytes += name;
-            bytes += lineBreak;
-            ++added;
-        }
-    }
-    if (added == 0) {
-        return 0;
+        bytes += name;
+        bytes += lineBreak;
     }
     NewFile list(itself);
     // The list keeps its owner, group and who may read and write it; one it cannot keep them for
     // is left as it was.
     if (permissions) {
         if (const std::error_code error = GiveOwnership(list, *permissions)) {
-            throw ListNotAppendable("Cannot add to the name list \"" + listPath +
-                                    "\". Its replacement cannot keep its owner, group and mode: " +
-                                    SystemReason(error));
+            throw refused("Its replacement cannot keep its owner, group and mode: " +
+                          SystemReason(error));
         }
     }
     try {
@@ -115,11 +134,10 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
         list.Commit();
     } catch (const StreamError& error) {
         // The stream's fixed text alone would not say which file or why.
-        throw ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " +
-                                error.what() +
-                                (error.Code() ? " (" + SystemReason(error.Code()) + ")" : ""));
+        throw refused(error.what() +
+                      (error.Code() ? " (" + SystemReason(error.Code()) + ")" : std::string()));
     }
-    return added;
+    return names.size();
 }
 
 } // namespace gritwheel

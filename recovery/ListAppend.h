@@ -4,6 +4,7 @@
 #include "namebase/NameList.h"
 #include "platform/Error.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,18 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // Appends by runs at once are serialised by a lock on the list, and the list is read under it:
 // a name another run added meanwhile is not added again. Returns how many names were added.
 // With `createMissing` a list that is not there starts empty.
+// A list that is to be written must be a regular file: a FIFO or a device is refused at once
+// (CannotOpenFile), as is one this user may not write or one reached through the system's view
+// of open files such as /dev/stdin (ListNotAppendable). A link is followed to its target, also
+// when the target is still to be made.
 std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
                               bool createMissing = false);
+
+// Which names to add, given the list's lines as read under its lock; each returned name is added.
+using ChooseLines = std::function<std::vector<std::string>(const NameList& lines)>;
+// As AppendLinesToList, with the names chosen under the lock, for choices that hang on more than
+// the lines themselves (a hash another run's line took meanwhile).
+std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMissing,
+                                    const ChooseLines& choose);
 
 } // namespace gritwheel

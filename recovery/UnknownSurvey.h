@@ -1,7 +1,7 @@
 #pragma once
 
-#include "EntryType.h"
 #include "namebase/NameBase.h"
+#include "xpac/EntryType.h"
 #include "xpac/XpacRecords.h"
 
 #include <cstdint>

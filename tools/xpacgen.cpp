@@ -1,9 +1,9 @@
 // Makes XPAC archives for the demo, the tests and the benchmarks.
+#include "ArchiveBuilder.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
-#include "platform/CountText.h"
-#include "xpac/ArchiveBuilder.h"
+#include "platform/DecimalCount.h"
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ int MakeDemo(const std::string& listPath, const std::string& outPath) {
 
 std::uint64_t ParseNumber(const std::string& text) {
     const std::optional<std::uint64_t> value =
-        CountFromText(text, 0, std::numeric_limits<std::uint64_t>::max());
+        DecimalCount(text, 0, std::numeric_limits<std::uint64_t>::max());
     if (!value) {
         throw UsageError("not a number: " + text);
     }

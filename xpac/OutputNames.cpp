@@ -1,7 +1,7 @@
 #include "OutputNames.h"
 
+#include "platform/AsciiText.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 
 #include <algorithm>
 
@@ -166,8 +166,21 @@ void PlaceEntry(const std::string& outRoot, std::string_view resolvedName, Entry
     const auto fileStart =
         std::find_if(place.OutPath.rbegin(), std::make_reverse_iterator(path), EndsFolderPart)
             .base();
-    place.Folder.assign(path, fileStart);
+    // Empty and "." parts name the folder they are in: "data//a" and "./data/a" are "data/a".
+    place.Folder.clear();
+    ForEachFolderPart(std::string_view(place.OutPath.data() + outRoot.size(),
+                                       static_cast<std::size_t>(fileStart - path)),
+                      [&place](std::string_view part) {
+                          place.Folder += part;
+                          place.Folder += kPathSeparator;
+                      });
     place.FileName.assign(fileStart, place.OutPath.end());
+}
+
+std::string PlacedPath(std::string_view resolvedName) {
+    EntryPlace place;
+    PlaceEntry({}, resolvedName, place);
+    return place.Folder + place.FileName;
 }
 
 } // namespace gritwheel

@@ -23,11 +23,16 @@ std::string EntryFolder(const std::string& entryPath);
 // Where one entry's file goes: EntryFolder and the file part of its EntryPath, and the output
 // path made of them. Filled again for every entry, its texts keep their room.
 struct EntryPlace {
-    std::string Folder; // relative to the output root
+    // Relative to the output root, without the empty and "." parts: the folders the file is
+    // made in, each part followed by the separator.
+    std::string Folder;
     std::string FileName;
-    std::string OutPath;
+    std::string OutPath; // as the name gives it, for the texts
 };
 void PlaceEntry(const std::string& outRoot, std::string_view resolvedName, EntryPlace& place);
+// The file an entry's name is written to, relative to the output root: the Folder and
+// FileName of its place. Reading a tree back looks for the entry's file here.
+std::string PlacedPath(std::string_view resolvedName);
 
 // The two path forms the name rules know. The rules take the form as a parameter so that
 // both can be checked on either host; the run uses the host's.

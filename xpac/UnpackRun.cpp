@@ -63,11 +63,12 @@ private:
 };
 
 // What every way of running shares: the open archive, where it goes and what it tells.
-class Run {
+class ArchiveRun {
 public:
-    Run(const std::string& archivePath, const std::string* outputFolder, const NameBase& base,
-        UnpackSink& sink, const UnpackOptions& options)
-        : base_(base), sink_(sink), options_(options) {
+    ArchiveRun(const std::string& archivePath, const std::string* outputFolder,
+               const NameBase& base, UnpackSink& sink, const UnpackOptions& options)
+        : base_(base), sink_(sink), options_(options), selection_(options.Selection),
+          selects_(options.Selection.LeavesOut()) {
         std::string outputParent;
         if (outputFolder != nullptr) {
             outputParent = AbsolutePath(*outputFolder);
@@ -79,12 +80,13 @@ public:
             outRoot_ =
                 outputFolder != nullptr ? OutRootIn(outputParent, path) : gritwheel::OutRoot(path);
             count_ = archive_->EntryCount();
+            sink_.ArchiveOpened(archive_->File());
         }
     }
 
     // Its progress callback points at it.
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
+    ArchiveRun(const ArchiveRun&) = delete;
+    ArchiveRun& operator=(const ArchiveRun&) = delete;
 
     bool Accepted() const { return archive_->Accepted(); }
     std::uint32_t Count() const { return count_; }
@@ -101,11 +103,12 @@ public:
         planned.Index = ++read_;
         planned.Selected = true;
         ResolveOutputNameInto(base_, planned.Entry.NameHash, outRoot_, planned.Name);
-        if (!planned.Name.Known && options_.Extension) {
-            planned.Name.Name += options_.Extension(archive_->File(), planned.Entry);
+        if (!planned.Name.Known && options_.TypedUnknowns) {
+            planned.Name.Name += TypeExtension(SniffEntryType(archive_->File(), planned.Entry));
         }
         PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
-        if (options_.Selected && !options_.Selected(ReportOf(planned), archive_->File())) {
+        if (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
+                                          planned.Entry, archive_->File())) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
         }
@@ -119,6 +122,8 @@ private:
     const NameBase& base_;
     UnpackSink& sink_;
     const UnpackOptions& options_;
+    const SelectionRule selection_;
+    const bool selects_;
     std::optional<ArchiveReader> archive_;
     std::string outRoot_;
     std::uint32_t count_ = 0;
@@ -131,8 +136,8 @@ private:
 // One entry after another on this thread: first those planned already (the first one's start
 // told when `headStarted`), then the rest of the archive, unless reading it failed
 // (`readFailure`, raised once those before are written).
-void InOrder(Run& run, bool writeFiles, PlannedEntries* planned = nullptr, bool headStarted = false,
-             std::exception_ptr readFailure = nullptr) {
+void RunOnThisThread(ArchiveRun& run, bool writeFiles, PlannedEntries* planned = nullptr,
+                     bool headStarted = false, std::exception_ptr readFailure = nullptr) {
     FolderChain folders(run.OutRoot());
     std::optional<ReadWindow> window;
     if (writeFiles) {
@@ -176,7 +181,7 @@ void InOrder(Run& run, bool writeFiles, PlannedEntries* planned = nullptr, bool 
 // an entry fails, what the writers made after the last entry told is taken back and the run
 // goes on from the failed entry on one writer: a full disk or too many open files, for one,
 // may come of the other writers' work, and one writer then meets what the plain run meets.
-void OnWriters(Run& run) {
+void RunOnWriters(ArchiveRun& run) {
     bool headStarted = false;
     std::exception_ptr readFailure;
     const unsigned writers = std::min(run.Count(), std::max(1u, run.Jobs()));
@@ -276,7 +281,7 @@ void OnWriters(Run& run) {
         return;
     }
     pool.Abandon();
-    InOrder(run, true, &unreported, headStarted, readFailure);
+    RunOnThisThread(run, true, &unreported, headStarted, readFailure);
 }
 
 RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,
@@ -284,12 +289,12 @@ RunOutcome ReportedRun(const std::string& archivePath, const std::string* output
                        const UnpackOptions& options) {
     RunOutcome outcome = RunOutcome::Rejected;
     try {
-        Run run(archivePath, outputFolder, base, sink, options);
+        ArchiveRun run(archivePath, outputFolder, base, sink, options);
         if (run.Accepted()) {
             if (writeFiles && options.Jobs > 1 && run.Count() > 0) {
-                OnWriters(run);
+                RunOnWriters(run);
             } else {
-                InOrder(run, writeFiles);
+                RunOnThisThread(run, writeFiles);
             }
             outcome = RunOutcome::Completed;
         }
@@ -320,7 +325,7 @@ RunOutcome UnpackArchiveInto(const std::string& archivePath, const std::string& 
 RunOutcome ListArchive(const std::string& archivePath, const NameBase& base, UnpackSink& sink,
                        const EntrySelection& selected) {
     UnpackOptions options;
-    options.Selected = selected;
+    options.Selection = selected;
     return ReportedRun(archivePath, nullptr, base, sink, false, options);
 }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include "EntrySelection.h"
 #include "XpacRecords.h"
 #include "namebase/NameBase.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
-#include <utility>
 
 namespace gritwheel {
 
@@ -25,6 +24,10 @@ struct EntryReport {
 class UnpackSink {
 public:
     virtual ~UnpackSink() = default;
+    // The archive is open and its header accepted, before any entry: for a sink that reads
+    // entries' bytes itself (a listing's digests) through the run's own handle, which on
+    // Windows is the only one the archive takes while the run holds it.
+    virtual void ArchiveOpened(const InputFile&) {}
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
     // During a long copy of one entry, every kBytesDoneStep bytes or so, and with several writers
@@ -40,28 +43,16 @@ public:
     virtual void RunEnded(RunOutcome outcome) = 0;
 };
 
-class InputFile;
-
-// An extension for an unknown entry's file ("" for none), chosen from its bytes in the archive.
-using UnknownExtension = std::function<std::string(const InputFile& archive, const XpacEntry&)>;
-
-// Whether a run writes (or lists) an entry, once it is read and resolved; the archive is there
-// for a rule that looks at the entry's bytes.
-using EntrySelection = std::function<bool(const EntryReport& entry, const InputFile& archive)>;
-
-// How a run writes its files. Made by a constructor, so that the callers that give the first
-// two alone stay as they are.
+// How a run writes its files.
 struct UnpackOptions {
-    UnpackOptions(UnknownExtension extension = {}, unsigned jobs = 1, EntrySelection selected = {})
-        : Extension(std::move(extension)), Jobs(jobs), Selected(std::move(selected)) {}
-
-    // With it, unknown entries are written as "__Unknown/HASH.ext".
-    UnknownExtension Extension;
     // One is the plain run in entry order; more give the same files, rows and failures, faster
     // where the file system lets several threads create files at once.
     unsigned Jobs = 1;
-    // Without it, every entry.
-    EntrySelection Selected;
+    // The entries written; the others are told to the sink as skipped.
+    EntrySelection Selection = {};
+    // Unknown entries are written as "__Unknown/HASH.ext", the extension of the type their
+    // bytes show (none when they show none).
+    bool TypedUnknowns = false;
 };
 
 // The writers a run uses unless told otherwise: one per core, at most sixteen.

@@ -3,7 +3,7 @@
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
 #include "support/Sanitizers.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/Version.h"
 
 #include <algorithm>

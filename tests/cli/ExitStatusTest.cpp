@@ -1,8 +1,8 @@
 // Each outcome and error the companion ends with, and the status it gives.
 #include "cli/ExitStatus.h"
 
-#include "cli/CommandLine.h"
 #include "cli/StandardOutput.h"
+#include "cli/UsageError.h"
 #include "hashlib/HashLibrary.h"
 #include "platform/FileErrors.h"
 

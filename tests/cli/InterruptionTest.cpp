@@ -2,7 +2,7 @@
 // paused while another run completes a file in the same folder.
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/XpacRecords.h"
 
 #include <csignal>

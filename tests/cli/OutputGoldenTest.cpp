@@ -5,7 +5,7 @@
 #include "CompanionFolder.h"
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <cstdlib>
 #include <fstream>

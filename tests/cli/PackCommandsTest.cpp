@@ -3,12 +3,13 @@
 #include "namebase/HexText.h"
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -72,6 +73,27 @@ TEST_F(PackCommand, AChangedTreeListsAsChanged) {
     EXPECT_EQ(ReadFile(folder_ / "out/new/data/menu.xml"), "<menu/>");
     const std::string added = "__Unknown/" + gritwheel::HexText8(PathHashOf("more/new.txt"));
     EXPECT_EQ(ReadFile(folder_ / "out/new" / added), "new");
+}
+
+// A mod folder from someone else may hold links to the packer's own files: none is followed,
+// and the summary names each link and special file left out.
+TEST_F(PackCommand, NamesTheLinksAndSpecialFilesItLeavesOutAndFollowsNone) {
+    WriteFile(folder_ / "secret.txt", "the packer's own secret");
+    fs::remove(folder_ / "game/readme.txt");
+    fs::create_symlink(folder_ / "secret.txt", folder_ / "game/readme.txt");
+    fs::create_symlink(folder_ / "secret.txt", folder_ / "game/data/leak.txt");
+    ASSERT_EQ(::mkfifo((folder_ / "game/pipe").c_str(), 0600), 0);
+    const ProcessResult result =
+        Run({"pack", "--names", "names.list", "--add", "--like", "game.xpac", "game", "new.xpac"});
+    ASSERT_EQ(result.Status, 0) << result.Err;
+    EXPECT_TRUE(Holds(result.Out, "3 entries unchanged, 0 changed in place, 0 moved to the end, "
+                                  "0 added, 1 taken from the original"))
+        << result.Out;
+    EXPECT_TRUE(Holds(result.Out, "Left out, links and special files, never followed or read: "
+                                  "data/leak.txt (a link, not followed), pipe (a FIFO), "
+                                  "readme.txt (a link, not followed)\n"))
+        << result.Out;
+    EXPECT_EQ(ReadFile(folder_ / "new.xpac"), ReadFile(folder_ / "game.xpac"));
 }
 
 struct RefusalRow {

@@ -4,7 +4,7 @@
 #include "support/ProcessRun.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

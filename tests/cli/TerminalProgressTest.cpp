@@ -1,7 +1,7 @@
 // The companion's progress bar as a terminal sees it.
 #include "support/CoreFixture.h"
 #include "support/ProcessRun.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <cerrno>
 #include <cstdlib>

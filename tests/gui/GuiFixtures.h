@@ -6,7 +6,7 @@
 #include "support/FileContents.h"
 #include "support/Sanitizers.h"
 #include "support/TempFolder.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <filesystem>
 #include <string>

@@ -11,7 +11,7 @@
 #include "app/uMain.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -136,9 +136,7 @@ std::string UnpackBelow(const std::string& archive, const std::string& folder, c
     std::filesystem::create_directories(folder);
     RecordingSink sink;
     UnpackOptions options;
-    if (typedUnknowns) {
-        options.Extension = [](const InputFile&, const XpacEntry&) { return std::string(".dds"); };
-    }
+    options.TypedUnknowns = typedUnknowns;
     if (UnpackArchiveInto(archive, folder, base, sink, options) != RunOutcome::Completed) {
         throw std::runtime_error("unpack did not complete");
     }

@@ -82,6 +82,11 @@ std::vector<RefusalCase> RefusalCases() {
              WriteFile(tree + "/plain.txt", "longer than before");
          },
          "entry 1 of 3 \"plain.txt\" would start at byte 4294967312"},
+        {"an offset beyond 4 GiB - 1, counted without the added files",
+         [](const TempFolder&, const std::string& tree, std::string&) {
+             WriteFile(tree + "/extra.txt", "added, which moves every entry");
+         },
+         "entry 3 of 3 \"high.bin\" would start at byte", true},
         {"an added file whose hash an entry has",
          [](const TempFolder&, const std::string& tree, std::string&) {
              fs::create_directory(tree + "/__Unknown");
@@ -131,6 +136,30 @@ TEST(Refusal, AFileOfTheTreeThatCannotBeReadEndsThePackAndNamesIt) {
     EXPECT_TRUE(StartsWith(report.Text, "Cannot open file \"" + tree + "/plain.txt\"."))
         << report.Text;
     EXPECT_EQ(Listing(folder), before);
+}
+
+TEST(Refusal, AFolderOfTheTreeThatCannotBeReadIsNamed) {
+    const TempFolder folder;
+    fs::permissions(folder.Path(), fs::perms::all);
+    const std::string original = folder / "game.xpac";
+    WriteLayout(original, Sample());
+    const std::string tree = folder / "tree";
+    fs::create_directories(tree + "/data/locked/inner");
+    WriteFile(tree + "/data/locked/inner/plain.txt", "other");
+    fs::permissions(tree, fs::perms::all);
+    fs::permissions(tree + "/data", fs::perms::all);
+    fs::permissions(tree + "/data/locked", fs::perms::none);
+    const NameBase base = NameBaseOf(kNames);
+    const ChildReport report = RunInChild([&] {
+        BecomeNobody();
+        return ThrownText<CannotOpenFolder>(
+            [&] { Pack(original, tree, folder / "new.xpac", base); });
+    });
+    fs::permissions(tree + "/data/locked", fs::perms::owner_all);
+    ASSERT_TRUE(report.Returned) << report.Text;
+    EXPECT_TRUE(StartsWith(report.Text, "Cannot open folder \"" + tree + "/data/locked\"."))
+        << report.Text;
+    EXPECT_FALSE(fs::exists(folder / "new.xpac"));
 }
 
 } // namespace

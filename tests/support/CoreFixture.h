@@ -11,7 +11,7 @@
 #include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 #include "support/TreeSnapshot.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/UnpackRun.h"
 
 #ifndef _WIN32

@@ -1,7 +1,7 @@
 #include "xpac/ArchiveReader.h"
 
 #include "support/CoreFixture.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 
 #include <gtest/gtest.h>
 

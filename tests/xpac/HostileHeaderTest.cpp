@@ -2,7 +2,7 @@
 // each either reads the records it was written with, ends as a truncated table, or is refused.
 #include "platform/FileErrors.h"
 #include "support/CoreFixture.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
 

@@ -2,7 +2,7 @@
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "support/CoreFixture.h"
-#include "xpac/ArchiveBuilder.h"
+#include "tools/ArchiveBuilder.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/UnpackRun.h"
 

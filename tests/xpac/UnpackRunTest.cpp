@@ -52,7 +52,7 @@ protected:
         archivePath = folder / name;
         fs::create_directories(fs::path(archivePath).parent_path());
         WriteFile(archivePath, bytes);
-        return UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()});
+        return UnpackArchive(archivePath, base, sink, UnpackOptions{.Jobs = GetParam()});
     }
 
     TempFolder folder;
@@ -127,7 +127,7 @@ TEST_P(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
               BuildArchive({EntryFor("data/menu.xml", "m"), EntryFor("top.txt", "t")}, false));
     fs::create_directory(folder.Path() / "out");
     EXPECT_EQ(UnpackArchiveInto(folder / "game.v2.xpac", folder / "out", base, sink,
-                                UnpackOptions{{}, GetParam()}),
+                                UnpackOptions{.Jobs = GetParam()}),
               RunOutcome::Completed);
     EXPECT_EQ(FilesBelow(folder.Path() / "out"),
               (Files{{"game/data/menu.xml", "m"}, {"game/top.txt", "t"}}));
@@ -137,10 +137,11 @@ TEST_P(UnpackRunTest, GivenOutputFolderTakesTheArchivesOwnFolderInstead) {
 TEST_P(UnpackRunTest, MissingOutputFolderIsNotMadeAndNothingIsRead) {
     WriteFile(folder / "game.xpac", BuildArchive({EntryFor("top.txt", "t")}, false));
     const std::string missing = folder / "missing";
-    EXPECT_THROW_TEXT(
-        UnpackArchiveInto(folder / "game.xpac", missing, base, sink, UnpackOptions{{}, GetParam()}),
-        CannotOpenFolder,
-        "Cannot open folder \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
+    EXPECT_THROW_TEXT(UnpackArchiveInto(folder / "game.xpac", missing, base, sink,
+                                        UnpackOptions{.Jobs = GetParam()}),
+                      CannotOpenFolder,
+                      "Cannot open folder \"" + missing + "\". " +
+                          SystemReason(testing::kNoSuchFile));
     EXPECT_TRUE(sink.rows.empty());
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
@@ -198,7 +199,7 @@ TEST_P(UnpackRunTest, RejectedHeaderWritesNothing) {
 
 TEST_P(UnpackRunTest, MissingArchiveCannotBeOpened) {
     const std::string path = folder / "none.xpac";
-    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink, UnpackOptions{{}, GetParam()}),
+    EXPECT_THROW_TEXT(UnpackArchive(path, base, sink, UnpackOptions{.Jobs = GetParam()}),
                       CannotOpenFile,
                       "Cannot open file \"" + path + "\". " + SystemReason(testing::kNoSuchFile));
     EXPECT_EQ(sink.ended, std::vector<RunOutcome>{RunOutcome::Failed});
@@ -259,7 +260,7 @@ TEST_P(UnpackRunTest, OffsetsAndSizesFromTwoToTheThirtyOneUp) {
     archivePath = folder / "game.xpac";
     testing::WriteSparseFile(archivePath, fileSize,
                              {{0, header}, {0xFFFFFFF0, across}, {0x80000000, high}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()}),
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{.Jobs = GetParam()}),
               RunOutcome::Completed);
     EXPECT_EQ(FilesBelow(folder.Path() / "game"),
               (Files{{"top.txt", across}, {"data/menu.xml", high}}));
@@ -290,7 +291,7 @@ TEST_P(UnpackRunOneWriterTest, LongEntriesReportTheirBytesAStepAtATime) {
                               {records[0].DataOffset, "first"},
                               {records[1].DataOffset, "second"},
                               {fileSize - 4, "last"}});
-    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()}),
+    EXPECT_EQ(UnpackArchive(archivePath, base, sink, UnpackOptions{.Jobs = GetParam()}),
               RunOutcome::Completed);
     EXPECT_EQ(sink.entriesDone, (std::vector<std::uint32_t>{1, 2, 3}));
     EXPECT_EQ(fs::file_size(folder.Path() / "game/data/menu.xml"), odd);
@@ -345,7 +346,7 @@ TEST_P(UnpackRunTest, ListingReadsWhatUnpackingReadsAndWritesNothing) {
     EXPECT_EQ(ListArchive(archivePath, base, listed), RunOutcome::Completed);
     EXPECT_EQ(NamesIn(folder.Path()), Names{"game.xpac"});
     EXPECT_EQ(listed.ended, std::vector<RunOutcome>{RunOutcome::Completed});
-    UnpackArchive(archivePath, base, sink, UnpackOptions{{}, GetParam()});
+    UnpackArchive(archivePath, base, sink, UnpackOptions{.Jobs = GetParam()});
     EXPECT_TRUE(SameRows(listed.rows, sink.rows));
     EXPECT_EQ(listed.rows.size(), 2u);
 }

@@ -404,16 +404,19 @@ RunResult RunCaseOnThisThread(const WritersCase& c, unsigned jobs) {
 #ifndef _WIN32
     MakeLinks(folder, c.LinksBefore);
 #endif
+    // The entries taken by their indices, as a changed set names them.
     EntrySelection selected;
     if (!c.LeftOut.empty()) {
-        selected = [&c](const EntryReport& entry, const InputFile&) {
-            return !c.LeftOut.contains(entry.Index - 1);
-        };
+        selected.Changed.emplace(c.Entries.size(), false);
+        for (std::size_t i = 0; i < c.Entries.size(); ++i) {
+            (*selected.Changed)[i] = !c.LeftOut.contains(i);
+        }
     }
     RecordingSink sink;
     RunResult result;
     try {
-        UnpackArchive(archive, CaseNames(c.Entries), sink, UnpackOptions{{}, jobs, selected});
+        UnpackArchive(archive, CaseNames(c.Entries), sink,
+                      UnpackOptions{.Jobs = jobs, .Selection = selected});
     } catch (const FileError& error) {
         result.Error = WithoutFolder(error.what(), folder.Path().string());
     }
@@ -662,7 +665,7 @@ std::string RunSummary(const std::string& archive, const NameBase& base, const f
                        unsigned jobs) {
     RecordingSink sink;
     std::string text =
-        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+        "error: " + testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
     text += "; rows " + std::to_string(sink.rows.size()) + ", done " +
             std::to_string(sink.entriesDone.size()) + "; files:";
     for (const auto& [path, content] : testing::TreeSnapshot(outRoot)) {
@@ -756,7 +759,7 @@ TEST_P(WritersDeepDown, OpenFoldersStayBoundedWhateverTheDepth) {
                 ChooseNewFileWay(way);
                 RecordingSink sink;
                 const std::string error =
-                    testing::UnpackError(archive, base, sink, UnpackOptions{{}, jobs});
+                    testing::UnpackError(archive, base, sink, UnpackOptions{.Jobs = jobs});
                 // By path, not by walking: a walk would hold a descriptor per level.
                 int missing = 0;
                 for (const CaseEntry& entry : entries) {
@@ -895,7 +898,7 @@ TEST(WritersTwoRuns, AFailingRunLeavesTheOtherRunsFoldersAlone) {
     const auto run = [&](const std::string& archive, const NameBase& base, unsigned jobs,
                          RecordingSink& sink) {
         try {
-            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{{}, jobs});
+            UnpackArchiveInto(archive, output.string(), base, sink, UnpackOptions{.Jobs = jobs});
         } catch (const FileError& error) {
             return std::string(error.what());
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "XpacRecords.h"
 #include "platform/PathHash.h"
+#include "xpac/XpacRecords.h"
 
 #include <string>
 #include <vector>

@@ -37,6 +37,13 @@ bool LooksLikeText(std::string_view bytes) {
     });
 }
 
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return lower(x) == lower(y);
+    });
+}
+
 std::string_view WithoutLeadingSpace(std::string_view text) {
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
@@ -55,6 +62,16 @@ std::string_view TypeName(EntryType type) {
 
 std::string_view TypeExtension(EntryType type) {
     return kTypeTexts[static_cast<std::size_t>(type)].Extension;
+}
+
+std::optional<EntryType> TypeNamed(std::string_view name) {
+    for (int t = 0; t < static_cast<int>(EntryType::Unknown); ++t) {
+        const auto type = static_cast<EntryType>(t);
+        if (SameIgnoringCase(TypeName(type), name)) {
+            return type;
+        }
+    }
+    return std::nullopt;
 }
 
 EntryType SniffType(std::string_view head, std::string_view tail) {

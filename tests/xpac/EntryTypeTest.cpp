@@ -1,5 +1,5 @@
 // What an unknown entry's first and last bytes show it to be.
-#include "recovery/EntryType.h"
+#include "xpac/EntryType.h"
 
 #include "platform/InputFile.h"
 #include "support/CoreFixture.h"

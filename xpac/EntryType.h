@@ -1,7 +1,8 @@
 #pragma once
 
-#include "xpac/XpacRecords.h"
+#include "XpacRecords.h"
 
+#include <optional>
 #include <string_view>
 
 namespace gritwheel {
@@ -15,6 +16,9 @@ enum class EntryType { Dds, Png, Jpeg, Tga, Ogg, Wav, Riff, Bink, Xml, Text, Unk
 std::string_view TypeName(EntryType type);
 // The file extension with its dot (".dds"), or empty when nothing fits.
 std::string_view TypeExtension(EntryType type);
+// The type whose short name `name` is, in either case ("dds", "Png"); none for "?" and any
+// other text.
+std::optional<EntryType> TypeNamed(std::string_view name);
 
 // How many bytes the sniffer wants from the start and from the end of an entry.
 inline constexpr std::size_t kSniffHeadBytes = 512;
