@@ -5,7 +5,7 @@
 #include "EventPump.h"
 #include "TpBar.h"
 #include "pack/PackRun.h"
-#include "platform/DecimalCount.h"
+#include "platform/CountWithNoun.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 

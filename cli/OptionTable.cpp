@@ -445,8 +445,15 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR pack :\n"
                       "the archive the folder was unpacked from. The new archive starts as its "
                       "copy; it is needed.\n",
-            .Store = [](CommandLine& line, std::string_view,
-                        const std::string& value) { line.LikePath = value; },
+            // One original only: a second would silently replace the first.
+            .Store =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (!line.LikePath.empty()) {
+                        throw UsageError(std::string(given) + " is given twice (\"" +
+                                         line.LikePath + "\" and \"" + value + "\")");
+                    }
+                    line.LikePath = value;
+                },
         },
         {
             .Long = "--add",

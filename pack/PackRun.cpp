@@ -8,7 +8,7 @@
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
-#include "platform/DecimalCount.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
@@ -90,6 +90,7 @@ public:
         CompareFiles();
         AddFiles();
         if (request_.Compact) {
+            summary_.Compacted = true;
             LayOutAgain();
         } else {
             LayOutOverOriginal();
@@ -530,7 +531,8 @@ private:
         compactOffsets_.resize(records_.size());
         end_ = WalkCompactLayout([](const Piece&) {});
         for (const FileGroup& group : groups_) {
-            summary_.Moved += group.Changed ? static_cast<std::uint32_t>(group.Entries.size()) : 0u;
+            summary_.LaidOutAgain +=
+                group.Changed ? static_cast<std::uint32_t>(group.Entries.size()) : 0u;
         }
     }
 
@@ -833,11 +835,16 @@ std::vector<std::string> UnreadTexts(const PackSummary& summary) {
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
-    return {CountWithNoun(summary.Unchanged, "entry", "entries") + " unchanged",
-            std::to_string(summary.InPlace) + " changed in place",
-            std::to_string(summary.Moved) + " moved to the end",
-            std::to_string(summary.Added) + " added",
-            std::to_string(summary.FromOriginal) + " taken from the original"};
+    const std::string unchanged =
+        CountWithNoun(summary.Unchanged, "entry", "entries") + " unchanged";
+    const std::string added = std::to_string(summary.Added) + " added";
+    const std::string original = std::to_string(summary.FromOriginal) + " taken from the original";
+    if (summary.Compacted) {
+        // Nothing stays in place and nothing goes to the end: every entry is laid out again.
+        return {unchanged, std::to_string(summary.LaidOutAgain) + " changed", added, original};
+    }
+    return {unchanged, std::to_string(summary.InPlace) + " changed in place",
+            std::to_string(summary.Moved) + " moved to the end", added, original};
 }
 
 } // namespace gritwheel

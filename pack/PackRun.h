@@ -23,6 +23,10 @@ struct PackSummary {
     std::uint32_t Unchanged = 0;
     std::uint32_t InPlace = 0;
     std::uint32_t Moved = 0; // to the end
+    // With Compact, where every entry is laid out again: the changed ones, neither in place
+    // nor moved to the end.
+    std::uint32_t LaidOutAgain = 0;
+    bool Compacted = false;
     std::uint32_t Added = 0;
     std::uint32_t FromOriginal = 0; // no file in the tree: the stored bytes kept
     std::uint64_t BytesWritten = 0;

@@ -17,8 +17,4 @@ std::optional<std::uint64_t> DecimalCount(std::string_view text, std::uint64_t l
     return count;
 }
 
-std::string CountWithNoun(std::uint64_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 } // namespace gritwheel

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace gritwheel {
@@ -11,8 +10,5 @@ namespace gritwheel {
 // for any other text: empty, signed, with a blank, a digit too many or a letter after the digits.
 std::optional<std::uint64_t> DecimalCount(std::string_view text, std::uint64_t least,
                                           std::uint64_t most);
-
-// The count in decimal and the noun that agrees with it: "1 file", "0 files", "2 entries".
-std::string CountWithNoun(std::uint64_t count, std::string_view one, std::string_view many);
 
 } // namespace gritwheel

@@ -6,6 +6,7 @@
 #include "platform/FilePermissions.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
+#include "platform/RangeCopy.h"
 #include "platform/ResolvedPath.h"
 #include "platform/WholeFile.h"
 
@@ -90,14 +91,11 @@ std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMiss
     if (const std::error_code error = WriteRefusal(itself)) {
         throw refused("It may not be written: " + SystemReason(error));
     }
-    std::string bytes;
-    std::optional<FilePermissions> permissions;
-    {
-        // Closed before the new list takes its place: Windows renames nothing over an open file.
-        const InputFile old(itself, Sharing::Readers);
-        bytes = ReadWholeRegularFile(old);
-        permissions = PermissionsOf(old);
-    }
+    // Held open until the new list is complete, which copies its old bytes from it; closed
+    // before the new list takes its place, since Windows renames nothing over an open file.
+    std::optional<InputFile> old(std::in_place, itself, Sharing::Readers);
+    std::string bytes = ReadWholeRegularFile(*old);
+    const std::optional<FilePermissions> permissions = PermissionsOf(*old);
     // The grown list replaces the old one by rename, which would leave other names of the same
     // file with the old lines.
     if (permissions && permissions->Links > 1) {
@@ -107,18 +105,21 @@ std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMiss
     if (bytes.find('\0') != std::string::npos) {
         throw refused("It holds a NUL byte, after which no line is read");
     }
+    std::string added;
+    const std::string lineBreak = LineBreakOf(bytes);
+    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
+        added += lineBreak;
+    }
+    const std::uint64_t oldSize = bytes.size();
     // Chosen from the list as read under the lock: another run may have added some meanwhile.
-    const std::vector<std::string> names = choose(SplitLinesInPlace(bytes));
+    // The lines take the bytes' place, so that the list is held once.
+    const std::vector<std::string> names = choose(SplitLinesInPlace(std::move(bytes)));
     if (names.empty()) {
         return 0;
     }
-    const std::string lineBreak = LineBreakOf(bytes);
-    if (!bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r') {
-        bytes += lineBreak;
-    }
     for (const std::string& name : names) {
-        bytes += name;
-        bytes += lineBreak;
+        added += name;
+        added += lineBreak;
     }
     NewFile list(itself);
     // The list keeps its owner, group and who may read and write it; one it cannot keep them for
@@ -130,7 +131,10 @@ std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMiss
         }
     }
     try {
-        list.Write(bytes.data(), bytes.size());
+        ReadWindow window;
+        CopyRange(*old, 0, oldSize, list, window);
+        old.reset();
+        list.Write(added.data(), added.size());
         list.Commit();
     } catch (const StreamError& error) {
         // The stream's fixed text alone would not say which file or why.

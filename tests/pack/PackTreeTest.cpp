@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -130,6 +131,22 @@ TEST(TreeLinks, AreNeverFollowedAndEachIsNamed) {
         EXPECT_TRUE(SameFileBytes(original, folder / "new.xpac"));
         EXPECT_EQ(ReadFile(folder / "new.xpac").find("secret"), std::string::npos);
     }
+}
+
+// A device node (here one that reads zeros for ever) is named and never opened.
+TEST(TreeLinks, ADeviceIsNamedAndNeverRead) {
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    WriteFile(original, OneEntryArchive("a.txt", "stored"));
+    const NameBase base = NameBaseOf({"a.txt"});
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    if (::mknod((tree + "/zeros").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "this user may not make device nodes";
+    }
+    const PackSummary summary = Pack(original, tree, folder / "new.xpac", base, true);
+    EXPECT_EQ(UnreadTexts(summary), std::vector<std::string>{"zeros (a device)"});
+    EXPECT_EQ(summary.Added, 0u);
+    EXPECT_TRUE(SameFileBytes(original, folder / "new.xpac"));
 }
 
 // A link put in a file's place, or a folder's on the way, after the tree was read is refused

@@ -49,21 +49,4 @@ TEST(DecimalCountTest, TakesDecimalDigitsInRangeAndNothingElse) {
     }
 }
 
-TEST(CountText, TheNounAgreesWithTheCount) {
-    struct NounCase {
-        std::uint64_t Count;
-        const char* Text;
-    };
-    const NounCase cases[] = {
-        {0, "0 entries"},
-        {1, "1 entry"},
-        {2, "2 entries"},
-        {11, "11 entries"},
-        {kMost64, "18446744073709551615 entries"},
-    };
-    for (const NounCase& c : cases) {
-        EXPECT_EQ(gritwheel::CountWithNoun(c.Count, "entry", "entries"), c.Text);
-    }
-}
-
 } // namespace
