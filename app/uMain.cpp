@@ -233,21 +233,15 @@ void TpMain::FindNames() {
     }
     const gritwheel::AppendChoice listed =
         gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
-    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names);
-    if (dialog.ShowModal() != wxID_OK) {
-        return;
+    const std::string listPath = gritwheel::ListFilePathIn(programFolder_);
+    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names,
+                       [&listPath](const std::vector<std::string>& names) {
+                           return gritwheel::AppendLinesToList(listPath, names);
+                       });
+    dialog.ShowModal();
+    if (dialog.AddedCount() > 0) {
+        LoadNameBase();
     }
-    // Of the ticked names, those the list can take: a hash's only name, not a line already.
-    const std::vector<std::string> allowed =
-        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, true).Names;
-    std::vector<std::string> names;
-    for (const std::string& name : dialog.TickedNames()) {
-        if (std::find(allowed.begin(), allowed.end(), name) != allowed.end()) {
-            names.push_back(name);
-        }
-    }
-    gritwheel::AppendLinesToList(gritwheel::ListFilePathIn(programFolder_), names);
-    LoadNameBase();
 }
 
 void TpMain::PackFolder1Click(wxCommandEvent&) {

@@ -414,7 +414,11 @@ const std::vector<OptionDefinition>& Table() {
                       ".I OTHER\n"
                       "that the name list lacks at its end, every old byte kept; a line whose "
                       "hash the list, or a line taken before, already has is shown and left "
-                      "out. May be given more than once.\n",
+                      "out. May be given more than once. Lines are compared with the first\n"
+                      ".B \\-\\-names\n"
+                      "list alone, the one written, and the report says how many of the new lines "
+                      "each later one holds; each is checked again under the list's lock, so "
+                      "that merges at once never add two lines of one hash.\n",
             .Store = [](CommandLine& line, std::string_view,
                         const std::string& value) { line.MergePaths.push_back(value); },
         },

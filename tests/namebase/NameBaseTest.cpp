@@ -300,10 +300,9 @@ TEST(LoadNameListsTest, AListThatCannotBeReadEmptiesTheBaseAndNamesItself) {
     WriteFile(folder / "a.list", "a\n");
     const std::string missing = folder / "none.list";
     NameBase base = NameBaseOf({"data/menu.xml"});
-    EXPECT_THROW_TEXT(LoadNameLists(base, {folder / "a.list", missing}, LibraryHash(), [] {}),
-                      CannotOpenFile,
-                      "Cannot open file \"" + missing + "\". " +
-                          SystemReason(std::make_error_code(std::errc::no_such_file_or_directory)));
+    EXPECT_THROW_TEXT(
+        LoadNameLists(base, {folder / "a.list", missing}, LibraryHash(), [] {}), CannotOpenFile,
+        "Cannot open file \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
     EXPECT_TRUE(base.Lines.empty());
     EXPECT_TRUE(base.Keys.Empty());
 }
