@@ -2,7 +2,7 @@
 
 #include "SelectionOptions.h"
 #include "platform/DecimalCount.h"
-#include "platform/WriterLimit.h"
+#include "xpac/WriterLimit.h"
 
 #include <algorithm>
 #include <optional>

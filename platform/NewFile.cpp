@@ -5,13 +5,15 @@
 
 namespace gritwheel {
 
-KeptAsideFile::KeptAsideFile(std::string name, std::string hidden,
-                             std::unique_ptr<const std::string> path, FileIdentity replacement,
-                             RegisteredTemporaryName registered) noexcept
+OlderFile::OlderFile(std::string name, FileIdentity replacement) noexcept
+    : name_(std::move(name)), replacement_(replacement) {}
+
+OlderFile::OlderFile(std::string name, std::string hidden, std::unique_ptr<const std::string> path,
+                     FileIdentity replacement, RegisteredTemporaryName registered) noexcept
     : name_(std::move(name)), hidden_(std::move(hidden)), path_(std::move(path)),
       replacement_(replacement), registered_(std::move(registered)) {}
 
-void KeptAsideFile::LetGo() noexcept {
+void OlderFile::LetGo() noexcept {
     registered_.Release();
     path_.reset();
 }

@@ -2,10 +2,10 @@
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
 #include "platform/TemporaryNameRegistry.h"
-#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/WriterAssignment.h"
+#include "xpac/WriterLimit.h"
 #include "xpac/WriterPool.h"
 
 #include <atomic>
