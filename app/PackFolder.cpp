@@ -5,9 +5,11 @@
 #include "EventPump.h"
 #include "TpBar.h"
 #include "pack/PackRun.h"
+#include "platform/CountWithNoun.h"
 #include "platform/PathParts.h"
 #include "xpac/OutputNames.h"
 
+#include <filesystem>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -45,21 +47,47 @@ private:
     std::string caption_;
 };
 
+// Puts the caption and panel 1 back as they were, on every way out of the pack, a refusal or a
+// failure too.
+class ShownRun {
+public:
+    ShownRun(wxFrame& window, TpBar& bar)
+        : window_(window), bar_(bar), caption_(window.GetTitle()), panel_(bar.PanelText(1)) {}
+    ~ShownRun() {
+        window_.SetTitle(caption_);
+        bar_.SetPanelText(1, panel_);
+    }
+    ShownRun(const ShownRun&) = delete;
+    ShownRun& operator=(const ShownRun&) = delete;
+
+private:
+    wxFrame& window_;
+    TpBar& bar_;
+    wxString caption_;
+    wxString panel_;
+};
+
+// What names the first of several; one alone needs nothing.
+std::string TheFirst(std::size_t count) {
+    return count == 1 ? "" : "the first ";
+}
+
 std::string SummaryText(const PackSummary& summary) {
     std::string text;
     for (const std::string& count : EntryCountTexts(summary)) {
         text += count + "\n";
     }
-    text += std::to_string(summary.BytesWritten) + " bytes written";
+    text += CountWithNoun(summary.BytesWritten, "byte", "bytes") + " written";
     if (!summary.LeftOut.empty()) {
-        text += "\n\nLeft out, naming no entry: " + std::to_string(summary.LeftOut.size()) +
-                " files, the first \"" + summary.LeftOut.front() + "\"";
+        text += "\n\nLeft out, naming no entry: " +
+                CountWithNoun(summary.LeftOut.size(), "file", "files") + ", " +
+                TheFirst(summary.LeftOut.size()) + "\"" + summary.LeftOut.front() + "\"";
     }
     if (!summary.Unread.empty()) {
         // Links are never followed: what they point to may not be the mod's to give away.
         text += "\n\nLeft out, links and special files, never followed or read: " +
-                std::to_string(summary.Unread.size()) + ", the first " +
-                UnreadTexts(summary).front();
+                (summary.Unread.size() == 1 ? "" : std::to_string(summary.Unread.size()) + ", ") +
+                TheFirst(summary.Unread.size()) + UnreadTexts(summary).front();
     }
     if (!summary.AddedHashing.empty()) {
         text += "\n" + summary.AddedHashing;
@@ -71,14 +99,21 @@ std::string SummaryText(const PackSummary& summary) {
 }
 } // namespace
 
-std::string FolderOfferedFor(const std::string& originalPath) {
-    std::string folder = OutRoot(originalPath);
+std::string FolderOfferedFor(const std::string& originalPath, const UnpackedTree& last) {
+    std::error_code error;
+    const bool lastArchive =
+        !last.Root.empty() &&
+        (originalPath == last.Archive ||
+         std::filesystem::equivalent(std::filesystem::path(originalPath),
+                                     std::filesystem::path(last.Archive), error));
+    std::string folder = lastArchive ? last.Root : OutRoot(originalPath);
     folder.pop_back(); // the separator
     return folder;
 }
 
 bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const HashRoutine& hash,
-                   EventPump& pump, const std::function<wxString()>& chosenPath) {
+                   EventPump& pump, const UnpackedTree& last,
+                   const std::function<wxString()>& chosenPath) {
     const auto chosen = [&chosenPath](const auto& dialog) {
         return chosenPath ? chosenPath() : dialog.GetPath();
     };
@@ -90,7 +125,7 @@ bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const Hash
     }
     const wxString originalText = chosen(original);
     const std::string originalPath = PathBytes(originalText);
-    wxDirDialog folder(&window, "Folder to pack", PathText(FolderOfferedFor(originalPath)),
+    wxDirDialog folder(&window, "Folder to pack", PathText(FolderOfferedFor(originalPath, last)),
                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST);
     if (folder.ShowModal() != wxID_OK) {
         return false;
@@ -104,14 +139,16 @@ bool PackFolderRun(wxFrame& window, TpBar& bar, const NameBase& base, const Hash
         return false;
     }
     const std::string newPath = PathBytes(chosen(target));
-    WindowProgress progress(window, bar, pump,
-                            std::string(kAppTitle) + " - [" + FilePart(newPath) + "]");
-    const PackSummary summary = PackArchive(
-        {originalPath, PathBytes(folderText), newPath, false, false}, base, hash, progress);
-    bar.SetPanelText(1, "");
-    window.SetTitle(DisplayText(std::string(kAppTitle) + " - [" + FilePart(newPath) + "]"));
-    wxMessageDialog box(&window, DisplayText(SummaryText(summary)), "Information",
-                        wxOK | wxICON_INFORMATION | wxCENTRE);
+    const PackSummary summary = [&] {
+        const ShownRun shownRun(window, bar);
+        WindowProgress progress(window, bar, pump,
+                                std::string(kAppTitle) + " - [" + FilePart(newPath) + "]");
+        return PackArchive({originalPath, PathBytes(folderText), newPath, false, false}, base, hash,
+                           progress);
+    }();
+    // The caption names the last unpacked archive again; the box names the new one.
+    wxMessageDialog box(&window, DisplayText(FilePart(newPath) + ":\n" + SummaryText(summary)),
+                        "Information", wxOK | wxICON_INFORMATION | wxCENTRE);
     box.ShowModal();
     return true;
 }

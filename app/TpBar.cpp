@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int kPanelCount = 3;
+constexpr int kPathPanel = 1;
 // Room between a panel's border and its text.
 constexpr int kTextMargin = 3;
 constexpr int kBarHeight = 19;
@@ -67,7 +68,10 @@ wxString TpBar::ShownText(int panel) const {
     }
     wxClientDC dc(const_cast<TpBar*>(this));
     dc.SetFont(GetFont());
-    return wxControl::Ellipsize(PanelText(panel), dc, wxELLIPSIZE_END,
+    // The entry's path is cut in its middle: its file name and the copy's percentage at its
+    // end stay in sight.
+    const wxEllipsizeMode mode = panel == kPathPanel ? wxELLIPSIZE_MIDDLE : wxELLIPSIZE_END;
+    return wxControl::Ellipsize(PanelText(panel), dc, mode,
                                 std::max(0, field.width - 2 * FromDIP(kTextMargin)));
 }
 

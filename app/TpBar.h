@@ -10,7 +10,8 @@ public:
 
     void SetPanelText(int panel, const wxString& text);
     wxString PanelText(int panel) const;
-    // The panel's text as it fits the panel: cut with an ellipsis when it is too wide.
+    // The panel's text as it fits the panel: cut with an ellipsis when it is too wide, at its
+    // end, or in its middle for the entry's path.
     wxString ShownText(int panel) const;
     // Where the panel's shown text goes: centred in the panel, a line of the bar's font high.
     wxRect TextRect(int panel) const;

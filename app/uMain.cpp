@@ -15,12 +15,12 @@
 #include "recovery/ListAppend.h"
 #include "uAbout.h"
 #include "uFindNames.h"
+#include "xpac/OutputNames.h"
 #include "xpac/RunTexts.h"
 #include "xpac/Version.h"
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -220,7 +220,7 @@ void TpMain::FindNames() {
     }
     gritwheel::DiscoveryRequest request;
     request.Archives = {lastArchivePath_};
-    request.Threads = std::max(1u, std::thread::hardware_concurrency());
+    request.Threads = gritwheel::DefaultSearchThreadCount();
     // Called on this thread while the search waits for its workers.
     request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
     // The routine depends on the text alone and keeps no state between calls.
@@ -232,21 +232,15 @@ void TpMain::FindNames() {
     }
     const gritwheel::AppendChoice listed =
         gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
-    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names);
-    if (dialog.ShowModal() != wxID_OK) {
-        return;
+    const std::string listPath = gritwheel::ListFilePathIn(programFolder_);
+    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names,
+                       [&listPath](const std::vector<std::string>& names) {
+                           return gritwheel::AppendLinesToList(listPath, names);
+                       });
+    dialog.ShowModal();
+    if (dialog.AddedCount() > 0) {
+        LoadNameBase();
     }
-    // Of the ticked names, those the list can take: a hash's only name, not a line already.
-    const std::vector<std::string> allowed =
-        gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, true).Names;
-    std::vector<std::string> names;
-    for (const std::string& name : dialog.TickedNames()) {
-        if (std::find(allowed.begin(), allowed.end(), name) != allowed.end()) {
-            names.push_back(name);
-        }
-    }
-    gritwheel::AppendLinesToList(gritwheel::ListFilePathIn(programFolder_), names);
-    LoadNameBase();
 }
 
 void TpMain::PackFolder1Click(wxCommandEvent&) {
@@ -255,7 +249,7 @@ void TpMain::PackFolder1Click(wxCommandEvent&) {
             const gritwheel::HashRoutine hash = [this](const std::string& text) {
                 return hashLibrary_.Hash(text);
             };
-            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, ChosenPath);
+            gritwheel::PackFolderRun(*this, *pBar, base_, hash, pump_, lastUnpacked_, ChosenPath);
         });
     });
 }
@@ -342,6 +336,9 @@ void TpMain::UnpackChosen(const wxString& chosen, const std::string& archivePath
                           const std::string& outputFolder) {
     lastChosenPath_ = chosen;
     lastArchivePath_ = archivePath;
+    lastUnpacked_ = {archivePath, outputFolder.empty()
+                                      ? gritwheel::OutRoot(archivePath)
+                                      : gritwheel::OutRootIn(outputFolder, archivePath)};
     const wxString chosenFolder = wxFileName(chosen).GetPath();
     if (wxFileName::DirExists(chosenFolder)) {
         wxSetWorkingDirectory(chosenFolder);

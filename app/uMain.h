@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EventPump.h"
+#include "PackFolder.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
 #include "xpac/UnpackRun.h"
@@ -67,6 +68,8 @@ public:
     bool Working() const { return working_; }
     // True once Exit or closing was asked for during work.
     bool Ending() const { return ending_; }
+    // The last unpack run's archive and the tree it wrote.
+    const gritwheel::UnpackedTree& LastUnpacked() const { return lastUnpacked_; }
 
     // Unpacks the archive at `path` exactly as File > Open does once it is chosen in the dialog:
     // for the archive the program was started with. A relative path is taken from the current
@@ -135,6 +138,8 @@ private:
     wxString lastChosenPath_;
     // The archive of the last run, whose unknown entries Find Names works on; empty before one.
     std::string lastArchivePath_;
+    // That archive and where its run wrote, for the folder Pack Folder offers.
+    gritwheel::UnpackedTree lastUnpacked_;
 
     // The run in progress, as last reported.
     std::string runFileName_;

@@ -25,9 +25,9 @@ std::string_view InsteadOfCommand(const std::vector<std::string>& args, std::siz
     }
     const auto end = args.begin() + static_cast<std::ptrdiff_t>(optionsEnd);
     for (const OptionDefinition& option : Options()) {
-        if (option.Kind == OptionKind::Instead &&
+        if (option.Kind == OptionKind::ActsAsCommand &&
             std::find(args.begin(), end, option.Long) != end) {
-            return option.Instead;
+            return option.ActsAs;
         }
     }
     return {};
@@ -76,7 +76,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
             }
             value = args[++i];
         }
-        option->Take(line, arg, value);
+        option->Store(line, arg, value);
     }
     if (line.Operands.size() < command->Operands.Min ||
         line.Operands.size() > command->Operands.Max) {

@@ -7,16 +7,14 @@
 #include "RecoveryCommands.h"
 #include "SelectionOptions.h"
 #include "diff/ArchivePairDiff.h"
-#include "diff/ContentDigest.h"
-#include "diff/EntryListing.h"
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
-#include "platform/InputFile.h"
 #include "platform/PathParts.h"
+#include "xpac/ArchiveRejected.h"
 #include "xpac/RunTexts.h"
 #include "xpac/UnpackRun.h"
 
@@ -117,11 +115,11 @@ UnpackRequest UnpackRequestOf(const CommandLine& line) {
 
 // The options for one archive: with --changed-since, the entries it added or changed.
 UnpackOptions OptionsFor(const UnpackOptions& options,
-                         const std::optional<std::string>& changedSince,
-                         const std::string& archive) {
+                         const std::optional<std::string>& changedSince, const std::string& archive,
+                         const NameBase& base) {
     UnpackOptions forArchive = options;
     if (changedSince) {
-        forArchive.Selection.Changed = ChangedEntries(*changedSince, archive);
+        forArchive.Selection.Changed = ChangedEntries(*changedSince, archive, base);
     }
     return forArchive;
 }
@@ -137,7 +135,7 @@ ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, Stan
         UnpackReport report(request.ShowProgress, ReportedFileSize(archive));
         try {
             const UnpackOptions options =
-                OptionsFor(request.Options, request.ChangedSince, archive);
+                OptionsFor(request.Options, request.ChangedSince, archive, base);
             const RunOutcome outcome =
                 request.OutputFolder
                     ? UnpackArchiveInto(archive, *request.OutputFolder, base, report, options)
@@ -151,6 +149,10 @@ ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, Stan
                        kUnpackedText + "\n";
             // Each archive's lines go out as it completes, for scripts that watch the progress.
             out.Flush();
+        } catch (const EntryReadError& error) {
+            // The --changed-since archives, compared before any entry.
+            PrintError(EntryReadErrorText(error));
+            status = std::max(status, ExitStatusFor(error));
         } catch (const StreamError& error) {
             PrintError(StreamErrorText(archive, report.Current(), error));
             status = std::max(status, ExitStatusFor(error));
@@ -164,26 +166,6 @@ ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, Stan
         }
     }
     return status;
-}
-
-// The entries are read first: the archive is open to one reader at a time while it is listed,
-// and the digests read it again.
-RunOutcome ListWithDigests(const std::string& archive, const NameBase& base,
-                           const EntrySelection& selected, std::optional<InputFile>& file,
-                           ListPrinter& printer, std::uint32_t& skipped) {
-    std::vector<ListedEntry> entries;
-    try {
-        entries = ListEntries(archive, base, selected, &skipped);
-    } catch (const ArchiveRejected&) {
-        return RunOutcome::Rejected;
-    }
-    file.emplace(archive, Sharing::Readers);
-    const auto count = static_cast<std::uint32_t>(entries.size());
-    for (const ListedEntry& listed : entries) {
-        const XpacEntry entry{listed.Hash, listed.Offset, listed.Size, listed.ZSize, 0};
-        printer.EntryStarting({listed.Index, count, listed.Name, listed.Known, entry});
-    }
-    return RunOutcome::Completed;
 }
 
 // list's command line, settled.
@@ -209,31 +191,25 @@ ListRequest ListRequestOf(const CommandLine& line) {
 ExitStatus List(const ListRequest& request, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(request.Names, library);
     const std::string& archive = request.Archive;
-    std::optional<InputFile> file;
-    ListPrinter::DigestOf digestOf;
-    if (request.Digest) {
-        digestOf = [&file](const XpacEntry& entry) {
-            return DigestText(ContentDigest(*file, entry.DataOffset, entry.DataSize));
-        };
-    }
-    ListPrinter printer(out, request.Format, digestOf);
-    std::uint32_t skipped = 0;
+    ListPrinter printer(out, request.Format, request.Digest);
     EntrySelection selected = request.Selection;
     try {
         if (request.ChangedSince) {
-            selected.Changed = ChangedEntries(*request.ChangedSince, archive);
+            selected.Changed = ChangedEntries(*request.ChangedSince, archive, base);
         }
-        const RunOutcome outcome =
-            request.Digest ? ListWithDigests(archive, base, selected, file, printer, skipped)
-                           : ListArchive(archive, base, printer, selected);
-        skipped += printer.Skipped();
+        const RunOutcome outcome = ListArchive(archive, base, printer, selected);
         if (outcome == RunOutcome::Rejected) {
             PrintError(archive + ": " + kInvalidArchiveText);
             return ExitStatusFor(outcome);
         }
+    } catch (const EntryReadError& error) {
+        // The --changed-since archives, compared before any row.
+        printer.Finish();
+        PrintErrorAfterOutput(out, EntryReadErrorText(error));
+        return ExitStatusFor(error);
     } catch (const StreamError& error) {
         printer.Finish();
-        PrintErrorAfterOutput(out, StreamErrorText(archive, nullptr, error));
+        PrintErrorAfterOutput(out, StreamErrorText(archive, printer.Current(), error));
         return ExitStatusFor(error);
     } catch (const FileError& error) {
         printer.Finish();
@@ -244,7 +220,7 @@ ExitStatus List(const ListRequest& request, const HashLibrary& library, Standard
     if (selected.LeavesOut()) {
         // Beside the rows, which stay rows alone.
         out.Flush();
-        std::cerr << std::to_string(skipped) + " entries not selected\n";
+        std::cerr << std::to_string(printer.Skipped()) + " entries not selected\n";
     }
     return ExitStatus::Completed;
 }
@@ -261,10 +237,10 @@ NamesRequest NamesRequestOf(const CommandLine& line) {
 }
 
 ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {
-    const NameBase base = LoadBase(request.Names, library);
     if (!request.MergePaths.empty()) {
-        return Merge(request.MergePaths, request.Names.First, library, base, out);
+        return Merge(request.MergePaths, request.Names, library, out);
     }
+    const NameBase base = LoadBase(request.Names, library);
     out << "Base Records: " + std::to_string(base.Keys.RecordCount()) + "\n";
     if (!request.Collisions) {
         return ExitStatus::Completed;

@@ -6,6 +6,7 @@
 #include "diff/ArchivePairDiff.h"
 
 #include <iostream>
+#include <optional>
 
 namespace gritwheel::cli {
 
@@ -28,15 +29,15 @@ ExitStatus Diff(const DiffRequest& request, const HashLibrary& library, Standard
     const NameBase base = LoadBaseForArchives(request.Names, library);
     const std::string& oldPath = request.OldPath;
     const std::string& newPath = request.NewPath;
-    std::vector<DiffRow> rows;
+    std::optional<DiffRows> rows;
     try {
-        rows = DiffArchives(oldPath, newPath, base, request.All);
-    } catch (const StreamError& error) {
-        // Which pair the short range was found in; the rows are not printed.
-        throw StreamError(StreamErrorText(oldPath + " / " + newPath, nullptr, error));
+        rows.emplace(DiffArchives(oldPath, newPath, base, request.All));
+    } catch (const EntryReadError& error) {
+        // Where the short range was found; the rows are not printed.
+        throw StreamError(EntryReadErrorText(error), error.Code());
     }
-    PrintDiffRows(out, request.Format, rows, request.All);
-    const DiffSummary summary = SummaryOf(rows);
+    PrintDiffRows(out, request.Format, *rows);
+    const DiffSummary& summary = rows->Summary();
     // The tsv and json rows stay rows alone, for the programs that read them.
     if (request.Format == ListFormat::Table) {
         out << DiffSummaryText(summary) + "\n";

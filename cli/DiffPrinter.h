@@ -2,17 +2,15 @@
 
 #include "ListFormat.h"
 #include "StandardOutput.h"
-#include "diff/ArchiveDiff.h"
+#include "diff/ArchivePairDiff.h"
 
 #include <string>
 #include <vector>
 
 namespace gritwheel::cli {
 
-// The rows of a diff in the list's formats, same rows only with `all`; names escaped as `list`
-// escapes them.
-void PrintDiffRows(StandardOutput& out, ListFormat format, const std::vector<DiffRow>& rows,
-                   bool all);
+// The rows of a diff in the list's formats; names escaped as `list` escapes them.
+void PrintDiffRows(StandardOutput& out, ListFormat format, const DiffRows& rows);
 
 // "1 added, 0 removed, 2 changed, 7 same; 10 bytes added, 0 removed, 96 changed"
 std::string DiffSummaryText(const DiffSummary& summary);

@@ -40,4 +40,9 @@ std::string StreamErrorText(const std::string& archive, const EntryInProgress* e
     return text + ".";
 }
 
+std::string EntryReadErrorText(const EntryReadError& error) {
+    const EntryInProgress entry{error.Index(), error.Count(), error.Name()};
+    return StreamErrorText(error.Archive(), &entry, error);
+}
+
 } // namespace gritwheel::cli

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandardOutput.h"
+#include "diff/ArchivePairDiff.h"
 #include "platform/FileErrors.h"
 
 #include <cstdint>
@@ -27,5 +28,9 @@ void PrintErrorAfterOutput(StandardOutput& out, const std::string& message);
 // `game.xpac: entry 3 of 7 "data/x.bin": Stream write error (No space left on device).`
 std::string StreamErrorText(const std::string& archive, const EntryInProgress* entry,
                             const StreamError& error);
+
+// The same for an entry that a comparison of two archives could not read: its archive and
+// the entry are the error's own.
+std::string EntryReadErrorText(const EntryReadError& error);
 
 } // namespace gritwheel::cli

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "ErrorReport.h"
 #include "ListFormat.h"
+#include "RowWriter.h"
 #include "StandardOutput.h"
 #include "xpac/UnpackRun.h"
 
-#include <functional>
 #include <string>
 
 namespace gritwheel::cli {
@@ -12,13 +13,11 @@ namespace gritwheel::cli {
 // Prints each entry's row as the run reaches it, so that any count lists in bounded memory.
 class ListPrinter : public UnpackSink {
 public:
-    // The digest column's text of an entry.
-    using DigestOf = std::function<std::string(const XpacEntry& entry)>;
+    // With `digests`, each row also has the entry's content digest, read through the run's
+    // own handle on the archive.
+    ListPrinter(StandardOutput& out, ListFormat format, bool digests);
 
-    // With `digestOf`, each row also has the entry's content digest.
-    ListPrinter(StandardOutput& out, ListFormat format, DigestOf digestOf = {})
-        : out_(out), format_(format), digestOf_(std::move(digestOf)) {}
-
+    void ArchiveOpened(const InputFile& archive) override { archive_ = &archive; }
     void EntryStarting(const EntryReport& report) override;
     // A listing copies no bytes, and each row is out by the time its entry is done.
     void BytesDone(std::uint64_t, std::uint64_t) override {}
@@ -28,20 +27,20 @@ public:
 
     // The entries a selection left out.
     std::uint32_t Skipped() const { return skipped_; }
+    // The entry whose digest was being read, or none between rows.
+    const EntryInProgress* Current() const { return inEntry_ ? &current_ : nullptr; }
 
     // Ends the listing, also one cut short by an error: the heading when no row came, and the
     // json array's closing bracket.
     void Finish();
 
 private:
-    void BeginOnce();
-
-    StandardOutput& out_;
-    ListFormat format_;
-    DigestOf digestOf_;
-    bool begun_ = false;
-    bool anyRow_ = false;
+    RowWriter rows_;
+    bool digests_ = false;
+    const InputFile* archive_ = nullptr;
     std::uint32_t skipped_ = 0;
+    EntryInProgress current_;
+    bool inEntry_ = false;
 };
 
 } // namespace gritwheel::cli

@@ -1,7 +1,6 @@
 #include "NameBaseLoad.h"
 
 #include "ErrorReport.h"
-#include "namebase/ListFile.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
@@ -23,22 +22,10 @@ HashRoutine RoutineOf(const HashLibrary& library) {
 }
 
 NameBase LoadBase(const NameLists& lists, const HashLibrary& library) {
+    std::vector<std::string> paths{lists.First};
+    paths.insert(paths.end(), lists.More.begin(), lists.More.end());
     NameBase base;
-    LoadNameBase(base, lists.First, RoutineOf(library), [] {});
-    if (!lists.More.empty()) {
-        // One list after the other: a hash's first line, and so the earlier list, wins.
-        std::vector<std::string> lines;
-        for (const std::string_view listed : base.Lines) {
-            lines.emplace_back(listed);
-        }
-        for (const std::string& more : lists.More) {
-            for (const std::string_view listed : ReadListFile(more)) {
-                lines.emplace_back(listed);
-            }
-        }
-        base.Lines = NameList(lines);
-        base.Keys = BuildHashKeys(base.Lines, RoutineOf(library), [] {});
-    }
+    LoadNameLists(base, paths, RoutineOf(library), [] {});
     return base;
 }
 

@@ -1,8 +1,8 @@
 #include "OptionTable.h"
 
 #include "SelectionOptions.h"
-#include "platform/CountText.h"
-#include "platform/WriterLimit.h"
+#include "platform/DecimalCount.h"
+#include "xpac/WriterLimit.h"
 
 #include <algorithm>
 #include <optional>
@@ -12,7 +12,7 @@ namespace gritwheel::cli {
 namespace {
 
 unsigned CountOf(std::string_view given, const std::string& value, unsigned least, unsigned most) {
-    const std::optional<std::uint64_t> count = CountFromText(value, least, most);
+    const std::optional<std::uint64_t> count = DecimalCount(value, least, most);
     if (!count) {
         throw UsageError(std::string(given) + " takes a number from " + std::to_string(least) +
                          " to " + std::to_string(most) + ", not \"" + value + "\"");
@@ -58,7 +58,7 @@ const std::vector<OptionDefinition>& Table() {
                       "and\n"
                       ".B \\-\\-merge\n"
                       "add to the first.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view, const std::string& value) {
                     (line.NamesPath.empty() ? line.NamesPath : line.MoreNamesPaths.emplace_back()) =
                         value;
@@ -81,7 +81,7 @@ const std::vector<OptionDefinition>& Table() {
                       "When it is missing or no folder,\n"
                       ".B xpac\n"
                       "says so, naming it, and ends with status 1 before it unpacks anything.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     if (value.empty()) {
                         throw UsageError(std::string(given) + " needs a folder");
@@ -106,7 +106,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".IR N ;\n"
                       ".B \\-\\-jobs 1\n"
                       "makes every file in entry order on one thread.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     line.Jobs = CountOf(given, value, 1, kMostWriters);
                 },
@@ -121,8 +121,8 @@ const std::vector<OptionDefinition>& Table() {
                       "unknown entries are written as\n"
                       ".IR __Unknown/HASH.EXT ,\n"
                       "with the extension their bytes show.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.TypedUnknowns = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.TypedUnknowns = true; },
         },
         {
             .Long = "--only",
@@ -153,8 +153,8 @@ const std::vector<OptionDefinition>& Table() {
                       "or\n"
                       ".B ^\n"
                       "first for the bytes not in it).\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Selection.Only.push_back(value); },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.Selection.Only.push_back(value); },
         },
         {
             .Long = "--exclude",
@@ -171,8 +171,8 @@ const std::vector<OptionDefinition>& Table() {
                       "matches, as for\n"
                       ".BR \\-\\-only ;\n"
                       "may be given more than once.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Selection.Exclude.push_back(value); },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.Selection.Exclude.push_back(value); },
         },
         {
             .Long = "--ignore-case",
@@ -183,8 +183,8 @@ const std::vector<OptionDefinition>& Table() {
                       "and\n"
                       ".B \\-\\-exclude\n"
                       "match ASCII letters of either case.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Selection.IgnoreCase = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Selection.IgnoreCase = true; },
         },
         {
             .Long = "--unknown",
@@ -195,8 +195,8 @@ const std::vector<OptionDefinition>& Table() {
                       "and\n"
                       ".BR list :\n"
                       "only the entries whose hash the name list does not name.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Selection.UnknownOnly = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Selection.UnknownOnly = true; },
         },
         {
             .Long = "--type",
@@ -215,7 +215,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".B unknown\n"
                       "shows, in either case: dds, png, jpeg, tga, ogg, wav, riff, bik, xml, "
                       "txt; may be given more than once.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view, const std::string& value) {
                     CheckTypeName(value);
                     line.Selection.Types.push_back(value);
@@ -237,8 +237,8 @@ const std::vector<OptionDefinition>& Table() {
                       "finds added or changed;\n"
                       ".I OLD\n"
                       "may be an archive or its saved listing.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Selection.ChangedSince = value; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.Selection.ChangedSince = value; },
         },
         {
             .Long = "--from",
@@ -250,8 +250,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR discover :\n"
                       "also harvest this file, or every regular file below this folder; may be "
                       "given more than once.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.FromPaths.push_back(value); },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.FromPaths.push_back(value); },
         },
         {
             .Long = "--format",
@@ -272,8 +272,8 @@ const std::vector<OptionDefinition>& Table() {
                       "or\n"
                       ".B tsv\n"
                       "only.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.Format = FormatOf(value); },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.Format = FormatOf(value); },
         },
         {
             .Long = "--all",
@@ -282,8 +282,8 @@ const std::vector<OptionDefinition>& Table() {
             .Manual = "With\n"
                       ".BR diff :\n"
                       "also list the entries that are the same.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.All = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.All = true; },
         },
         {
             .Long = "--digest",
@@ -297,8 +297,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-format json \\-\\-digest\n"
                       "can stand for the old archive of\n"
                       ".BR diff .\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Digest = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Digest = true; },
         },
         {
             .Long = "--collisions",
@@ -306,8 +306,8 @@ const std::vector<OptionDefinition>& Table() {
             .Manual = "With\n"
                       ".BR names :\n"
                       "also print every hash that different lines share, with those lines.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Collisions = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Collisions = true; },
         },
         {
             .Long = "--append",
@@ -316,8 +316,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR discover :\n"
                       "add the seen names to the list as new lines at its end, every old byte "
                       "kept.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Append = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Append = true; },
         },
         {
             .Long = "--accept",
@@ -327,7 +327,7 @@ const std::vector<OptionDefinition>& Table() {
             .Manual = "With\n"
                       ".BR \"discover \\-\\-append\" :\n"
                       "also add the made names.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     if (value != "made") {
                         throw UsageError(std::string(given) + " takes \"made\", not \"" + value +
@@ -352,7 +352,7 @@ const std::vector<OptionDefinition>& Table() {
                       "and the guesses that decide their hash, to\n"
                       ".IR FILE ,\n"
                       "made when missing.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     if (value.empty()) {
                         throw UsageError(std::string(given) + " needs a file");
@@ -372,7 +372,7 @@ const std::vector<OptionDefinition>& Table() {
                       ".I N\n"
                       "rounds, 1 to 100, until one finds nothing new: the names a round decides "
                       "add their folders and file names to the next.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     line.Rounds = CountOf(given, value, 1, kMostRounds);
                 },
@@ -389,10 +389,10 @@ const std::vector<OptionDefinition>& Table() {
                       ".I N\n"
                       "names over all rounds; the default, a billion, keeps a run within minutes "
                       "even on a huge list. The summary says what each rule left out.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     const std::optional<std::uint64_t> count =
-                        CountFromText(value, 1, kMostCandidates);
+                        DecimalCount(value, 1, kMostCandidates);
                     if (!count) {
                         throw UsageError(std::string(given) + " takes a number from 1 to " +
                                          std::to_string(kMostCandidates) + ", not \"" + value +
@@ -414,9 +414,13 @@ const std::vector<OptionDefinition>& Table() {
                       ".I OTHER\n"
                       "that the name list lacks at its end, every old byte kept; a line whose "
                       "hash the list, or a line taken before, already has is shown and left "
-                      "out. May be given more than once.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.MergePaths.push_back(value); },
+                      "out. May be given more than once. Lines are compared with the first\n"
+                      ".B \\-\\-names\n"
+                      "list alone, the one written, and the report says how many of the new lines "
+                      "each later one holds; each is checked again under the list's lock, so "
+                      "that merges at once never add two lines of one hash.\n",
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string& value) { line.MergePaths.push_back(value); },
         },
         {
             .Long = "--threads",
@@ -431,7 +435,7 @@ const std::vector<OptionDefinition>& Table() {
                       "threads, 1 to 1024; the default is one per core.\n"
                       "1 serves a hash library that must not be called from several threads "
                       "at once.\n",
-            .Take =
+            .Store =
                 [](CommandLine& line, std::string_view given, const std::string& value) {
                     line.Threads = CountOf(given, value, 1, kMostThreads);
                 },
@@ -445,8 +449,15 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR pack :\n"
                       "the archive the folder was unpacked from. The new archive starts as its "
                       "copy; it is needed.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string& value) { line.LikePath = value; },
+            // One original only: a second would silently replace the first.
+            .Store =
+                [](CommandLine& line, std::string_view given, const std::string& value) {
+                    if (!line.LikePath.empty()) {
+                        throw UsageError(std::string(given) + " is given twice (\"" +
+                                         line.LikePath + "\" and \"" + value + "\")");
+                    }
+                    line.LikePath = value;
+                },
         },
         {
             .Long = "--add",
@@ -456,8 +467,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR pack :\n"
                       "a file that names no entry becomes a new entry at the table's end, "
                       "instead of being left out.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Add = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Add = true; },
         },
         {
             .Long = "--compact",
@@ -467,8 +478,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR pack :\n"
                       "every entry is laid out again in offset order, at the original's "
                       "alignment, without its gaps.\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Compact = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Compact = true; },
         },
         {
             .Long = "--quiet",
@@ -479,8 +490,8 @@ const std::vector<OptionDefinition>& Table() {
                       ".BR pack )\n"
                       "or progress line\n"
                       ".RB ( discover ).\n",
-            .Take = [](CommandLine& line, std::string_view,
-                       const std::string&) { line.Quiet = true; },
+            .Store = [](CommandLine& line, std::string_view,
+                        const std::string&) { line.Quiet = true; },
         },
         {
             .Long = "--",
@@ -494,15 +505,15 @@ const std::vector<OptionDefinition>& Table() {
         },
         {
             .Long = "--help",
-            .Kind = OptionKind::Instead,
-            .Instead = "help",
+            .Kind = OptionKind::ActsAsCommand,
+            .ActsAs = "help",
             .Help = "this text",
             .Manual = "Prints the usage text.\n",
         },
         {
             .Long = "--version",
-            .Kind = OptionKind::Instead,
-            .Instead = "version",
+            .Kind = OptionKind::ActsAsCommand,
+            .ActsAs = "version",
             .Help = "the version",
             .Manual = "Prints the version.\n",
         },

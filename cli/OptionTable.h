@@ -19,9 +19,9 @@ struct TakenBy {
 };
 
 enum class OptionKind {
-    ForCommands,  // taken by the commands it names, in their own place on the line
-    Instead,      // anywhere before the options end: the program does this instead of a command
-    EndOfOptions, // what follows is an argument, whatever it looks like
+    ForCommands,   // taken by the commands it names, in their own place on the line
+    ActsAsCommand, // anywhere before the options end: the program does this instead of a command
+    EndOfOptions,  // what follows is an argument, whatever it looks like
 };
 
 // One option of the companion: how it is written, what it takes, which commands take it, how
@@ -34,14 +34,14 @@ struct OptionDefinition {
     bool Repeats = false; // each value kept
     OptionKind Kind = OptionKind::ForCommands;
     std::vector<TakenBy> Commands = {};
-    std::string_view Instead = {}; // the Instead kind: what the program does
+    std::string_view ActsAs = {}; // the ActsAsCommand kind: what the program does
     // --help's lines, a line feed between them; empty when the commands' own lines tell it.
     std::string_view Help = {};
     // The man page's paragraph, in roff.
     std::string_view Manual = {};
-    // Takes the value (empty for a flag) into the line; `given` is the name as written. Raises
+    // Stores the value (empty for a flag) in the line; `given` is the name as written. Raises
     // UsageError for a value the option does not take.
-    void (*Take)(CommandLine& line, std::string_view given, const std::string& value) = nullptr;
+    void (*Store)(CommandLine& line, std::string_view given, const std::string& value) = nullptr;
 };
 
 // Every option, in the order the usage texts and the man page give them.

@@ -5,6 +5,7 @@
 #include "NameBaseLoad.h"
 #include "NameText.h"
 #include "ProgressBar.h"
+#include "RowWriter.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string_view>
+#include <unordered_set>
 
 namespace gritwheel::cli {
 
@@ -46,11 +49,11 @@ public:
         started_ = true;
         switch (format_) {
         case ListFormat::Table:
-            out_ << CoverageText(archive_, coverage) + "\nHash      Offset    Size       Type\n";
+            out_ << CoverageText(archive_, coverage) + "\n" + TableHeading(kind_);
             break;
         case ListFormat::Tsv:
             if (first_) {
-                out_ << "archive\thash\toffset\tsize\ttype\n";
+                out_ << TsvHeading(kind_);
             }
             out_ << "# " + CoverageText(archive_, coverage) + "\n";
             break;
@@ -67,28 +70,19 @@ public:
     }
 
     void Row(const UnknownEntry& unknown) {
+        const std::string_view type = TypeName(unknown.Type);
+        const Cell cells[] = {Cell::Of(archive_), Cell::Of(unknown.Entry.NameHash),
+                              Cell::Of(unknown.Entry.DataOffset), Cell::Of(unknown.Entry.DataSize),
+                              unknown.Type == EntryType::Unknown ? Cell::Absent() : Cell::Of(type)};
         switch (format_) {
-        case ListFormat::Table: {
-            char row[64];
-            std::snprintf(row, sizeof row, "%s  %s  %-10u %s\n",
-                          HexText8(unknown.Entry.NameHash).c_str(),
-                          HexText8(unknown.Entry.DataOffset).c_str(), unknown.Entry.DataSize,
-                          std::string(TypeName(unknown.Type)).c_str());
-            out_ << row;
+        case ListFormat::Table:
+            out_ << TableRow(kind_, cells);
             break;
-        }
         case ListFormat::Tsv:
-            out_ << EscapedName(archive_) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
-                        HexText8(unknown.Entry.DataOffset) + "\t" +
-                        std::to_string(unknown.Entry.DataSize) + "\t" +
-                        std::string(TypeName(unknown.Type)) + "\n";
+            out_ << TsvRow(kind_, cells);
             break;
         case ListFormat::Json:
-            out_ << std::string(rows_ ? ",\n" : "\n") + "    {\"hash\": \"" +
-                        HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
-                        HexText8(unknown.Entry.DataOffset) +
-                        "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
-                        ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
+            out_ << std::string(rows_ ? ",\n    " : "\n    ") + JsonObject(kind_, cells);
             break;
         }
         rows_ = true;
@@ -107,6 +101,13 @@ private:
     bool first_;
     bool started_ = false;
     bool rows_ = false;
+    // An unknown entry: in json a member of its archive's object, which names the archive.
+    const RowKind kind_{{{"archive", "", 0, CellType::Name, {}, {}, {}, false, false},
+                         {"hash", "Hash", 10, CellType::Hash},
+                         {"offset", "Offset", 10, CellType::Offset},
+                         {"size", "Size", 11, CellType::Count},
+                         {"type", "Type", 0, CellType::Text, {}, "?", "?"}},
+                        {}};
 };
 
 // The search's progress on a terminal, one line redrawn in place.
@@ -251,6 +252,11 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     }
     return text + ".\n";
 }
+std::string ConflictText(const MergeConflict& conflict, const std::string& when) {
+    return HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
+           EscapedName(conflict.Holder) + when + ")\n";
+}
+
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
@@ -261,9 +267,24 @@ void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string&
 }
 } // namespace
 
-ExitStatus Merge(const std::vector<std::string>& others, const std::string& listPath,
-                 const HashLibrary& library, const NameBase& base, StandardOutput& out) {
-    ListMerger merger(base, RoutineOf(library));
+ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
+                 const HashLibrary& library, StandardOutput& out) {
+    // Refused before it is read: reading a FIFO would wait for a writer first.
+    PlaceOfListToWrite(lists.First);
+    const HashRoutine hash = RoutineOf(library);
+    // Lines are compared with the list that is written; the lists given after it with --names
+    // are only said to hold a line, which the workflow moves from them into this one.
+    NameBase base;
+    LoadNameBase(base, lists.First, hash, [] {});
+    std::vector<NameList> laterLists;
+    for (const std::string& later : lists.More) {
+        laterLists.push_back(ReadListFile(later));
+    }
+    std::vector<std::unordered_set<std::string_view>> laterLines;
+    for (const NameList& later : laterLists) {
+        laterLines.emplace_back(later.begin(), later.end());
+    }
+    ListMerger merger(base.Lines, base.Keys, hash);
     std::vector<std::string> names;
     std::size_t conflicts = 0;
     for (const std::string& other : others) {
@@ -274,27 +295,46 @@ ExitStatus Merge(const std::vector<std::string>& others, const std::string& list
             PrintErrorAfterOutput(out, error.what());
             return ExitStatusFor(error);
         }
+        std::string held;
+        for (std::size_t later = 0; later < laterLines.size(); ++later) {
+            const auto count = std::count_if(
+                choice.Names.begin(), choice.Names.end(),
+                [&](const std::string& name) { return laterLines[later].contains(name); });
+            if (count > 0) {
+                held += std::string(held.empty() ? " (" : ", ") + std::to_string(count) +
+                        (held.empty() ? " of them" : "") + " in \"" +
+                        EscapedName(lists.More[later]) + "\"";
+            }
+        }
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
-                   " new, " + std::to_string(choice.AlreadyThere) + " already there, " +
+                   " new" + (held.empty() ? "" : held + ")") + ", " +
+                   std::to_string(choice.AlreadyThere) + " already there, " +
                    Counted(choice.Conflicts.size(), "conflict", "conflicts") + "\n";
         for (const MergeConflict& conflict : choice.Conflicts) {
-            out << HexText8(conflict.Hash) + "  " + EscapedName(conflict.Name) + "  (the hash of " +
-                       EscapedName(conflict.Holder) + ")\n";
+            out << ConflictText(conflict, "");
         }
         conflicts += choice.Conflicts.size();
         names.insert(names.end(), choice.Names.begin(), choice.Names.end());
     }
     // As with --append: the report is out before the list changes.
     out.Flush();
-    std::size_t added = 0;
+    MergeOutcome outcome;
     try {
-        added = AppendLinesToList(listPath, names);
+        outcome = AddMergedLines(lists.First, names, hash);
     } catch (const Error& error) {
         PrintErrorAfterOutput(out, error.what());
         return ExitStatusFor(error);
     }
-    out << "Name list \"" + EscapedName(listPath) + "\": " + std::to_string(added) + " added, " +
-               Counted(conflicts, "conflict", "conflicts") + " left out.\n";
+    for (const MergeConflict& conflict : outcome.Conflicts) {
+        out << ConflictText(conflict, ", added to the list meanwhile");
+    }
+    out << "Name list \"" + EscapedName(lists.First) + "\": " + std::to_string(outcome.Added) +
+               " added, " + Counted(conflicts + outcome.Conflicts.size(), "conflict", "conflicts") +
+               " left out" +
+               (outcome.AlreadyThere > 0 ? ", " + std::to_string(outcome.AlreadyThere) +
+                                               " added meanwhile by another run"
+                                         : "") +
+               ".\n";
     return ExitStatus::Completed;
 }
 
@@ -378,6 +418,14 @@ DiscoverRequest DiscoverRequestOf(const CommandLine& line) {
 
 ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
                      StandardOutput& out) {
+    // The lists to write are refused before the search, which a list that cannot be written
+    // would waste; reading a FIFO as the list would wait for a writer first.
+    if (request.Append) {
+        PlaceOfListToWrite(request.Names.First);
+    }
+    if (!request.AppendTo.empty()) {
+        PlaceOfListToWrite(request.AppendTo);
+    }
     const NameBase base = LoadBaseForArchives(request.Names, library);
     SearchProgressLine progress(request.ShowProgress);
     DiscoveryRequest search = request.Search;

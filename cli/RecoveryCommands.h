@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "ExitStatus.h"
+#include "NameBaseLoad.h"
 #include "StandardOutput.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
@@ -16,9 +17,10 @@ namespace gritwheel::cli {
 ExitStatus RunUnknown(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 ExitStatus RunDiscover(const CommandLine& line, const HashLibrary& library, StandardOutput& out);
 
-// names --merge: adds to the list at `listPath` the lines of the `others` that the base's list
-// lacks, reporting each conflict (a line whose hash the list, or an earlier line taken, has).
-ExitStatus Merge(const std::vector<std::string>& others, const std::string& listPath,
-                 const HashLibrary& library, const NameBase& base, StandardOutput& out);
+// names --merge: adds to the first of `lists` the lines of the `others` that it lacks, reporting
+// each conflict (a line whose hash the list, or an earlier line taken, has) and which later list
+// of `lists` holds a line that is added. Lists that cannot be read go on to the caller.
+ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
+                 const HashLibrary& library, StandardOutput& out);
 
 } // namespace gritwheel::cli

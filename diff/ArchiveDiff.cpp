@@ -1,6 +1,7 @@
 #include "ArchiveDiff.h"
 
 #include <algorithm>
+#include <numeric>
 #include <tuple>
 
 namespace gritwheel {
@@ -20,100 +21,80 @@ std::string_view DiffStatusName(DiffStatus status) {
 }
 
 namespace {
-DiffSide SideOf(const ListedEntry& entry) {
-    return {entry.Index, entry.Offset, entry.Size};
-}
-
-// The entries by hash, each hash's in table order.
-std::vector<const ListedEntry*> ByHash(const std::vector<ListedEntry>& entries) {
-    std::vector<const ListedEntry*> sorted;
-    sorted.reserve(entries.size());
-    for (const ListedEntry& entry : entries) {
-        sorted.push_back(&entry);
-    }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const ListedEntry* a, const ListedEntry* b) { return a->Hash < b->Hash; });
+// The entries' indices by hash, each hash's in table order.
+std::vector<std::uint32_t> ByHash(const EntryTable& table) {
+    std::vector<std::uint32_t> sorted(table.Count());
+    std::iota(sorted.begin(), sorted.end(), 1u);
+    std::sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::tie(table.Entry(a).NameHash, a) < std::tie(table.Entry(b).NameHash, b);
+    });
     return sorted;
 }
 
-// The occurrence decides among rows of one name and hash; the indices settle the rest.
-auto SortKey(const DiffRow& row, std::size_t occurrence) {
-    return std::make_tuple(std::string_view(row.Name), row.Hash, occurrence);
-}
-} // namespace
-
-std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
-                                 const std::vector<ListedEntry>& newEntries,
-                                 const SameContents& same) {
-    const std::vector<const ListedEntry*> olds = ByHash(oldEntries);
-    const std::vector<const ListedEntry*> news = ByHash(newEntries);
-    std::vector<std::pair<DiffRow, std::size_t>> rows;
-    rows.reserve(std::max(olds.size(), news.size()));
-    // The pairs of equal size, whose bytes decide, and their rows.
-    struct Pending {
-        std::size_t Row;
-        ContentPair Pair;
-    };
-    std::vector<Pending> pending;
-    // One hash at a time on both sides: its k-th entry on one side meets the k-th on the other.
+// One hash at a time on both sides: its k-th entry on one side meets the k-th on the other.
+template <typename Row>
+void WalkByHash(const EntryTable& oldEntries, const EntryTable& newEntries,
+                const std::vector<std::uint32_t>& olds, const std::vector<std::uint32_t>& news,
+                const Row& row) {
     std::size_t o = 0;
     std::size_t n = 0;
+    const auto oldHash = [&] { return oldEntries.Entry(olds[o]).NameHash; };
+    const auto newHash = [&] { return newEntries.Entry(news[n]).NameHash; };
     while (o < olds.size() || n < news.size()) {
-        const PathHash hash = n == news.size()   ? olds[o]->Hash
-                              : o == olds.size() ? news[n]->Hash
-                                                 : std::min(olds[o]->Hash, news[n]->Hash);
-        for (std::size_t k = 0;; ++k) {
-            const bool hasOld = o < olds.size() && olds[o]->Hash == hash;
-            const bool hasNew = n < news.size() && news[n]->Hash == hash;
+        const PathHash hash = n == news.size()   ? oldHash()
+                              : o == olds.size() ? newHash()
+                                                 : std::min(oldHash(), newHash());
+        for (;;) {
+            const bool hasOld = o < olds.size() && oldHash() == hash;
+            const bool hasNew = n < news.size() && newHash() == hash;
             if (!hasOld && !hasNew) {
                 break;
             }
-            if (hasOld && hasNew) {
-                const ListedEntry& oldEntry = *olds[o++];
-                const ListedEntry& newEntry = *news[n++];
-                if (oldEntry.Size == newEntry.Size) {
-                    pending.push_back({rows.size(), {&oldEntry, &newEntry}});
-                }
-                rows.emplace_back(DiffRow{DiffStatus::Changed, hash, newEntry.Name,
-                                          SideOf(oldEntry), SideOf(newEntry)},
-                                  k);
-            } else if (hasNew) {
-                const ListedEntry& newEntry = *news[n++];
-                rows.emplace_back(
-                    DiffRow{DiffStatus::Added, hash, newEntry.Name, std::nullopt, SideOf(newEntry)},
-                    k);
-            } else {
-                const ListedEntry& oldEntry = *olds[o++];
-                rows.emplace_back(DiffRow{DiffStatus::Removed, hash, oldEntry.Name,
-                                          SideOf(oldEntry), std::nullopt},
-                                  k);
-            }
+            row(hasOld ? olds[o++] : 0, hasNew ? news[n++] : 0);
         }
     }
-    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-        return std::tie(a.Pair.Old->Offset, a.Pair.Old->Index) <
-               std::tie(b.Pair.Old->Offset, b.Pair.Old->Index);
-    });
-    std::vector<ContentPair> pairs;
-    pairs.reserve(pending.size());
-    for (const Pending& p : pending) {
-        pairs.push_back(p.Pair);
+}
+} // namespace
+
+std::vector<DiffPair> MatchEntries(const EntryTable& oldEntries, const EntryTable& newEntries,
+                                   const SameContents& same) {
+    std::vector<DiffPair> rows;
+    // The pairs of equal size, whose bytes decide, by their rows.
+    std::vector<std::uint32_t> pending;
+    {
+        const std::vector<std::uint32_t> olds = ByHash(oldEntries);
+        const std::vector<std::uint32_t> news = ByHash(newEntries);
+        std::size_t count = 0;
+        WalkByHash(oldEntries, newEntries, olds, news,
+                   [&](std::uint32_t, std::uint32_t) { ++count; });
+        rows.reserve(count);
+        pending.reserve(std::min(olds.size(), news.size()));
+        WalkByHash(oldEntries, newEntries, olds, news, [&](std::uint32_t o, std::uint32_t n) {
+            DiffStatus status = DiffStatus::Changed;
+            if (o == 0) {
+                status = DiffStatus::Added;
+            } else if (n == 0) {
+                status = DiffStatus::Removed;
+            } else if (oldEntries.Entry(o).DataSize == newEntries.Entry(n).DataSize) {
+                pending.push_back(static_cast<std::uint32_t>(rows.size()));
+            }
+            rows.push_back({o, n, status});
+        });
     }
-    const std::vector<bool> sameBytes = same(pairs);
+    std::sort(pending.begin(), pending.end(), [&](std::uint32_t a, std::uint32_t b) {
+        const std::uint32_t oldA = rows[a].Old;
+        const std::uint32_t oldB = rows[b].Old;
+        return std::tie(oldEntries.Entry(oldA).DataOffset, oldA) <
+               std::tie(oldEntries.Entry(oldB).DataOffset, oldB);
+    });
+    const std::vector<bool> sameBytes =
+        same(pending.size(), [&](std::size_t pair) { return rows[pending[pair]]; });
     for (std::size_t p = 0; p < pending.size(); ++p) {
         if (sameBytes[p]) {
-            rows[pending[p].Row].first.Status = DiffStatus::Same;
+            rows[pending[p]].Status = DiffStatus::Same;
         }
     }
-    std::sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) {
-        return SortKey(a.first, a.second) < SortKey(b.first, b.second);
-    });
-    std::vector<DiffRow> sorted;
-    sorted.reserve(rows.size());
-    for (auto& row : rows) {
-        sorted.push_back(std::move(row.first));
-    }
-    return sorted;
+    return rows;
 }
 
 bool DiffSummary::Different() const {
@@ -122,19 +103,20 @@ bool DiffSummary::Different() const {
            Counts[static_cast<std::size_t>(DiffStatus::Changed)] != 0;
 }
 
-DiffSummary SummaryOf(const std::vector<DiffRow>& rows) {
+DiffSummary SummaryOf(const std::vector<DiffPair>& pairs, const EntryTable& oldEntries,
+                      const EntryTable& newEntries) {
     DiffSummary summary;
-    for (const DiffRow& row : rows) {
-        ++summary.Counts[static_cast<std::size_t>(row.Status)];
-        switch (row.Status) {
+    for (const DiffPair& pair : pairs) {
+        ++summary.Counts[static_cast<std::size_t>(pair.Status)];
+        switch (pair.Status) {
         case DiffStatus::Added:
-            summary.BytesAdded += row.New->Size;
+            summary.BytesAdded += newEntries.Entry(pair.New).DataSize;
             break;
         case DiffStatus::Removed:
-            summary.BytesRemoved += row.Old->Size;
+            summary.BytesRemoved += oldEntries.Entry(pair.Old).DataSize;
             break;
         case DiffStatus::Changed:
-            summary.BytesChanged += row.New->Size;
+            summary.BytesChanged += newEntries.Entry(pair.New).DataSize;
             break;
         case DiffStatus::Same:
             break;

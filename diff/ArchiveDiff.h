@@ -1,17 +1,19 @@
 #pragma once
 
-#include "ListedEntry.h"
+#include "EntryTable.h"
+#include "platform/PathHash.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace gritwheel {
 
-enum class DiffStatus { Added, Removed, Changed, Same };
+enum class DiffStatus : std::uint8_t { Added, Removed, Changed, Same };
 inline constexpr std::size_t kDiffStatusCount = 4;
 
 std::string_view DiffStatusName(DiffStatus status);
@@ -22,6 +24,7 @@ struct DiffSide {
     std::uint32_t Size = 0;
 };
 
+// One row as it is shown.
 struct DiffRow {
     DiffStatus Status = DiffStatus::Same;
     PathHash Hash = 0;
@@ -30,22 +33,26 @@ struct DiffRow {
     std::optional<DiffSide> New;
 };
 
-// Two entries of the same hash and size, whose bytes decide.
-struct ContentPair {
-    const ListedEntry* Old = nullptr;
-    const ListedEntry* New = nullptr;
+// One row as a diff keeps it: the entry on each side by its index, 0 where that side lacks it.
+struct DiffPair {
+    std::uint32_t Old = 0;
+    std::uint32_t New = 0;
+    DiffStatus Status = DiffStatus::Same;
 };
 
-// For each pair, whether both entries hold the same bytes. Asked once, with the pairs in the
-// old archive's order, so that both files can be read front to back rather than by hash.
-using SameContents = std::function<std::vector<bool>(const std::vector<ContentPair>& pairs)>;
+// Pair `i` of those whose bytes decide.
+using DiffPairAt = std::function<DiffPair(std::size_t pair)>;
+// For each of `count` pairs of entries of the same hash and size, whether both hold the same
+// bytes. Asked once, with the pairs in the old table's offset order, so that both files can be
+// read front to back rather than by hash.
+using SameContents = std::function<std::vector<bool>(std::size_t count, const DiffPairAt& at)>;
 
 // Matches entries by hash (the k-th occurrence of a hash on one side with the k-th on the
-// other) and sorts the rows, same ones included, by name, then hash, then occurrence. Entries
-// of different sizes are changed without asking `same`.
-std::vector<DiffRow> DiffEntries(const std::vector<ListedEntry>& oldEntries,
-                                 const std::vector<ListedEntry>& newEntries,
-                                 const SameContents& same);
+// other), one row for each match and each entry left over, in hash order; entries of different
+// sizes are changed without asking `same`. Holds the rows (12 bytes each) and, while it
+// matches, 4 bytes an entry of each side.
+std::vector<DiffPair> MatchEntries(const EntryTable& oldEntries, const EntryTable& newEntries,
+                                   const SameContents& same);
 
 struct DiffSummary {
     std::array<std::uint64_t, kDiffStatusCount> Counts{};
@@ -55,6 +62,7 @@ struct DiffSummary {
     bool Different() const;
 };
 
-DiffSummary SummaryOf(const std::vector<DiffRow>& rows);
+DiffSummary SummaryOf(const std::vector<DiffPair>& pairs, const EntryTable& oldEntries,
+                      const EntryTable& newEntries);
 
 } // namespace gritwheel

@@ -33,55 +33,68 @@ bool Follows(std::uint64_t end, std::uint64_t next) {
     return next >= end && next - end <= kBridgedGap;
 }
 
-// The pairs cut at piece boundaries; piece p is segments [Starts[p], Starts[p + 1]).
-struct Pieces {
-    std::vector<Segment> Segments;
-    std::vector<std::size_t> Starts;
-
-    std::size_t Count() const { return Starts.size() - 1; }
+// Where a piece starts: `Done` bytes into pair `Pair`.
+struct PiecePlace {
+    std::size_t Pair = 0;
+    std::uint64_t Done = 0;
 };
 
-Pieces CutIntoPieces(const std::vector<RangePair>& pairs, std::uint64_t pieceBytes) {
-    Pieces pieces;
-    pieces.Starts.push_back(0);
+// The places the pieces start, and the end of the last one: piece p runs from Starts[p] to
+// Starts[p + 1]. Only these are kept; a worker cuts its piece into segments when it takes it.
+std::vector<PiecePlace> CutIntoPieces(std::size_t pairCount, const RangePairAt& pairAt,
+                                      std::uint64_t pieceBytes) {
+    std::vector<PiecePlace> starts{{0, 0}};
     std::uint64_t filled = 0;
-    for (std::size_t pair = 0; pair < pairs.size(); ++pair) {
-        const RangePair& range = pairs[pair];
-        for (std::uint64_t done = 0; done < range.Size;) {
-            const std::uint64_t size = std::min(range.Size - done, pieceBytes - filled);
-            pieces.Segments.push_back(
-                {pair, range.OldOffset + done, range.NewOffset + done, size, 0, 0});
-            done += size;
-            filled += size;
-            if (filled == pieceBytes) {
-                pieces.Starts.push_back(pieces.Segments.size());
+    std::size_t segments = 0;
+    for (std::size_t pair = 0; pair < pairCount; ++pair) {
+        const std::uint64_t size = pairAt(pair).Size;
+        for (std::uint64_t done = 0; done < size;) {
+            const std::uint64_t taken = std::min(size - done, pieceBytes - filled);
+            done += taken;
+            filled += taken;
+            ++segments;
+            if (filled == pieceBytes || segments == kPiecePairs) {
+                starts.push_back(done == size ? PiecePlace{pair + 1, 0} : PiecePlace{pair, done});
                 filled = 0;
+                segments = 0;
             }
         }
     }
-    if (pieces.Starts.back() != pieces.Segments.size()) {
-        pieces.Starts.push_back(pieces.Segments.size());
+    if (starts.back().Pair != pairCount) {
+        starts.push_back({pairCount, 0});
     }
-    for (std::size_t piece = 0; piece + 1 < pieces.Starts.size(); ++piece) {
-        std::uint64_t oldRunEnd = 0;
-        std::uint64_t newRunEnd = 0;
-        for (std::size_t s = pieces.Starts[piece + 1]; s-- > pieces.Starts[piece];) {
-            Segment& segment = pieces.Segments[s];
-            const std::uint64_t oldEnd = segment.OldOffset + segment.Size;
-            const std::uint64_t newEnd = segment.NewOffset + segment.Size;
-            const bool last = s + 1 == pieces.Starts[piece + 1];
-            const Segment* next = last ? nullptr : &pieces.Segments[s + 1];
-            segment.OldRunEnd = next != nullptr && Follows(oldEnd, next->OldOffset)
-                                    ? std::max(oldEnd, oldRunEnd)
-                                    : oldEnd;
-            segment.NewRunEnd = next != nullptr && Follows(newEnd, next->NewOffset)
-                                    ? std::max(newEnd, newRunEnd)
-                                    : newEnd;
-            oldRunEnd = segment.OldRunEnd;
-            newRunEnd = segment.NewRunEnd;
+    return starts;
+}
+
+// Piece `from` to `to` as segments, each with how far a window read from it may go on.
+void SegmentsOf(const RangePairAt& pairAt, PiecePlace from, PiecePlace to,
+                std::vector<Segment>& segments) {
+    segments.clear();
+    for (std::size_t pair = from.Pair; pair < to.Pair || (pair == to.Pair && to.Done > 0); ++pair) {
+        const RangePair range = pairAt(pair);
+        const std::uint64_t start = pair == from.Pair ? from.Done : 0;
+        const std::uint64_t end = pair == to.Pair ? to.Done : range.Size;
+        if (end > start) {
+            segments.push_back(
+                {pair, range.OldOffset + start, range.NewOffset + start, end - start, 0, 0});
         }
     }
-    return pieces;
+    std::uint64_t oldRunEnd = 0;
+    std::uint64_t newRunEnd = 0;
+    for (std::size_t s = segments.size(); s-- > 0;) {
+        Segment& segment = segments[s];
+        const std::uint64_t oldEnd = segment.OldOffset + segment.Size;
+        const std::uint64_t newEnd = segment.NewOffset + segment.Size;
+        const Segment* next = s + 1 == segments.size() ? nullptr : &segments[s + 1];
+        segment.OldRunEnd = next != nullptr && Follows(oldEnd, next->OldOffset)
+                                ? std::max(oldEnd, oldRunEnd)
+                                : oldEnd;
+        segment.NewRunEnd = next != nullptr && Follows(newEnd, next->NewOffset)
+                                ? std::max(newEnd, newRunEnd)
+                                : newEnd;
+        oldRunEnd = segment.OldRunEnd;
+        newRunEnd = segment.NewRunEnd;
+    }
 }
 
 // What one worker has read of one file.
@@ -113,14 +126,19 @@ private:
 
 class SharedComparison {
 public:
-    SharedComparison(const Pieces& pieces, std::size_t pairCount)
-        : pieces_(pieces), differs_(pairCount), errors_(pieces.Segments.size()) {}
+    SharedComparison(const RangePairAt& pairAt, const std::vector<PiecePlace>& starts,
+                     std::size_t pairCount)
+        : pairAt_(pairAt), starts_(starts), differs_(pairCount), errors_(starts.size() - 1) {}
+
+    std::size_t PieceCount() const { return starts_.size() - 1; }
 
     // Takes pieces until none is left.
     void Work(Window& oldWindow, Window& newWindow) {
-        for (std::size_t piece = next_++; piece < pieces_.Count(); piece = next_++) {
-            for (std::size_t s = pieces_.Starts[piece]; s < pieces_.Starts[piece + 1]; ++s) {
-                const Segment& segment = pieces_.Segments[s];
+        std::vector<Segment> segments;
+        segments.reserve(kPiecePairs + 1);
+        for (std::size_t piece = next_++; piece < PieceCount(); piece = next_++) {
+            SegmentsOf(pairAt_, starts_[piece], starts_[piece + 1], segments);
+            for (const Segment& segment : segments) {
                 if (differs_[segment.Pair].load(std::memory_order_relaxed)) {
                     continue;
                 }
@@ -129,8 +147,10 @@ public:
                         differs_[segment.Pair].store(true, std::memory_order_relaxed);
                     }
                 } catch (...) {
-                    // Raised once every piece is done, the first pair's first.
-                    errors_[s] = std::current_exception();
+                    // Raised once every piece is done, the first piece's; a piece's later
+                    // segments could only fail later in order.
+                    errors_[piece] = std::current_exception();
+                    break;
                 }
             }
         }
@@ -151,12 +171,23 @@ public:
     }
 
 private:
+    static const char* Read(Window& window, const Segment& segment, std::uint64_t offset,
+                            std::size_t count, std::uint64_t runEnd, bool inOldFile) {
+        try {
+            return window.At(offset, count, runEnd);
+        } catch (const StreamError& error) {
+            throw RangeReadError(segment.Pair, inOldFile, error.Code());
+        }
+    }
+
     static bool Same(const Segment& segment, Window& oldWindow, Window& newWindow) {
         for (std::uint64_t done = 0; done < segment.Size;) {
             const auto count =
                 static_cast<std::size_t>(std::min<std::uint64_t>(kWindow, segment.Size - done));
-            const char* oldBytes = oldWindow.At(segment.OldOffset + done, count, segment.OldRunEnd);
-            const char* newBytes = newWindow.At(segment.NewOffset + done, count, segment.NewRunEnd);
+            const char* oldBytes =
+                Read(oldWindow, segment, segment.OldOffset + done, count, segment.OldRunEnd, true);
+            const char* newBytes =
+                Read(newWindow, segment, segment.NewOffset + done, count, segment.NewRunEnd, false);
             if (std::memcmp(oldBytes, newBytes, count) != 0) {
                 return false;
             }
@@ -165,10 +196,11 @@ private:
         return true;
     }
 
-    const Pieces& pieces_;
+    const RangePairAt& pairAt_;
+    const std::vector<PiecePlace>& starts_;
     std::atomic<std::size_t> next_{0};
     std::vector<std::atomic<bool>> differs_;
-    std::vector<std::exception_ptr> errors_; // by segment, each written by its piece's worker
+    std::vector<std::exception_ptr> errors_; // by piece, each written by its worker
 };
 } // namespace
 
@@ -177,21 +209,26 @@ unsigned DefaultCompareWorkers() {
 }
 
 std::vector<bool> SameRanges(const InputFile& oldFile, const InputFile& newFile,
-                             const std::vector<RangePair>& pairs, const CompareSharing& sharing) {
+                             std::size_t pairCount, const RangePairAt& pairAt,
+                             const CompareSharing& sharing) {
     // Known before anything is read, so that it does not depend on where the pieces end.
-    for (const RangePair& pair : pairs) {
-        if (pair.OldOffset + pair.Size > oldFile.Size() ||
-            pair.NewOffset + pair.Size > newFile.Size()) {
-            throw StreamReadError();
+    for (std::size_t pair = 0; pair < pairCount; ++pair) {
+        const RangePair range = pairAt(pair);
+        if (range.OldOffset + range.Size > oldFile.Size()) {
+            throw RangeReadError(pair, true);
+        }
+        if (range.NewOffset + range.Size > newFile.Size()) {
+            throw RangeReadError(pair, false);
         }
     }
-    const Pieces pieces = CutIntoPieces(pairs, std::max<std::uint64_t>(sharing.PieceBytes, 1));
-    if (pieces.Count() == 0) {
-        return std::vector<bool>(pairs.size(), true); // empty ranges alone
+    const std::vector<PiecePlace> starts =
+        CutIntoPieces(pairCount, pairAt, std::max<std::uint64_t>(sharing.PieceBytes, 1));
+    SharedComparison comparison(pairAt, starts, pairCount);
+    if (comparison.PieceCount() == 0) {
+        return std::vector<bool>(pairCount, true); // empty ranges alone
     }
-    SharedComparison comparison(pieces, pairs.size());
     const std::size_t workers =
-        std::min<std::size_t>(pieces.Count(), std::max(sharing.Workers, 1u));
+        std::min<std::size_t>(comparison.PieceCount(), std::max(sharing.Workers, 1u));
     // Made here, so that a failed allocation reaches the caller.
     std::vector<std::pair<Window, Window>> windows;
     windows.reserve(workers);
@@ -208,6 +245,13 @@ std::vector<bool> SameRanges(const InputFile& oldFile, const InputFile& newFile,
         comparison.Work(windows[0].first, windows[0].second);
     }
     return comparison.Results();
+}
+
+std::vector<bool> SameRanges(const InputFile& oldFile, const InputFile& newFile,
+                             const std::vector<RangePair>& pairs, const CompareSharing& sharing) {
+    return SameRanges(
+        oldFile, newFile, pairs.size(), [&pairs](std::size_t pair) { return pairs[pair]; },
+        sharing);
 }
 
 } // namespace gritwheel

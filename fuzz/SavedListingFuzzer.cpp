@@ -1,5 +1,5 @@
 // Arbitrary bytes as a saved listing: either refused with SavedListingError or read into entries
-// that each have a digest and their place in the listing.
+// that each have a digest and a name.
 #include "diff/SavedListing.h"
 
 #include <cstdio>
@@ -16,18 +16,19 @@ namespace {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    std::vector<gritwheel::ListedEntry> entries;
+    gritwheel::EntryTable entries;
     try {
         entries = gritwheel::SavedListingFromText(text, "listing");
     } catch (const gritwheel::SavedListingError&) {
         return 0;
     }
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        if (!entries[i].Digest) {
-            Finding("an entry without its digest");
-        }
-        if (entries[i].Index != i + 1) {
-            Finding("an entry out of its place");
+    if (!entries.FromListing || entries.Digests.size() != entries.Records.size() ||
+        entries.Names.size() != entries.Records.size()) {
+        Finding("an entry without its digest or name");
+    }
+    for (std::uint32_t index = 1; index <= entries.Count(); ++index) {
+        if (entries.ListedName(index).size() > size) {
+            Finding("a name longer than the listing");
         }
     }
     return 0;

@@ -34,12 +34,23 @@ std::size_t BytesHeld(const NameBase& base) {
 
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
                          const StepDone& stepDone) {
+    return LoadNameLists(base, {listPath}, hash, stepDone);
+}
+
+std::size_t LoadNameLists(NameBase& base, const std::vector<std::string>& listPaths,
+                          const HashRoutine& hash, const StepDone& stepDone) {
     NameBase loaded;
     try {
-        loaded.Lines = ReadListFile(listPath);
+        for (const std::string& path : listPaths) {
+            if (loaded.Lines.empty()) {
+                loaded.Lines = ReadListFile(path);
+            } else {
+                loaded.Lines.Append(ReadListFile(path));
+            }
+        }
         loaded.Keys = BuildHashKeys(loaded.Lines, hash, stepDone);
     } catch (...) {
-        // A load that fails, in the read or in the build, leaves an empty base either way.
+        // A load that fails, in a read or in the build, leaves an empty base either way.
         base = NameBase{};
         throw;
     }

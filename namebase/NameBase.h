@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace gritwheel {
 
@@ -37,6 +38,13 @@ std::size_t BytesHeld(const NameBase& base);
 // opened the base is emptied and CannotOpenFile goes on to the caller.
 std::size_t LoadNameBase(NameBase& base, const std::string& listPath, const HashRoutine& hash,
                          const StepDone& stepDone);
+
+// Reads several list files one after the other as one list, so that a hash two of them name
+// resolves to the earlier list's line (a trusted list first, then one of guesses), and builds
+// its keys; returns the record count. A list that cannot be read empties the base and its
+// error goes on to the caller, as with LoadNameBase.
+std::size_t LoadNameLists(NameBase& base, const std::vector<std::string>& listPaths,
+                          const HashRoutine& hash, const StepDone& stepDone);
 
 // The first line with this hash, or "__Unknown/" + its eight digits.
 std::string ResolveEntryName(const NameBase& base, PathHash hash);

@@ -33,6 +33,19 @@ NameList::NameList(const std::vector<std::string>& lines) {
     SetStart(lines.size(), bytes_.size());
 }
 
+void NameList::Append(const NameList& more) {
+    if (more.empty()) {
+        return;
+    }
+    const std::size_t first = size();
+    const std::uint64_t start = bytes_.size();
+    bytes_.append(more.bytes_);
+    starts_.resize(first + more.size() + 1);
+    for (std::size_t line = 0; line <= more.size(); ++line) {
+        SetStart(first + line, start + more.StartOf(line));
+    }
+}
+
 std::size_t NameList::BytesHeld() const {
     return bytes_.capacity() + starts_.capacity() * sizeof(std::uint32_t) +
            wraps_.capacity() * sizeof(std::size_t);

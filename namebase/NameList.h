@@ -62,6 +62,9 @@ public:
     Iterator begin() const { return {this, 0}; }
     Iterator end() const { return {this, size()}; }
 
+    // Adds the lines of `more` after this list's last line.
+    void Append(const NameList& more);
+
     // The heap bytes the list holds: its text buffer and its line starts.
     std::size_t BytesHeld() const;
 

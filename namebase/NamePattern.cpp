@@ -1,6 +1,7 @@
 #include "NamePattern.h"
 
-#include <cstdint>
+#include <algorithm>
+#include <functional>
 
 namespace gritwheel {
 
@@ -51,6 +52,12 @@ bool ReadSet(std::string_view pattern, std::size_t& at, bool ignoreCase, std::ve
 } // namespace
 
 NamePattern::NamePattern(std::string_view pattern, bool ignoreCase) : ignoreCase_(ignoreCase) {
+    if (pattern.size() > kLongestPattern) {
+        throw PatternTooLong("The name pattern \"" + std::string(pattern.substr(0, 32)) +
+                             "...\" is " + std::to_string(pattern.size()) +
+                             " bytes long; a pattern may be at most " +
+                             std::to_string(kLongestPattern));
+    }
     std::size_t i = 0;
     while (i < pattern.size()) {
         Token token;
@@ -77,6 +84,18 @@ NamePattern::NamePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
             ++i;
         }
         tokens_.push_back(std::move(token));
+    }
+    // What each star covers (see DropCoveredStates): back to the last token before it that may
+    // take a "/", for "*"; every earlier token, for "**".
+    coveredFrom_.resize(tokens_.size(), 0);
+    std::size_t afterSlash = 0;
+    for (std::size_t t = 0; t < tokens_.size(); ++t) {
+        const Token& token = tokens_[t];
+        coveredFrom_[t] = token.What == Kind::Star ? afterSlash : 0;
+        if (token.What == Kind::AnyRun || token.What == Kind::Folders ||
+            (token.What == Kind::Byte && token.Byte == '/')) {
+            afterSlash = t + 1;
+        }
     }
 }
 
@@ -116,48 +135,99 @@ bool NamePattern::EndsCanMatch(std::string_view name) const {
 }
 
 bool NamePattern::Matches(std::string_view name) const {
-    // Most names of an archive fail on their first or last bytes; the table below costs
-    // tokens × bytes and an allocation.
+    // Most names of an archive fail on their first or last bytes.
     if (!EndsCanMatch(name)) {
         return false;
     }
-    // matched[t * (n + 1) + k]: whether tokens from t on match the name from k on; filled from
-    // the end, so each state is settled once and no pattern takes more than tokens × bytes².
-    const std::size_t n = name.size();
-    std::vector<std::uint8_t> matched((tokens_.size() + 1) * (n + 1), 0);
-    const auto at = [&](std::size_t t, std::size_t k) -> std::uint8_t& {
-        return matched[t * (n + 1) + k];
+    // The pattern read as an automaton over the name, one byte at a time, keeping the set of
+    // states it may be in: state 2t is "before token t", 2t + 1 "inside a folder" of the "**/"
+    // token t, and 2T the end. The work is at most the states times the bytes; a star in the
+    // set makes the states it stands for redundant, which keeps the set small for runs of
+    // stars such as "*a*a*a", which backtracking would take exponential time over.
+    const std::size_t end = 2 * tokens_.size();
+    std::vector<std::size_t> now;
+    std::vector<std::size_t> next;
+    // The byte at which each state last joined a set, so that none joins one twice.
+    std::vector<std::size_t> joinedAt(end + 1, 0);
+    std::size_t step = 1;
+    const auto join = [&](std::vector<std::size_t>& set, std::size_t state) {
+        // The state and those that its star, "**" or "**/" reaches without taking a byte.
+        while (joinedAt[state] != step) {
+            joinedAt[state] = step;
+            set.push_back(state);
+            if (state == end || state % 2 == 1 || !TakesNothingToo(tokens_[state / 2].What)) {
+                return;
+            }
+            state += 2;
+        }
     };
-    at(tokens_.size(), n) = 1;
-    for (std::size_t t = tokens_.size(); t-- > 0;) {
-        const Token& token = tokens_[t];
-        for (std::size_t k = n + 1; k-- > 0;) {
-            bool result = false;
+    join(now, 0);
+    for (const char byte : name) {
+        ++step;
+        next.clear();
+        for (const std::size_t state : now) {
+            if (state == end) {
+                continue;
+            }
+            const std::size_t t = state / 2;
+            const Token& token = tokens_[t];
+            if (state % 2 == 1) {
+                // Inside a folder: more of its name, or its "/" and then any further folder.
+                join(next, byte == '/' ? 2 * t : state);
+                continue;
+            }
             switch (token.What) {
             case Kind::Star:
-                // Nothing, or one byte within the part and the star again.
-                result = at(t + 1, k) || (k < n && name[k] != '/' && at(t, k + 1));
+                if (byte != '/') {
+                    join(next, state);
+                }
                 break;
             case Kind::AnyRun:
-                result = at(t + 1, k) || (k < n && at(t, k + 1));
+                join(next, state);
                 break;
-            case Kind::Folders: {
-                // No folder, or one whole folder ("x/") and then more.
-                result = at(t + 1, k);
-                if (!result && k < n && name[k] != '/') {
-                    const std::size_t slash = name.find('/', k);
-                    result = slash != std::string_view::npos && at(t, slash + 1);
+            case Kind::Folders:
+                if (byte != '/') {
+                    join(next, state + 1);
+                }
+                break;
+            default:
+                if (TokenTakes(token, byte)) {
+                    join(next, state + 2);
                 }
                 break;
             }
-            default:
-                result = k < n && TokenTakes(token, name[k]) && at(t + 1, k + 1);
-                break;
-            }
-            at(t, k) = result ? 1 : 0;
+        }
+        if (next.empty()) {
+            return false;
+        }
+        DropCoveredStates(next);
+        std::swap(now, next);
+    }
+    return joinedAt[end] == step;
+}
+
+bool NamePattern::TakesNothingToo(Kind kind) {
+    return kind == Kind::Star || kind == Kind::AnyRun || kind == Kind::Folders;
+}
+
+void NamePattern::DropCoveredStates(std::vector<std::size_t>& states) const {
+    // A state before a star covers every state of the tokens from coveredFrom_ up to the star:
+    // whatever those tokens take on the way to the star, the star takes as well, so any match
+    // from them is a match from the star.
+    std::sort(states.begin(), states.end(), std::greater<>());
+    std::size_t lowestCovered = tokens_.size();
+    std::size_t kept = 0;
+    for (const std::size_t state : states) {
+        const std::size_t t = state / 2;
+        if (t >= tokens_.size() || t < lowestCovered) {
+            states[kept++] = state;
+        }
+        if (state % 2 == 0 && t < tokens_.size() &&
+            (tokens_[t].What == Kind::Star || tokens_[t].What == Kind::AnyRun)) {
+            lowestCovered = std::min(lowestCovered, coveredFrom_[t]);
         }
     }
-    return at(0, 0) != 0;
+    states.resize(kept);
 }
 
 } // namespace gritwheel

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/Error.h"
+
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,8 +15,17 @@ namespace gritwheel {
 // "**/" at the start or after a "/" any number of whole folders, none included. A "[" with no
 // closing "]" is itself. The whole name must match; with `ignoreCase`, ASCII letters match
 // either case.
+// The longest pattern taken: far beyond any path, and a bound on the work a name costs.
+inline constexpr std::size_t kLongestPattern = 4096;
+
+class PatternTooLong : public Error {
+public:
+    using Error::Error;
+};
+
 class NamePattern {
 public:
+    // Raises PatternTooLong beyond kLongestPattern bytes.
     NamePattern(std::string_view pattern, bool ignoreCase);
 
     bool Matches(std::string_view name) const;
@@ -27,11 +39,17 @@ private:
     };
 
     bool TokenTakes(const Token& token, char byte) const;
+    // Whether the token may also take no byte at all.
+    static bool TakesNothingToo(Kind kind);
+    // Drops the states that a star among them covers; the rest stay, highest first.
+    void DropCoveredStates(std::vector<std::size_t>& states) const;
     // Whether the tokens that take one byte each at either end of the pattern take the name's
     // first and last bytes: needed for a match, and cheap to tell.
     bool EndsCanMatch(std::string_view name) const;
 
     std::vector<Token> tokens_;
+    // For each star, the first token whose states it covers.
+    std::vector<std::size_t> coveredFrom_;
     bool ignoreCase_;
 };
 

@@ -9,11 +9,7 @@ ArchiveImage::ArchiveImage(const std::string& path) : reader_(path), file_(reade
     if (!reader_.Accepted()) {
         throw PackRefusal(path + ": " + kInvalidArchiveText);
     }
-    unsigned char bytes[kXpacHeaderSize];
-    if (reader_.File().ReadAt(0, bytes, sizeof bytes) < sizeof bytes) {
-        throw ArchiveTruncated("The archive \"" + path + "\" ends inside its header");
-    }
-    const XpacHeader stored = DecodeHeader(bytes);
+    const XpacHeader& stored = reader_.StoredHeader();
     storedWords_ = {stored.FirstWord,  stored.SecondWord, stored.ThirdWord,
                     stored.EntryCount, stored.FifthWord,  stored.SixthWord};
     entries_.reserve(reader_.EntryCount());

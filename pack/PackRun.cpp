@@ -3,11 +3,12 @@
 #include "ArchiveFacts.h"
 #include "ArchiveImage.h"
 #include "DataCrc.h"
-#include "HoleCopy.h"
+#include "HoleWriter.h"
 #include "ListSeparator.h"
 #include "PackErrors.h"
 #include "TreeFiles.h"
 #include "namebase/HexText.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
@@ -37,12 +38,14 @@ std::uint64_t AlignUp(std::uint64_t value, std::uint64_t alignment) {
     return (value + alignment - 1) / alignment * alignment;
 }
 
-// Data that comes from the tree: the file opened once, for the comparison, the CRC and the
-// copy alike, so that a file replaced meanwhile cannot mix into it, and its size at that open.
+// Data that comes from the tree: the file as its first open found it. Held open, that one open
+// gives the comparison, the CRC and the copy alike, so that a file replaced meanwhile cannot mix
+// into it.
 struct TreeData {
     std::string RelativePath;
     std::uint64_t Size = 0;
-    std::unique_ptr<InputFile> File;
+    FileVersion Version;
+    std::unique_ptr<InputFile> File; // none once let go
 };
 
 // A run of the new archive's bytes behind its table: from the original, or a tree file.
@@ -87,6 +90,7 @@ public:
         CompareFiles();
         AddFiles();
         if (request_.Compact) {
+            summary_.Compacted = true;
             LayOutAgain();
         } else {
             LayOutOverOriginal();
@@ -120,24 +124,54 @@ private:
         return static_cast<std::uint32_t>(records_.size() + added_.size());
     }
 
-    // A file that changed while it was read would mix two versions: it is refused.
-    void RefuseChangedWhileRead(const TreeData& data) const {
-        const std::uint64_t now = data.File->SizeNow();
+    // A file that changed while it was packed would mix two versions: it is refused.
+    [[noreturn]] static void RefuseChangedFile(const TreeData& data, const std::string& how) {
+        throw PackRefusal("\"" + data.RelativePath + "\" changed while it was packed: " + how +
+                          "; pack again once it is saved");
+    }
+
+    static void RefuseChangedSize(const TreeData& data, const InputFile& file) {
+        const std::uint64_t now = file.SizeNow();
         if (now != data.Size) {
-            throw PackRefusal("\"" + data.RelativePath +
-                              "\" changed while it was packed: it held " +
-                              std::to_string(data.Size) + " bytes and now holds " +
-                              std::to_string(now) + "; pack again once it is saved");
+            RefuseChangedFile(data, "it held " + std::to_string(data.Size) +
+                                        " bytes and now holds " + std::to_string(now));
         }
     }
 
-    // Reads a tree file through `read`; a read that falls short because the file shrank is
-    // refused as a file that changed.
-    template <class Read> decltype(auto) ReadTreeFile(const TreeData& data, Read&& read) const {
+    TreeData OpenTreeFile(const std::string& relativePath) const {
+        TreeData data{relativePath, 0, {}, tree_.Open(relativePath)};
+        data.Version = data.File->Version();
+        data.Size = data.File->Size();
+        return data;
+    }
+
+    // After its first reading, a file that goes into NEW stays open while there is room.
+    void HoldOrLetGo(TreeData& data) {
+        if (held_ < kMostTreeFilesHeld) {
+            ++held_;
+        } else {
+            data.File.reset();
+        }
+    }
+
+    // What `read` gives of the tree file, through its open or, once let go, a new open of the
+    // version first read. A file whose size changed meanwhile is refused, also where the read
+    // fell short because of it.
+    template <class Read> auto ReadTreeFile(const TreeData& data, Read&& read) const {
+        std::unique_ptr<InputFile> again;
+        if (!data.File) {
+            again = tree_.Open(data.RelativePath);
+            if (again->Version() != data.Version) {
+                RefuseChangedFile(data, "it is no longer the file first read");
+            }
+        }
+        const InputFile& file = data.File ? *data.File : *again;
         try {
-            return read();
+            auto result = read(file);
+            RefuseChangedSize(data, file);
+            return result;
         } catch (const StreamReadError&) {
-            RefuseChangedWhileRead(data);
+            RefuseChangedSize(data, file);
             throw;
         }
     }
@@ -249,14 +283,14 @@ private:
             FileGroup& group = groups_[g];
             // Unpack leaves the last of several entries of one name in the file.
             const XpacEntry& last = records_[group.Entries.back()];
-            TreeData data{group.RelativePath, 0, tree_.Open(group.RelativePath)};
-            data.Size = data.File->Size();
-            const bool same = ReadTreeFile(data, [&] { return SameAsStored(*data.File, last); });
-            RefuseChangedWhileRead(data);
+            TreeData data = OpenTreeFile(group.RelativePath);
+            const bool same =
+                ReadTreeFile(data, [&](const InputFile& file) { return SameAsStored(file, last); });
             if (same) {
                 summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
             } else {
                 RefuseChange(group, data.Size);
+                HoldOrLetGo(data);
                 group.Changed = treeData_.size();
                 treeData_.push_back(std::move(data));
             }
@@ -331,12 +365,12 @@ private:
                                        ? Label(*clash)
                                        : "\"" + added_[before->second].Name + "\", added before"));
             }
-            TreeData data{candidate.Path, 0, tree_.Open(candidate.Path)};
-            data.Size = data.File->Size();
+            TreeData data = OpenTreeFile(candidate.Path);
             if (data.Size > kLargestOffset) {
                 throw PackRefusal("\"" + candidate.Path + "\" holds " + std::to_string(data.Size) +
                                   " bytes; an entry holds at most 4 GiB - 1");
             }
+            HoldOrLetGo(data);
             addedWith.emplace(candidate.Hash, added_.size());
             XpacEntry entry;
             entry.NameHash = candidate.Hash;
@@ -497,7 +531,8 @@ private:
         compactOffsets_.resize(records_.size());
         end_ = WalkCompactLayout([](const Piece&) {});
         for (const FileGroup& group : groups_) {
-            summary_.Moved += group.Changed ? static_cast<std::uint32_t>(group.Entries.size()) : 0u;
+            summary_.LaidOutAgain +=
+                group.Changed ? static_cast<std::uint32_t>(group.Entries.size()) : 0u;
         }
     }
 
@@ -554,10 +589,8 @@ private:
     }
 
     std::uint32_t TreeCrc32(const TreeData& data) const {
-        const std::uint32_t crc =
-            ReadTreeFile(data, [&] { return RangeCrc32(*data.File, 0, data.Size); });
-        RefuseChangedWhileRead(data);
-        return crc;
+        return ReadTreeFile(data,
+                            [&](const InputFile& file) { return RangeCrc32(file, 0, data.Size); });
     }
 
     void SetFifthWords() {
@@ -735,8 +768,10 @@ private:
                 const TreeData& data = treeData_[*piece.Tree];
                 // A window of its own for each file.
                 ReadWindow window;
-                ReadTreeFile(data, [&] { out.Copy(*data.File, 0, piece.Size, window, written); });
-                RefuseChangedWhileRead(data);
+                ReadTreeFile(data, [&](const InputFile& source) {
+                    out.Copy(source, 0, piece.Size, window, written);
+                    return true;
+                });
             } else {
                 out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
             }
@@ -769,6 +804,7 @@ private:
     // The entries of changed files and their groups, by entry.
     std::vector<std::pair<std::uint32_t, std::uint32_t>> changedEntries_;
     std::vector<TreeData> treeData_;
+    std::size_t held_ = 0; // tree files held open
     std::vector<AddedEntry> added_;
     // Laid out over the original: how far the data behind the table moves, and the pieces of
     // the new file in order. Laid out again: the entries in the original's offset order, and
@@ -799,11 +835,16 @@ std::vector<std::string> UnreadTexts(const PackSummary& summary) {
 }
 
 std::vector<std::string> EntryCountTexts(const PackSummary& summary) {
-    return {std::to_string(summary.Unchanged) + " entries unchanged",
-            std::to_string(summary.InPlace) + " changed in place",
-            std::to_string(summary.Moved) + " moved to the end",
-            std::to_string(summary.Added) + " added",
-            std::to_string(summary.FromOriginal) + " taken from the original"};
+    const std::string unchanged =
+        CountWithNoun(summary.Unchanged, "entry", "entries") + " unchanged";
+    const std::string added = std::to_string(summary.Added) + " added";
+    const std::string original = std::to_string(summary.FromOriginal) + " taken from the original";
+    if (summary.Compacted) {
+        // Nothing stays in place and nothing goes to the end: every entry is laid out again.
+        return {unchanged, std::to_string(summary.LaidOutAgain) + " changed", added, original};
+    }
+    return {unchanged, std::to_string(summary.InPlace) + " changed in place",
+            std::to_string(summary.Moved) + " moved to the end", added, original};
 }
 
 } // namespace gritwheel

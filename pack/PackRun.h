@@ -23,6 +23,10 @@ struct PackSummary {
     std::uint32_t Unchanged = 0;
     std::uint32_t InPlace = 0;
     std::uint32_t Moved = 0; // to the end
+    // With Compact, where every entry is laid out again: the changed ones, neither in place
+    // nor moved to the end.
+    std::uint32_t LaidOutAgain = 0;
+    bool Compacted = false;
     std::uint32_t Added = 0;
     std::uint32_t FromOriginal = 0; // no file in the tree: the stored bytes kept
     std::uint64_t BytesWritten = 0;
@@ -45,6 +49,12 @@ std::vector<std::string> EntryCountTexts(const PackSummary& summary);
 // The tree's links and special files, each named with what it is: "x.txt (a link, not
 // followed)".
 std::vector<std::string> UnreadTexts(const PackSummary& summary);
+
+// The tree files a pack holds open from their first reading to the copy, so that one open gives
+// the comparison, the CRC and the copy. Beyond them (a large --add) a file is let go and opened
+// again for each reading, and refused unless it is still the very file and version first read:
+// the usual limit of 1024 open files stays far off.
+inline constexpr std::size_t kMostTreeFilesHeld = 256;
 
 // What a pack shows while it works; the desktop program lets its window run meanwhile.
 class PackProgress {

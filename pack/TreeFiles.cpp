@@ -2,9 +2,9 @@
 
 #include "PackErrors.h"
 #include "namebase/NameBase.h"
+#include "platform/AsciiText.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <system_error>
 
 namespace gritwheel {
@@ -27,5 +28,11 @@ void GivePermissions(const NewFile& file, const FilePermissions& permissions);
 
 // Gives a new file the owner, group and rights of another; the system's reason when it cannot.
 std::error_code GiveOwnership(const NewFile& file, const FilePermissions& permissions);
+
+// Why this process may not write the file at `path`, as the system would refuse opening it for
+// writing (the mode for this user, a read-only file system; on Windows the read-only
+// attribute); empty when it may. A replacement by rename would need only the folder's rights,
+// and would go past what the file's own say.
+std::error_code WriteRefusal(const std::string& path);
 
 } // namespace gritwheel

@@ -3,6 +3,7 @@
 #include "InputFile.h"
 #include "NewFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,6 +28,11 @@ std::error_code GiveOwnership(const NewFile& file, const FilePermissions& permis
         return LastErrnoError();
     }
     return {};
+}
+
+std::error_code WriteRefusal(const std::string& path) {
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0 ? LastErrnoError()
+                                                                      : std::error_code();
 }
 
 } // namespace gritwheel

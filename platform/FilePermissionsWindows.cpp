@@ -1,4 +1,7 @@
+#include "FileErrors.h"
 #include "FilePermissions.h"
+
+#include <windows.h>
 
 namespace gritwheel {
 
@@ -9,6 +12,14 @@ std::optional<FilePermissions> PermissionsOf(const InputFile&) {
 void GivePermissions(const NewFile&, const FilePermissions&) {}
 
 std::error_code GiveOwnership(const NewFile&, const FilePermissions&) {
+    return {};
+}
+
+std::error_code WriteRefusal(const std::string& path) {
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return WindowsError(ERROR_ACCESS_DENIED);
+    }
     return {};
 }
 

@@ -24,6 +24,16 @@ struct PathBelowFolder {
 // The reason given for a link that a file below a folder is not read through.
 inline constexpr const char* kLinkNotFollowed = "A link, not followed";
 
+// Which file an open file is, and which version of it: a file replaced since has another
+// number, one written since another size or time of its last write.
+struct FileVersion {
+    std::uint64_t Device = 0;
+    std::uint64_t Number = 0;
+    std::uint64_t Size = 0;
+    std::int64_t WrittenNanoseconds = 0;
+    bool operator==(const FileVersion&) const = default;
+};
+
 // A file opened read-only, read at explicit positions and through a read position of its own.
 // Raises CannotOpenFile, for anything but a regular file with the reason "Not a regular file"
 // (a folder keeps the system's reason); a FIFO is refused without waiting for a writer.
@@ -43,6 +53,8 @@ public:
     std::uint64_t Size() const { return size_; }
     // The size the file has now, which another program may have changed since it was opened.
     std::uint64_t SizeNow() const;
+    // The file's version as it is now.
+    FileVersion Version() const;
     // A pipe, FIFO or device opened as InputKind::RegularFileOrStream: read it with ReadNext.
     bool IsStream() const { return stream_; }
 

@@ -126,6 +126,16 @@ std::uint64_t InputFile::SizeNow() const {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
+FileVersion InputFile::Version() const {
+    struct stat status {};
+    if (::fstat(descriptor_, &status) != 0) {
+        throw StreamReadError(LastErrnoError());
+    }
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
+            static_cast<std::uint64_t>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
 InputFile::~InputFile() {
     if (descriptor_ >= 0) {
         ::close(descriptor_);

@@ -98,6 +98,21 @@ std::uint64_t InputFile::SizeNow() const {
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+FileVersion InputFile::Version() const {
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (!GetFileInformationByHandle(HandleOf(descriptor_), &information)) {
+        throw StreamReadError(LastWindowsError());
+    }
+    const std::uint64_t written =
+        (std::uint64_t{information.ftLastWriteTime.dwHighDateTime} << 32) |
+        information.ftLastWriteTime.dwLowDateTime;
+    // FILETIME counts 100-nanosecond steps.
+    return {information.dwVolumeSerialNumber,
+            (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+            (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow,
+            static_cast<std::int64_t>(written) * 100};
+}
+
 InputFile::~InputFile() {
     if (descriptor_ >= 0) {
         ::_close(descriptor_);

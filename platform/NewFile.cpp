@@ -5,13 +5,15 @@
 
 namespace gritwheel {
 
-KeptAsideFile::KeptAsideFile(std::string name, std::string hidden,
-                             std::unique_ptr<const std::string> path, FileIdentity replacement,
-                             RegisteredTemporaryName registered) noexcept
+OlderFile::OlderFile(std::string name, FileIdentity replacement) noexcept
+    : name_(std::move(name)), replacement_(replacement) {}
+
+OlderFile::OlderFile(std::string name, std::string hidden, std::unique_ptr<const std::string> path,
+                     FileIdentity replacement, RegisteredTemporaryName registered) noexcept
     : name_(std::move(name)), hidden_(std::move(hidden)), path_(std::move(path)),
       replacement_(replacement), registered_(std::move(registered)) {}
 
-void KeptAsideFile::LetGo() noexcept {
+void OlderFile::LetGo() noexcept {
     registered_.Release();
     path_.reset();
 }
@@ -34,12 +36,14 @@ std::optional<std::uint64_t> MakerOfTemporaryName(std::string_view name) {
     if (dash == std::string_view::npos) {
         return std::nullopt;
     }
-    // Digits only, both numbers, as the names are made: no sign, no blank, nothing after.
-    const auto digitsOnly = [](std::string_view text) {
-        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    // Both numbers exactly as the names are made: digits only, no sign, no blank, nothing after,
+    // and no leading zero. A process number is never 0.
+    const auto writtenNumber = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos &&
+               (text[0] != '0' || text.size() == 1);
     };
     const std::string_view process = numbers.substr(0, dash);
-    if (!digitsOnly(process) || !digitsOnly(numbers.substr(dash + 1))) {
+    if (!writtenNumber(process) || process == "0" || !writtenNumber(numbers.substr(dash + 1))) {
         return std::nullopt;
     }
     std::uint64_t maker = 0;

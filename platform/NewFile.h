@@ -19,32 +19,40 @@ struct FileIdentity {
     bool operator==(const FileIdentity&) const = default;
 };
 
-// An older file that NewFile::CommitKeepingOlder (below) keeps under a hidden name beside its
-// name, until its replacement stays (Drop) or is taken back (PutBack). All that while the
-// stop-signal clean-up knows the hidden name, by its whole path, and removes it: the name then
-// holds the new file, complete. Destroyed before either, it stays under the hidden name, for
-// the stale-name clean-up of a later run.
-class KeptAsideFile {
+// What a name held before NewFile::CommitKeepingOlder (below) gave it the new file: an older
+// file, kept under a hidden name beside it, or nothing. Once the new file stays, Drop lets the
+// older file go; PutBack takes the new file back where the name still holds it, and gives the
+// older file its name again. While an older file is kept, the stop-signal clean-up knows its
+// hidden name, by its whole path, and removes it: the name then holds the new file, complete.
+// Destroyed before either, a kept file stays under the hidden name, for the stale-name
+// clean-up of a later run.
+class OlderFile {
 public:
-    KeptAsideFile(KeptAsideFile&& other) noexcept = default;
-    KeptAsideFile& operator=(KeptAsideFile&& other) = delete;
-    ~KeptAsideFile() = default;
+    OlderFile(OlderFile&& other) noexcept = default;
+    OlderFile& operator=(OlderFile&& other) = delete;
+    ~OlderFile() = default;
 
-    // The replacement stays: the older file goes. `folder` is the folder it was made in.
+    // Whether an older file is kept aside, for Drop or PutBack to settle.
+    bool Kept() const noexcept { return path_ != nullptr; }
+    // The new file stays; the older one goes. `folder` is the folder the file was made in, open
+    // again if need be.
     void Drop(const OutputFolder& folder) noexcept;
-    // The replacement is taken back: the older file gets its name again if the name still holds
-    // the replacement; otherwise both stay, for the stale-name clean-up.
+    // The new file is taken back where the name still holds it, and the older file, if any,
+    // gets its name again. Where the name holds something else by now, that stays, and so does
+    // a kept older file, for the stale-name clean-up.
     void PutBack(const OutputFolder& folder) noexcept;
 
 private:
     friend class NewFile;
-    KeptAsideFile(std::string name, std::string hidden, std::unique_ptr<const std::string> path,
-                  FileIdentity replacement, RegisteredTemporaryName registered) noexcept;
+    // Nothing was under the name.
+    OlderFile(std::string name, FileIdentity replacement) noexcept;
+    OlderFile(std::string name, std::string hidden, std::unique_ptr<const std::string> path,
+              FileIdentity replacement, RegisteredTemporaryName registered) noexcept;
     void LetGo() noexcept;
 
-    std::string name_; // both relative to the folder
-    std::string hidden_;
-    // Where it stays while registered, so that the registry may point at it.
+    std::string name_;   // POSIX: both relative to the folder; Windows: the whole path
+    std::string hidden_; // empty when nothing was kept
+    // Where a kept file stays while registered, so that the registry may point at it.
     std::unique_ptr<const std::string> path_;
     FileIdentity replacement_;
     // Released before the path goes.
@@ -71,19 +79,15 @@ public:
 
     int Descriptor() const { return descriptor_; }
     void Write(const void* data, std::size_t count);
+    // The new file takes its name for good, replacing whatever held it.
     void Commit();
-    // Commits only where the name is free, which can be undone; false, with nothing changed,
-    // when a file of that name exists: Commit then replaces it, or destruction drops the new one.
-    bool CommitUnderNewName();
-    // After CommitUnderNewName found the name taken: swaps the new file in where the name holds
-    // a regular file and keeps that older file under a hidden name beside it, so that it can be
-    // put back. The name holds one of the two complete files at every moment. Nullopt, with
-    // nothing changed, where the older thing is no regular file, the system cannot swap names,
-    // or kMostKeptAsideFiles are kept already: Commit then replaces it for good.
-    // `folder` is the folder given at construction.
-    std::optional<KeptAsideFile> CommitKeepingOlder(const OutputFolder& folder);
-    // The committed file's identity; set by CommitUnderNewName.
-    const FileIdentity& Identity() const { return identity_; }
+    // The new file takes its name in a way that can be taken back: where the name is free, or
+    // where it holds a regular file that the system can swap with the new one, keeping that
+    // older file under a hidden name beside it. The name holds one of the two complete files at
+    // every moment. Nullopt, with nothing changed, where the name holds a link, a folder or a
+    // device, where the system cannot swap names, or where the stop-signal clean-up has no room
+    // for another kept name: Commit then replaces it for good, or destruction drops the new file.
+    std::optional<OlderFile> CommitKeepingOlder();
 
 private:
     void Open();
@@ -93,19 +97,14 @@ private:
     void CloseCommitted();
 
     std::string path_;
-    int folder_ = -1;           // POSIX: what name_ is relative to
+    const OutputFolder* outputFolder_ = nullptr; // none when made by path
+    int folder_ = -1;                            // POSIX: what name_ is relative to
     std::string name_;          // POSIX: relative to folder_; Windows: the whole path
     std::string temporaryName_; // the same way; empty while the file has no name
     RegisteredTemporaryName registered_;
     int descriptor_ = -1;
     bool committed_ = false;
-    FileIdentity identity_;
 };
-
-// Removes `name` from `folder` if it is still the file `identity` names; anything else there
-// (a later file, a user's file) is left alone.
-void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
-                       const FileIdentity& identity);
 
 // Removes from `folder` the temporary names that a run killed while making a file left behind:
 // regular files named exactly as this program names them, by a process that no longer runs.

@@ -92,7 +92,7 @@ NewFile::NewFile(const std::string& path) : path_(path), folder_(AT_FDCWD), name
 }
 
 NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
-    : path_(path), folder_(folder.Descriptor()), name_(name) {
+    : path_(path), outputFolder_(&folder), folder_(folder.Descriptor()), name_(name) {
     if (name.empty()) {
         throw CannotCreateFile(path, std::make_error_code(std::errc::is_a_directory));
     }
@@ -201,39 +201,40 @@ void NewFile::Commit() {
     committed_ = true;
 }
 
-bool NewFile::CommitUnderNewName() {
+namespace {
+FileIdentity IdentityOf(const struct stat& status) {
+    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+} // namespace
+
+std::optional<OlderFile> NewFile::CommitKeepingOlder() {
     struct stat status {};
     if (::fstat(descriptor_, &status) != 0) {
         throw StreamWriteError(LastErrnoError());
     }
-    identity_ = {static_cast<std::uint64_t>(status.st_dev),
-                 static_cast<std::uint64_t>(status.st_ino)};
+    const FileIdentity identity = IdentityOf(status);
+    // Where the name is free, the new file takes it as it is.
     if (temporaryName_.empty()) {
-        if (LinkUnnamed(descriptor_, folder_, name_.c_str()) != 0) {
-            if (errno == EEXIST) {
-                return false;
-            }
+        if (LinkUnnamed(descriptor_, folder_, name_.c_str()) == 0) {
+            CloseCommitted();
+            return OlderFile(name_, identity);
+        }
+        if (errno != EEXIST) {
             const std::error_code error = LastErrnoError();
             Discard();
             throw CannotCreateFile(path_, error);
         }
-        CloseCommitted();
-        return true;
+    } else if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        // Only one of this run's writers makes each name, so the look and the rename cannot be
+        // overtaken by the run itself.
+        Commit();
+        return OlderFile(name_, identity);
     }
-    // Only one of this run's writers makes each name, so the look and the rename cannot be
-    // overtaken by the run itself.
-    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-        return false;
-    }
-    Commit();
-    return true;
-}
-
-std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& folder) {
 #ifdef RENAME_EXCHANGE
-    struct stat status {};
-    // A folder, a link or a device in the way is replaced (or refused) as Commit does it.
-    if (::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+    // A folder, a link or a device in the way is replaced (or refused) as Commit does it. A
+    // temporary name has had its look already.
+    if ((temporaryName_.empty() &&
+         ::fstatat(folder_, name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) ||
         !S_ISREG(status.st_mode)) {
         return std::nullopt;
     }
@@ -242,9 +243,10 @@ std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& fol
     // replacement is not kept aside: it waits its turn instead.
     RegisteredTemporaryName kept;
     std::unique_ptr<const std::string> keptPath;
+    const std::string folderPath = outputFolder_ != nullptr ? outputFolder_->Path() : "";
     const auto registerKept = [&] {
         kept.Release(); // before the name it points at goes
-        keptPath = std::make_unique<const std::string>(folder.Path() + temporaryName_);
+        keptPath = std::make_unique<const std::string>(folderPath + temporaryName_);
         return kept.Register(AT_FDCWD, *keptPath, NameUse::KeptAside);
     };
     if (temporaryName_.empty()) {
@@ -298,8 +300,8 @@ std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder& fol
     // The temporary name holds the older file now.
     registered_.Release();
     committed_ = true;
-    return KeptAsideFile(name_, std::exchange(temporaryName_, {}), std::move(keptPath), identity_,
-                         std::move(kept));
+    return OlderFile(name_, std::exchange(temporaryName_, {}), std::move(keptPath), identity,
+                     std::move(kept));
 #else
     return std::nullopt;
 #endif
@@ -312,33 +314,30 @@ void NewFile::CloseCommitted() {
     }
 }
 
-void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
-                       const FileIdentity& identity) {
+namespace {
+// Whether `name` in `folder` is still the regular file `identity` names.
+bool StillHeld(const OutputFolder& folder, const std::string& name, const FileIdentity& identity) {
     struct stat status {};
-    if (::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) &&
-        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)} == identity) {
-        ::unlinkat(folder.Descriptor(), name.c_str(), 0);
-    }
+    return ::fstatat(folder.Descriptor(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+           S_ISREG(status.st_mode) && IdentityOf(status) == identity;
 }
+} // namespace
 
-void KeptAsideFile::Drop(const OutputFolder& folder) noexcept {
+void OlderFile::Drop(const OutputFolder& folder) noexcept {
     if (path_) {
         ::unlinkat(folder.Descriptor(), hidden_.c_str(), 0);
         LetGo();
     }
 }
 
-void KeptAsideFile::PutBack(const OutputFolder& folder) noexcept {
+void OlderFile::PutBack(const OutputFolder& folder) noexcept {
     if (!path_) {
+        if (hidden_.empty() && StillHeld(folder, name_, replacement_)) {
+            ::unlinkat(folder.Descriptor(), name_.c_str(), 0);
+        }
         return;
     }
-    struct stat status {};
-    if (::fstatat(folder.Descriptor(), name_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISREG(status.st_mode) &&
-        FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                     static_cast<std::uint64_t>(status.st_ino)} == replacement_) {
+    if (StillHeld(folder, name_, replacement_)) {
         ::renameat(folder.Descriptor(), hidden_.c_str(), folder.Descriptor(), name_.c_str());
     }
     LetGo();

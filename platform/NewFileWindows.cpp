@@ -113,7 +113,7 @@ NewFile::NewFile(const std::string& path) : path_(path), name_(path) {
 }
 
 NewFile::NewFile(const OutputFolder& folder, const std::string& name, const std::string& path)
-    : path_(path), name_(folder.Path() + name) {
+    : path_(path), outputFolder_(&folder), name_(folder.Path() + name) {
     Open();
 }
 
@@ -183,17 +183,18 @@ void NewFile::Commit() {
     CloseCommitted();
 }
 
-bool NewFile::CommitUnderNewName() {
+// The system has no way to swap two names at once, so an older file is replaced only by Commit:
+// nothing is ever kept aside, and Ctrl+C finds only temporary files marked delete-on-close.
+std::optional<OlderFile> NewFile::CommitKeepingOlder() {
     const HANDLE handle = HandleOf(descriptor_);
     BY_HANDLE_FILE_INFORMATION information{};
     if (!GetFileInformationByHandle(handle, &information)) {
         throw StreamWriteError(LastWindowsError());
     }
-    identity_ = IdentityOf(information);
     if (const DWORD error = RenameUnmarked(handle, name_, false); error != 0) {
         if (NameExists(error)) {
             SetDeleteOnClose(handle, true); // Commit may still replace it, or it goes
-            return false;
+            return std::nullopt;
         }
         Discard();
         throw CannotCreateFile(path_, WindowsError(error));
@@ -201,25 +202,16 @@ bool NewFile::CommitUnderNewName() {
     registered_.Release();
     temporaryName_.clear();
     CloseCommitted();
-    return true;
+    return OlderFile(name_, IdentityOf(information));
 }
 
-// The system has no way to swap two names at once, so an older file is replaced only by Commit:
-// nothing is ever kept aside, and Ctrl+C finds only temporary files marked delete-on-close.
-std::optional<KeptAsideFile> NewFile::CommitKeepingOlder(const OutputFolder&) {
-    return std::nullopt;
-}
+// Nothing is kept, so nothing goes.
+void OlderFile::Drop(const OutputFolder&) noexcept {}
 
-// Never made here, so never held.
-void KeptAsideFile::Drop(const OutputFolder&) noexcept {}
-void KeptAsideFile::PutBack(const OutputFolder&) noexcept {}
-
-void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
-                       const FileIdentity& identity) {
-    const std::string path = folder.Path() + name;
+void OlderFile::PutBack(const OutputFolder&) noexcept {
     // Opened without following a reparse point, so a link put there is judged by itself.
     const HANDLE handle =
-        CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES | DELETE,
+        CreateFileA(name_.c_str(), FILE_READ_ATTRIBUTES | DELETE,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
@@ -228,7 +220,7 @@ void RemoveIfStillHeld(const OutputFolder& folder, const std::string& name,
     BY_HANDLE_FILE_INFORMATION information{};
     if (GetFileInformationByHandle(handle, &information) &&
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
-        IdentityOf(information) == identity) {
+        IdentityOf(information) == replacement_) {
         FILE_DISPOSITION_INFO disposition{};
         disposition.DeleteFile = TRUE;
         SetFileInformationByHandle(handle, FileDispositionInfo, &disposition, sizeof disposition);

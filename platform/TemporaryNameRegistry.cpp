@@ -1,7 +1,5 @@
 #include "TemporaryNameRegistry.h"
 
-#include "WriterLimit.h"
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -38,10 +36,8 @@ struct KeptAsideSlot {
 };
 static_assert(std::atomic<std::thread::id>::is_always_lock_free, "a signal handler reads it");
 
-// Each writer holds one file's name at a time; the rest is for the run's own thread and for
-// callers that hold two files at once.
-std::array<FileSlot, 2 * kMostWriters> filesInFlight;
-std::array<KeptAsideSlot, kMostKeptAsideFiles> keptAside;
+std::array<FileSlot, kRoomForFilesInFlight> filesInFlight;
+std::array<KeptAsideSlot, kRoomForKeptAsideNames> keptAside;
 // Where the next search for a free kept-aside slot starts, so that it rarely meets taken ones.
 std::atomic<std::size_t> nextKeptAside{0};
 

@@ -44,6 +44,9 @@ private:
 
 // The longest name the registry holds; a longer one goes unregistered.
 inline constexpr std::size_t kLongestRegisteredName = 4095;
+// Its room for each use: beyond it, Register says no.
+inline constexpr std::size_t kRoomForFilesInFlight = 128;
+inline constexpr std::size_t kRoomForKeptAsideNames = 16384;
 
 using RemoveName = void (*)(int folder, const char* name) noexcept;
 // Waits a millisecond or so; a signal handler may call it.

@@ -1,6 +1,6 @@
 #include "CandidateRules.h"
 
-#include "platform/TextKeys.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "DataEvidence.h"
 
+#include "platform/AsciiText.h"
 #include "platform/InputFile.h"
-#include "platform/TextKeys.h"
 #include "xpac/EntryType.h"
 
 #include <algorithm>

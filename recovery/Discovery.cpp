@@ -5,10 +5,10 @@
 #include "EvidenceRules.h"
 #include "StringHarvester.h"
 #include "platform/FilesBelow.h"
+#include "platform/Fnv1a.h"
 #include "platform/Folders.h"
 #include "platform/InputFile.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 #include "xpac/ArchiveReader.h"
 #include "xpac/RunTexts.h"
 

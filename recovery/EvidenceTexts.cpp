@@ -1,6 +1,6 @@
 #include "EvidenceTexts.h"
 
-#include "platform/TextKeys.h"
+#include "platform/Fnv1a.h"
 
 #include <algorithm>
 #include <stdexcept>

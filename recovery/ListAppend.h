@@ -4,6 +4,7 @@
 #include "namebase/NameList.h"
 #include "platform/Error.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,23 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // Appends by runs at once are serialised by a lock on the list, and the list is read under it:
 // a name another run added meanwhile is not added again. Returns how many names were added.
 // With `createMissing` a list that is not there starts empty.
+// The list is refused as PlaceOfListToWrite refuses it.
 std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
                               bool createMissing = false);
+
+// Where the list at `listPath` is written: every link followed, also one to a list still to be
+// made. Refuses at once, without waiting on it, a list that cannot be written as it stands
+// (ListNotAppendable): a FIFO, device, socket or folder, one this user may not write, or one
+// reached through the system's view of open files such as /dev/stdin. A list that is not there
+// is left to the append, which makes it or says why it cannot be opened. For commands that would
+// read the list first.
+std::string PlaceOfListToWrite(const std::string& listPath);
+
+// Which names to add, given the list's lines as read under its lock; each returned name is added.
+using ChooseLines = std::function<std::vector<std::string>(const NameList& lines)>;
+// As AppendLinesToList, with the names chosen under the lock, for choices that hang on more than
+// the lines themselves (a hash another run's line took meanwhile).
+std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMissing,
+                                    const ChooseLines& choose);
 
 } // namespace gritwheel

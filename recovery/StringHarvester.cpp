@@ -1,6 +1,6 @@
 #include "StringHarvester.h"
 
-#include "platform/TextKeys.h"
+#include "platform/AsciiText.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "hashlib/HashLibrary.h"
 #include "namebase/ListFile.h"
 #include "namebase/NameBase.h"
-#include "platform/CountText.h"
+#include "platform/DecimalCount.h"
 #include "xpac/XpacRecords.h"
 
 #include <algorithm>
@@ -78,7 +78,7 @@ int MakeDemo(const std::string& listPath, const std::string& outPath) {
 
 std::uint64_t ParseNumber(const std::string& text) {
     const std::optional<std::uint64_t> value =
-        CountFromText(text, 0, std::numeric_limits<std::uint64_t>::max());
+        DecimalCount(text, 0, std::numeric_limits<std::uint64_t>::max());
     if (!value) {
         throw UsageError("not a number: " + text);
     }

@@ -17,15 +17,16 @@ ArchiveReader::ArchiveReader(const std::string& path) : file_(path) {
                                std::to_string(got) + " of " + std::to_string(kXpacHeaderSize) +
                                " bytes");
     }
-    const XpacHeader stored = DecodeHeader(bytes);
-    accepted_ = IsAcceptable(stored);
+    stored_ = DecodeHeader(bytes);
+    accepted_ = IsAcceptable(stored_);
     if (!accepted_) {
-        header_ = stored;
+        header_ = stored_;
         return;
     }
-    const ByteOrderChoice choice = ChooseByteOrder(stored, file_.Size());
-    bigEndian_ = choice.RecordsDecide ? OrderByRecords(stored, choice.BigEndian) : choice.BigEndian;
-    header_ = InHostOrder(stored, bigEndian_);
+    const ByteOrderChoice choice = ChooseByteOrder(stored_, file_.Size());
+    bigEndian_ =
+        choice.RecordsDecide ? OrderByRecords(stored_, choice.BigEndian) : choice.BigEndian;
+    header_ = InHostOrder(stored_, bigEndian_);
     entryCount_ = RecordsToRead(header_);
 }
 

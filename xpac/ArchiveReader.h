@@ -23,6 +23,8 @@ public:
 
     InputFile& File() { return file_; }
     const XpacHeader& Header() const { return header_; }
+    // The header as stored: each word its four bytes read little-endian, whatever the order.
+    const XpacHeader& StoredHeader() const { return stored_; }
     bool Accepted() const { return accepted_; }
     bool BigEndian() const { return bigEndian_; }
     // Records to read: zero for a rejected archive or a count that is not above zero.
@@ -37,6 +39,7 @@ private:
     void FillTable();
 
     InputFile file_;
+    XpacHeader stored_;
     XpacHeader header_;
     bool accepted_ = false;
     bool bigEndian_ = false;

@@ -35,7 +35,7 @@ bool SelectionRule::Takes(std::uint32_t index, std::string_view name, bool known
     if (s.UnknownOnly && known) {
         return false;
     }
-    if (s.Changed && s.Changed->count(index) == 0) {
+    if (s.Changed && (index == 0 || index > s.Changed->size() || !(*s.Changed)[index - 1])) {
         return false;
     }
     if (!only_.empty() && !AnyMatches(only_, name)) {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 namespace gritwheel {
@@ -27,9 +26,9 @@ struct EntrySelection {
     bool IgnoreCase = false;
     bool UnknownOnly = false;
     std::vector<EntryType> Types;
-    // The archive's entries, by their 1-based index, that another archive lacks or holds with
-    // other bytes; see ChangedEntries in diff/.
-    std::optional<std::unordered_set<std::uint32_t>> Changed;
+    // For each of the archive's entries, by its 1-based index - 1, whether another archive
+    // lacks it or holds it with other bytes (see ChangedEntries in diff/): a bit an entry.
+    std::optional<std::vector<bool>> Changed;
 
     // Whether some entry may be left out; a run that takes all tells no skipped count.
     bool LeavesOut() const;

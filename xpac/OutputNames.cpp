@@ -1,7 +1,7 @@
 #include "OutputNames.h"
 
+#include "platform/AsciiText.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 
 #include <algorithm>
 

@@ -63,10 +63,10 @@ private:
 };
 
 // What every way of running shares: the open archive, where it goes and what it tells.
-class Run {
+class ArchiveRun {
 public:
-    Run(const std::string& archivePath, const std::string* outputFolder, const NameBase& base,
-        UnpackSink& sink, const UnpackOptions& options)
+    ArchiveRun(const std::string& archivePath, const std::string* outputFolder,
+               const NameBase& base, UnpackSink& sink, const UnpackOptions& options)
         : base_(base), sink_(sink), options_(options), selection_(options.Selection),
           selects_(options.Selection.LeavesOut()) {
         std::string outputParent;
@@ -80,12 +80,13 @@ public:
             outRoot_ =
                 outputFolder != nullptr ? OutRootIn(outputParent, path) : gritwheel::OutRoot(path);
             count_ = archive_->EntryCount();
+            sink_.ArchiveOpened(archive_->File());
         }
     }
 
     // Its progress callback points at it.
-    Run(const Run&) = delete;
-    Run& operator=(const Run&) = delete;
+    ArchiveRun(const ArchiveRun&) = delete;
+    ArchiveRun& operator=(const ArchiveRun&) = delete;
 
     bool Accepted() const { return archive_->Accepted(); }
     std::uint32_t Count() const { return count_; }
@@ -135,8 +136,8 @@ private:
 // One entry after another on this thread: first those planned already (the first one's start
 // told when `headStarted`), then the rest of the archive, unless reading it failed
 // (`readFailure`, raised once those before are written).
-void InOrder(Run& run, bool writeFiles, PlannedEntries* planned = nullptr, bool headStarted = false,
-             std::exception_ptr readFailure = nullptr) {
+void RunOnThisThread(ArchiveRun& run, bool writeFiles, PlannedEntries* planned = nullptr,
+                     bool headStarted = false, std::exception_ptr readFailure = nullptr) {
     FolderChain folders(run.OutRoot());
     std::optional<ReadWindow> window;
     if (writeFiles) {
@@ -180,7 +181,7 @@ void InOrder(Run& run, bool writeFiles, PlannedEntries* planned = nullptr, bool 
 // an entry fails, what the writers made after the last entry told is taken back and the run
 // goes on from the failed entry on one writer: a full disk or too many open files, for one,
 // may come of the other writers' work, and one writer then meets what the plain run meets.
-void OnWriters(Run& run) {
+void RunOnWriters(ArchiveRun& run) {
     bool headStarted = false;
     std::exception_ptr readFailure;
     const unsigned writers = std::min(run.Count(), std::max(1u, run.Jobs()));
@@ -280,7 +281,7 @@ void OnWriters(Run& run) {
         return;
     }
     pool.Abandon();
-    InOrder(run, true, &unreported, headStarted, readFailure);
+    RunOnThisThread(run, true, &unreported, headStarted, readFailure);
 }
 
 RunOutcome ReportedRun(const std::string& archivePath, const std::string* outputFolder,
@@ -288,12 +289,12 @@ RunOutcome ReportedRun(const std::string& archivePath, const std::string* output
                        const UnpackOptions& options) {
     RunOutcome outcome = RunOutcome::Rejected;
     try {
-        Run run(archivePath, outputFolder, base, sink, options);
+        ArchiveRun run(archivePath, outputFolder, base, sink, options);
         if (run.Accepted()) {
             if (writeFiles && options.Jobs > 1 && run.Count() > 0) {
-                OnWriters(run);
+                RunOnWriters(run);
             } else {
-                InOrder(run, writeFiles);
+                RunOnThisThread(run, writeFiles);
             }
             outcome = RunOutcome::Completed;
         }

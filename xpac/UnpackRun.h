@@ -24,6 +24,10 @@ struct EntryReport {
 class UnpackSink {
 public:
     virtual ~UnpackSink() = default;
+    // The archive is open and its header accepted, before any entry: for a sink that reads
+    // entries' bytes itself (a listing's digests) through the run's own handle, which on
+    // Windows is the only one the archive takes while the run holds it.
+    virtual void ArchiveOpened(const InputFile&) {}
     // The entry has been read and resolved and is about to be written.
     virtual void EntryStarting(const EntryReport& report) = 0;
     // During a long copy of one entry, every kBytesDoneStep bytes or so, and with several writers

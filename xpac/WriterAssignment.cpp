@@ -1,7 +1,8 @@
 #include "WriterAssignment.h"
 
+#include "platform/AsciiText.h"
+#include "platform/Fnv1a.h"
 #include "platform/PathParts.h"
-#include "platform/TextKeys.h"
 
 #include <algorithm>
 

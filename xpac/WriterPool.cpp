@@ -1,10 +1,9 @@
 #include "WriterPool.h"
 
 #include "OutputFiles.h"
-#include "platform/FileErrors.h"
+#include "WriterUndoLog.h"
 #include "platform/Interruption.h"
 #include "platform/NewFile.h"
-#include "platform/PathParts.h"
 
 #include <algorithm>
 #include <iterator>
@@ -26,34 +25,7 @@ struct WriterPool::Writer {
     // The writer's own thread, and the run's thread once the writer has ended.
     FolderChain folders;
     ReadWindow window;
-    // Names given to entries not yet confirmed, in entry order.
-    struct GivenName {
-        std::uint32_t number;
-        std::string entryFolder;
-        std::string fileName;
-        std::string outPath;
-        FileIdentity identity;
-        std::optional<KeptAsideFile> olderFile; // the file it replaced; none for a new name
-    };
-    std::deque<GivenName> given;
-    // The older file that the entry's file replaced, once the entry stays.
-    void DropOlderFile(GivenName& name) {
-        if (!name.olderFile) {
-            return;
-        }
-        try {
-            name.olderFile->Drop(folders.Below(name.entryFolder, name.outPath));
-        } catch (const FileError&) {
-            // A folder gone meanwhile took the older file with it.
-        }
-        name.olderFile.reset();
-    }
-    // Folders made for entries not yet confirmed, in entry order.
-    struct MadeFolder {
-        std::uint32_t number;
-        FolderChain::MadeFolder folder;
-    };
-    std::deque<MadeFolder> made;
+    WriterUndoLog undo{folders};
 
     // Under the pool's mutex.
     std::vector<WriteJob> queue;
@@ -251,14 +223,8 @@ WriterPool::State WriterPool::Make(Writer& writer, const WriteJob& job,
             !CopyRange(archive_, job.Offset, job.Size, file, writer.window, progress, stop)) {
             return State::Skipped;
         }
-        if (file.CommitUnderNewName()) {
-            writer.given.push_back(
-                {job.Number, job.EntryFolder, job.FileName, job.OutPath, file.Identity(), {}});
-            return State::Written;
-        }
-        if (std::optional<KeptAsideFile> older = file.CommitKeepingOlder(folder)) {
-            writer.given.push_back({job.Number, job.EntryFolder, job.FileName, job.OutPath,
-                                    file.Identity(), std::move(*older)});
+        if (std::optional<OlderFile> older = file.CommitKeepingOlder()) {
+            writer.undo.NameGiven(job.Number, job.EntryFolder, job.OutPath, std::move(*older));
             return State::Written;
         }
         // This replacement cannot be taken back.
@@ -287,14 +253,7 @@ void WriterPool::Work(Writer& writer) {
     std::vector<WriteJob> jobs;
     while (TakeJobs(writer, outcomes, jobs)) {
         for (const WriteJob& job : jobs) {
-            const std::uint32_t confirmed = confirmedShared_.load(std::memory_order_relaxed);
-            while (!writer.given.empty() && writer.given.front().number <= confirmed) {
-                writer.DropOlderFile(writer.given.front());
-                writer.given.pop_front();
-            }
-            while (!writer.made.empty() && writer.made.front().number <= confirmed) {
-                writer.made.pop_front();
-            }
+            writer.undo.Confirmed(confirmedShared_.load(std::memory_order_relaxed));
             if (!Wanted(job.Number)) {
                 outcomes.push_back({job.Number, State::Skipped});
                 continue;
@@ -313,9 +272,7 @@ void WriterPool::Work(Writer& writer) {
                        !firstFailure_.compare_exchange_weak(first, job.Number)) {
                 }
             }
-            for (FolderChain::MadeFolder& folder : writer.folders.TakeMadeFolders()) {
-                writer.made.push_back({job.Number, std::move(folder)});
-            }
+            writer.undo.FoldersMadeFor(job.Number);
             if (outcomes.size() >= kOutcomesPerPublish) {
                 Publish(outcomes);
             }
@@ -344,67 +301,17 @@ void WriterPool::StopWriters() noexcept {
 void WriterPool::Finish() {
     StopWriters();
     for (const auto& writer : writers_) {
-        writer->folders.StopMaking();
-        for (Writer::GivenName& given : writer->given) {
-            writer->DropOlderFile(given);
-        }
-        writer->given.clear();
+        writer->undo.ConfirmAll();
     }
 }
 
 void WriterPool::Abandon() {
     StopWriters();
-    const std::uint32_t confirmed = confirmed_;
-    struct FolderToRemove {
-        Writer* writer;
-        const FolderChain::MadeFolder* folder;
-        std::size_t depth;
-    };
-    std::vector<FolderToRemove> folders;
+    std::vector<WriterUndoLog*> logs;
     for (const auto& writer : writers_) {
-        // A folder gone meanwhile (another run took it back) holds nothing of this run's.
-        writer->folders.StopMaking();
-        // The latest first: a name given twice gets back what it held before the earlier one.
-        for (auto given = writer->given.rbegin(); given != writer->given.rend(); ++given) {
-            if (given->number <= confirmed) {
-                writer->DropOlderFile(*given);
-                continue;
-            }
-            try {
-                const OutputFolder& folder =
-                    writer->folders.Below(given->entryFolder, given->outPath);
-                if (given->olderFile) {
-                    given->olderFile->PutBack(folder);
-                } else {
-                    RemoveIfStillHeld(folder, given->fileName, given->identity);
-                }
-            } catch (const FileError&) {
-                // A folder that cannot be opened again holds no name this run could take back.
-                continue;
-            }
-        }
-        for (const Writer::MadeFolder& made : writer->made) {
-            if (made.number > confirmed) {
-                const std::string& parent = made.folder.Parent;
-                folders.push_back({writer.get(), &made.folder,
-                                   static_cast<std::size_t>(
-                                       std::count(parent.begin(), parent.end(), kPathSeparator))});
-            }
-        }
+        logs.push_back(&writer->undo);
     }
-    // The deepest first, so that a folder emptied of its own folders goes too.
-    std::stable_sort(
-        folders.begin(), folders.end(),
-        [](const FolderToRemove& a, const FolderToRemove& b) { return a.depth > b.depth; });
-    for (const FolderToRemove& remove : folders) {
-        try {
-            remove.writer->folders.Below(remove.folder->Parent, remove.folder->Parent)
-                .RemoveEmptyChild(remove.folder->Name, remove.folder->Identity);
-        } catch (const FileError&) {
-            // A folder that cannot be opened again holds no folder this run could take back.
-            continue;
-        }
-    }
+    WriterUndoLog::RollBack(logs, confirmed_);
     // A removed folder still held open keeps its place on the disk.
     writers_.clear();
 }

@@ -1,13 +1,11 @@
 #pragma once
 
-#include "platform/NewFile.h"
 #include "platform/RangeCopy.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>

@@ -16,7 +16,7 @@ void StoreLittleEndian(std::uint32_t value, unsigned char* bytes) {
     }
 }
 
-std::uint32_t InOrder(std::uint32_t value, bool bigEndian) {
+std::uint32_t SwappedIfBigEndian(std::uint32_t value, bool bigEndian) {
     return bigEndian ? SwapBytes32(value) : value;
 }
 
@@ -45,10 +45,11 @@ XpacHeader DecodeHeader(const unsigned char* bytes) {
 }
 
 XpacEntry DecodeEntry(const unsigned char* bytes, bool bigEndian) {
-    return {InOrder(LoadLittleEndian(bytes), bigEndian),
-            InOrder(LoadLittleEndian(bytes + 4), bigEndian),
-            InOrder(LoadLittleEndian(bytes + 8), bigEndian),
-            InOrder(LoadLittleEndian(bytes + 12), bigEndian), LoadLittleEndian(bytes + 16)};
+    return {SwappedIfBigEndian(LoadLittleEndian(bytes), bigEndian),
+            SwappedIfBigEndian(LoadLittleEndian(bytes + 4), bigEndian),
+            SwappedIfBigEndian(LoadLittleEndian(bytes + 8), bigEndian),
+            SwappedIfBigEndian(LoadLittleEndian(bytes + 12), bigEndian),
+            LoadLittleEndian(bytes + 16)};
 }
 
 ByteOrderChoice ChooseByteOrder(const XpacHeader& storedHeader, std::uint64_t archiveSize) {
@@ -113,8 +114,8 @@ void RecordEvidence::Decide() {
 
 XpacHeader InHostOrder(const XpacHeader& storedHeader, bool bigEndian) {
     XpacHeader header = storedHeader;
-    header.ThirdWord = InOrder(header.ThirdWord, bigEndian);
-    header.EntryCount = InOrder(header.EntryCount, bigEndian);
+    header.ThirdWord = SwappedIfBigEndian(header.ThirdWord, bigEndian);
+    header.EntryCount = SwappedIfBigEndian(header.EntryCount, bigEndian);
     return header;
 }
 
@@ -125,17 +126,17 @@ std::uint32_t RecordsToRead(const XpacHeader& hostHeader) {
 void EncodeHeader(const XpacHeader& hostHeader, bool bigEndian, unsigned char* bytes) {
     StoreLittleEndian(hostHeader.FirstWord, bytes);
     StoreLittleEndian(hostHeader.SecondWord, bytes + 4);
-    StoreLittleEndian(InOrder(hostHeader.ThirdWord, bigEndian), bytes + 8);
-    StoreLittleEndian(InOrder(hostHeader.EntryCount, bigEndian), bytes + 12);
+    StoreLittleEndian(SwappedIfBigEndian(hostHeader.ThirdWord, bigEndian), bytes + 8);
+    StoreLittleEndian(SwappedIfBigEndian(hostHeader.EntryCount, bigEndian), bytes + 12);
     StoreLittleEndian(hostHeader.FifthWord, bytes + 16);
     StoreLittleEndian(hostHeader.SixthWord, bytes + 20);
 }
 
 void EncodeEntry(const XpacEntry& entry, bool bigEndian, unsigned char* bytes) {
-    StoreLittleEndian(InOrder(entry.NameHash, bigEndian), bytes);
-    StoreLittleEndian(InOrder(entry.DataOffset, bigEndian), bytes + 4);
-    StoreLittleEndian(InOrder(entry.DataSize, bigEndian), bytes + 8);
-    StoreLittleEndian(InOrder(entry.ZSize, bigEndian), bytes + 12);
+    StoreLittleEndian(SwappedIfBigEndian(entry.NameHash, bigEndian), bytes);
+    StoreLittleEndian(SwappedIfBigEndian(entry.DataOffset, bigEndian), bytes + 4);
+    StoreLittleEndian(SwappedIfBigEndian(entry.DataSize, bigEndian), bytes + 8);
+    StoreLittleEndian(SwappedIfBigEndian(entry.ZSize, bigEndian), bytes + 12);
     StoreLittleEndian(entry.FifthWord, bytes + 16);
 }
 

@@ -199,6 +199,8 @@ TEST(CommandLineTest, RefusesWhatTheCommandsDoNotTakeWithTheFirstFaultsText) {
         // The operands are counted before the options are weighed together.
         {{"discover", "--format", "json"}, "wrong number of arguments for \"discover\""},
         {{"discover", "--accept", "made", "a"}, "--accept made goes with --append"},
+        {{"pack", "--like", "a.xpac", "--like", "b.xpac", "tree", "new.xpac"},
+         "--like is given twice (\"a.xpac\" and \"b.xpac\")"},
         // The first fault on the line is told.
         {{"unpack", "--jobs", "x", "--bogus", "a"},
          "--jobs takes a number from 1 to 64, not \"x\""},

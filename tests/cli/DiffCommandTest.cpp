@@ -1,10 +1,14 @@
 // xpac diff and list --digest, run as the program.
 #include "CompanionFolder.h"
+#include "support/ChildProcess.h"
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
+#include "support/RawArchive.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 #include "tools/ArchiveBuilder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -12,6 +16,7 @@
 namespace {
 
 using gritwheel::BuildArchive;
+using gritwheel::testing::ChildSetup;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::WriteFile;
 using gritwheel::testing::standin::Hex8;
@@ -75,20 +80,20 @@ TEST_F(DiffCommand, RowsInEachFormat) {
         {{"--format", "json"},
          "[\n"
          "  {\"status\": \"added\", \"hash\": \"00001234\", \"name\": \"__Unknown/00001234\", "
-         "\"old\": null, \"new\": {\"offset\": \"0000006F\", \"size\": 3}},\n"
+         "\"old\": null, \"new\": {\"offset\": 111, \"size\": 3}},\n"
          "  {\"status\": \"changed\", \"hash\": \"0000ABCD\", \"name\": \"__Unknown/0000ABCD\", "
-         "\"old\": {\"offset\": \"0000006E\", \"size\": 1}, \"new\": {\"offset\": \"0000006D\", "
+         "\"old\": {\"offset\": 110, \"size\": 1}, \"new\": {\"offset\": 109, "
          "\"size\": 2}},\n"
          "  {\"status\": \"changed\", \"hash\": \"" +
              b +
              "\", \"name\": \"b\\u0009c.txt\", "
-             "\"old\": {\"offset\": \"0000006B\", \"size\": 2}, \"new\": {\"offset\": "
-             "\"00000068\", "
+             "\"old\": {\"offset\": 107, \"size\": 2}, \"new\": {\"offset\": "
+             "104, "
              "\"size\": 2}},\n"
              "  {\"status\": \"removed\", \"hash\": \"" +
              d +
              "\", \"name\": \"data/d.bin\", "
-             "\"old\": {\"offset\": \"0000006D\", \"size\": 1}, \"new\": null}\n"
+             "\"old\": {\"offset\": 109, \"size\": 1}, \"new\": null}\n"
              "]\n",
          summary},
     };
@@ -176,6 +181,144 @@ TEST_F(DiffCommand, DigestFollowsTheBytes) {
     for (const std::string& digest : digests) {
         EXPECT_EQ(digest.size(), 16u) << digest;
         EXPECT_EQ(digest.find_first_not_of("0123456789ABCDEF"), std::string::npos) << digest;
+    }
+}
+
+// An entry whose range runs past the end of its archive is named with its archive and the
+// reason, whether two archives are compared, a listing and an archive, or digests listed.
+TEST_F(DiffCommand, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
+    const std::string whole = BuildArchive({{PathHashOf("a.txt"), "AAA", 3, 0}}, false);
+    WriteFile(folder_ / "one.xpac", whole);
+    WriteFile(folder_ / "short.xpac", whole.substr(0, whole.size() - 1));
+    const ProcessResult listing =
+        Run({"list", "--names", "names.list", "--format", "json", "--digest", "one.xpac"});
+    ASSERT_EQ(listing.Status, 0) << listing.Err;
+    WriteFile(folder_ / "one.json", listing.Out);
+    const std::string tooShort = ": entry 1 of 1 \"a.txt\": Stream read error (the archive is too "
+                                 "short for the entry's range).\n";
+    struct Case {
+        const char* What;
+        std::vector<std::string> Args;
+        std::string Err;
+    };
+    const std::vector<Case> cases = {
+        {"the new archive short", {"diff", "one.xpac", "short.xpac"}, "short.xpac" + tooShort},
+        {"the old archive short", {"diff", "short.xpac", "one.xpac"}, "short.xpac" + tooShort},
+        {"against a listing", {"diff", "one.json", "short.xpac"}, "short.xpac" + tooShort},
+        {"a selection",
+         {"list", "--changed-since", "one.xpac", "short.xpac"},
+         "short.xpac" + tooShort},
+        {"digests listed",
+         {"list", "--format", "tsv", "--digest", "short.xpac"},
+         "short.xpac" + tooShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::string> args = {c.Args[0], "--names", "names.list"};
+        args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
+        const ProcessResult result = Run(args);
+        EXPECT_EQ(result.Status, 1);
+        EXPECT_EQ(result.Err, c.Err);
+    }
+}
+
+ChildSetup AddressSpaceLimit(std::uint64_t bytes) {
+    return [bytes] {
+        gritwheel::testing::LimitAddressSpace(bytes);
+        return true;
+    };
+}
+
+// A listing is read row by row into records: a diff of a listing of many rows fits in a small
+// address space, and below what it needs it says "Out of memory." rather than aborting.
+TEST_F(DiffCommand, AllocationFailureWhileAListingIsReadIsReportedAtAnyLimit) {
+    if (gritwheel::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    }
+    constexpr std::uint32_t kEntries = 200'000;
+    std::vector<gritwheel::BuiltEntry> entries;
+    for (std::uint32_t i = 0; i < kEntries; ++i) {
+        entries.push_back({i * 2654435761u, std::string(1, static_cast<char>(i)), 1, 0});
+    }
+    WriteFile(folder_ / "many.xpac", BuildArchive(entries, false));
+    WriteFile(folder_ / "empty.list", "");
+    const ProcessResult listing =
+        Run({"list", "--names", "empty.list", "--format", "json", "--digest", "many.xpac"});
+    ASSERT_EQ(listing.Status, 0) << listing.Err;
+    WriteFile(folder_ / "many.json", listing.Out);
+    const std::vector<std::string> args = {"diff", "--names", "empty.list", "many.json",
+                                           "many.xpac"};
+    for (const std::uint64_t megabytes : {8u, 16u, 24u, 32u, 40u, 48u, 64u}) {
+        SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+        const ProcessResult result = RunSetUp(args, AddressSpaceLimit(megabytes << 20));
+        EXPECT_EQ(result.Signal, 0);
+        if (result.Status == 0) {
+            EXPECT_EQ(result.Err, "");
+        } else {
+            EXPECT_EQ(result.Status, 1);
+            EXPECT_EQ(result.Err, "Out of memory.\n");
+        }
+    }
+    // Well within what a row costs: about 40 bytes a row and its name, 25 for the archive's.
+    const ProcessResult roomy = RunSetUp(args, AddressSpaceLimit(std::uint64_t{64} << 20));
+    EXPECT_EQ(roomy.Status, 0) << roomy.Err;
+    EXPECT_TRUE(roomy.Out.ends_with("0 added, 0 removed, 0 changed, 200000 same; 0 bytes added, "
+                                    "0 removed, 0 changed\n"))
+        << roomy.Out;
+}
+
+// A diff and a selection hold about 32 bytes an entry of each side, however many entries.
+TEST_F(DiffCommand, StreamInBoundedMemoryWhateverTheCountOfEntries) {
+    if (gritwheel::testing::kAddressSanitizer) {
+        GTEST_SKIP() << "an address space limit cannot hold a program built with AddressSanitizer";
+    }
+    // A table that is a hole: every entry the unknown hash 0 with an empty range. The count's
+    // low byte is 0x80 or above, so that it is read little-endian.
+    constexpr std::uint32_t kEntries = 1'000'064;
+    gritwheel::XpacHeader header;
+    header.ThirdWord = 1;
+    header.EntryCount = kEntries;
+    gritwheel::testing::WriteSparseFile((folder_ / "many.xpac").string(),
+                                        gritwheel::kXpacHeaderSize +
+                                            std::uint64_t{kEntries} * gritwheel::kXpacEntrySize,
+                                        {{0, gritwheel::testing::RawArchive(header, {})}});
+    WriteFile(folder_ / "empty.list", "");
+    struct Case {
+        std::vector<std::string> Args;
+        std::string Out;
+        std::string Err;
+    };
+    const std::vector<Case> cases = {
+        {{"diff", "--names", "empty.list", "many.xpac", "many.xpac"},
+         "Status   Hash      Old off   Old size   New off   New size   FileName\n"
+         "0 added, 0 removed, 0 changed, 1000064 same; 0 bytes added, 0 removed, 0 changed\n",
+         ""},
+        {{"list", "--names", "empty.list", "--changed-since", "many.xpac", "many.xpac"},
+         "Offset    ZSize      Size       Hash      Hash / FileName\n",
+         "1000064 entries not selected\n"},
+    };
+    // Digests are read as each row is printed: the rows stream out as they do without them.
+    std::uint64_t lines = 0;
+    std::string tail;
+    const ProcessResult listed = gritwheel::testing::RunProcessReadingOutput(
+        XPAC_PROGRAM, {"list", "--names", "empty.list", "--format", "tsv", "--digest", "many.xpac"},
+        folder_.string(), AddressSpaceLimit(std::uint64_t{64} << 20), [&](std::string_view piece) {
+            lines += static_cast<std::uint64_t>(std::count(piece.begin(), piece.end(), '\n'));
+            tail = (tail + std::string(piece))
+                       .substr(std::max<std::size_t>(tail.size() + piece.size(), 64) - 64);
+            return true;
+        });
+    EXPECT_EQ(listed.Signal, 0);
+    EXPECT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_EQ(lines, kEntries + 1u);
+    EXPECT_TRUE(tail.ends_with("\t00000000\t2D06800538D394C2\n")) << tail;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Args[0]);
+        const ProcessResult result = RunSetUp(c.Args, AddressSpaceLimit(std::uint64_t{96} << 20));
+        EXPECT_EQ(result.Signal, 0);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        EXPECT_EQ(result.Out, c.Out);
+        EXPECT_EQ(result.Err, c.Err);
     }
 }
 

@@ -11,6 +11,9 @@
 #include <filesystem>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -73,12 +76,12 @@ TEST_F(RecoveryCommands, UnknownShowsCoverageAndEachUnknownEntrysTypeInEveryForm
                     "a.xpac\t00000001\t00000080\t0\t?\n"},
         {"json", "[\n  {\"archive\": \"a.xpac\", \"entries\": 4, \"named\": 1, \"named_bytes\": 7, "
                  "\"unknown\": 3, \"unknown_bytes\": 17, \"unknown_entries\": [\n"
-                 "    {\"hash\": \"0000ABCD\", \"offset\": \"0000006F\", \"size\": 9, \"type\": "
+                 "    {\"hash\": \"0000ABCD\", \"offset\": 111, \"size\": 9, \"type\": "
                  "\"DDS\"},\n"
-                 "    {\"hash\": \"0000BEEF\", \"offset\": \"00000078\", \"size\": 8, \"type\": "
+                 "    {\"hash\": \"0000BEEF\", \"offset\": 120, \"size\": 8, \"type\": "
                  "\"PNG\"},\n"
-                 "    {\"hash\": \"00000001\", \"offset\": \"00000080\", \"size\": 0, \"type\": "
-                 "\"?\"}\n  ]}\n]\n"},
+                 "    {\"hash\": \"00000001\", \"offset\": 128, \"size\": 0, \"type\": "
+                 "null}\n  ]}\n]\n"},
     };
     for (const FormatCase& format : cases) {
         const ProcessResult result =
@@ -305,6 +308,126 @@ TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
     EXPECT_EQ(missing.Status, 1);
     EXPECT_NE(missing.Err.find("none.list"), std::string::npos) << missing.Err;
     EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
+}
+
+// The workflow of checked guesses: the main list first, the guesses after it; what the merge
+// takes from the checked list goes into the main list, even though the guesses hold it.
+TEST_F(RecoveryCommands, MergeComparesWithTheFirstListAndSaysWhichLaterListHoldsALine) {
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("guesses.list"), "guess/a.dds\nguess/b.dds\n");
+    WriteFile(At("more.list"), "guess/b.dds\n");
+    WriteFile(At("checked.list"), "guess/a.dds\ndata/menu.xml\nguess/b.dds\nchecked/c.dds\n");
+    const ProcessResult merged = Run({"names", "--names", "names.list", "--names", "guesses.list",
+                                      "--names", "more.list", "--merge", "checked.list"});
+    ASSERT_EQ(merged.Status, 0) << merged.Err;
+    EXPECT_EQ(merged.Out, "Merging \"checked.list\": 3 new (2 of them in \"" + At("guesses.list") +
+                              "\", 1 in \"" + At("more.list") +
+                              "\"), 1 already there, 0 conflicts\nName list \"" + At("names.list") +
+                              "\": 3 added, 0 conflicts left out.\n");
+    EXPECT_EQ(ReadFile(At("names.list")),
+              "data/menu.xml\nguess/a.dds\nguess/b.dds\nchecked/c.dds\n");
+    EXPECT_EQ(ReadFile(At("guesses.list")), "guess/a.dds\nguess/b.dds\n");
+}
+
+// Reads the program's standard output from `pipe` until it holds a whole line.
+std::string FirstLineFrom(int pipe) {
+    std::string text;
+    char buffer[256];
+    while (text.find('\n') == std::string::npos) {
+        const ssize_t got = ::read(pipe, buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+std::string RestFrom(int pipe) {
+    std::string text;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(pipe, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(got));
+    }
+    return text;
+}
+
+// Two merges at once, each taking a line of one hash from the list as it was: both have read
+// the list and told what they take before either may write, so the second to get the lock must
+// find the first one's line under it and leave its own out.
+TEST_F(RecoveryCommands, TwoMergesAtOnceNeverAddTwoLinesOfOneHash) {
+    ASSERT_EQ(PathHashOf("data/c332789.bin"), PathHashOf("data/c529192.bin"));
+    WriteFile(At("names.list"), "data/menu.xml\n");
+    WriteFile(At("a.list"), "data/c332789.bin\n");
+    WriteFile(At("b.list"), "data/c529192.bin\n");
+    const int held = ::open(At("names.list").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    struct Merge {
+        int Pipe[2] = {-1, -1};
+        std::unique_ptr<gritwheel::testing::StartedProcess> Process;
+        std::string Out;
+    } merges[2];
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(::pipe2(merges[i].Pipe, O_CLOEXEC), 0);
+        merges[i].Process = std::make_unique<gritwheel::testing::StartedProcess>(
+            XPAC_PROGRAM,
+            std::vector<std::string>{"names", "--names", "names.list", "--merge",
+                                     i == 0 ? "a.list" : "b.list"},
+            folder_.string(), [] { return true; }, merges[i].Pipe[1]);
+        ::close(merges[i].Pipe[1]);
+    }
+    for (Merge& merge : merges) {
+        merge.Out = FirstLineFrom(merge.Pipe[0]);
+        EXPECT_NE(merge.Out.find(": 1 new, 0 already there, 0 conflicts\n"), std::string::npos)
+            << merge.Out;
+    }
+    ::close(held);
+    int added = 0;
+    for (Merge& merge : merges) {
+        const ProcessResult result = merge.Process->Wait();
+        merge.Out += RestFrom(merge.Pipe[0]);
+        ::close(merge.Pipe[0]);
+        EXPECT_EQ(result.Status, 0) << result.Err;
+        added += merge.Out.find(": 1 added, 0 conflicts left out.\n") != std::string::npos;
+        if (merge.Out.find(": 0 added, 1 conflict left out.\n") != std::string::npos) {
+            EXPECT_NE(merge.Out.find(", added to the list meanwhile)\n"), std::string::npos)
+                << merge.Out;
+        }
+    }
+    EXPECT_EQ(added, 1) << merges[0].Out << merges[1].Out;
+    const std::string list = ReadFile(At("names.list"));
+    EXPECT_TRUE(list == "data/menu.xml\ndata/c332789.bin\n" ||
+                list == "data/menu.xml\ndata/c529192.bin\n")
+        << list;
+}
+
+// A list that is to be written and is a FIFO ends the command at once, before anything reads
+// or waits on it: nothing writes into these FIFOs.
+TEST_F(RecoveryCommands, AFifoAsAListToWriteIsRefusedWithoutWaiting) {
+    WriteDiscoveryArchive();
+    WriteFile(At("other.list"), "new/one.dds\n");
+    ASSERT_EQ(::mkfifo(At("names.fifo").c_str(), 0600), 0);
+    const std::vector<std::string> commands[] = {
+        {"discover", "--names", "names.list", "--append-to", "names.fifo", "g.xpac"},
+        {"discover", "--names", "names.fifo", "--append", "g.xpac"},
+        {"names", "--names", "names.fifo", "--merge", "other.list"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const ProcessResult result =
+            gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string(), [] {
+                // Kept across the program's start: a run that waits on the FIFO ends by it.
+                ::alarm(20);
+                return true;
+            });
+        EXPECT_EQ(result.Status, 1) << args[2] << " " << result.Signal;
+        EXPECT_NE(result.Err.find("names.fifo\". It is a FIFO, and only a regular file can be "
+                                  "replaced by the grown list"),
+                  std::string::npos)
+            << result.Err;
+        EXPECT_EQ(result.Out, "") << args[0];
+    }
 }
 
 struct ListOrderCase {

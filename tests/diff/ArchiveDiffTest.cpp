@@ -58,27 +58,30 @@ std::string R(const std::string& status, const std::string& name, const std::str
     return status + " " + HexText8(hash) + " " + name + " " + oldSide + " " + newSide;
 }
 
-std::vector<std::string> RowTexts(const std::vector<DiffRow>& rows) {
+std::vector<std::string> RowTexts(const gritwheel::DiffRows& rows) {
     std::vector<std::string> texts;
-    for (const DiffRow& row : rows) {
-        texts.push_back(RowText(row));
+    for (std::size_t row = 0; row < rows.Count(); ++row) {
+        texts.push_back(RowText(rows.Row(row)));
     }
     return texts;
 }
 
 // A listing of the archive as `list --format json --digest` saves it.
 std::string SavedListingOf(const std::string& archivePath) {
-    // Listed first: on Windows the listing holds the archive alone while it reads.
-    const std::vector<gritwheel::ListedEntry> entries = gritwheel::ListEntries(archivePath, Base());
+    // Read first: on Windows the reader holds the archive alone while it reads.
+    const gritwheel::EntryTable entries = gritwheel::ReadRecords(archivePath);
     const gritwheel::InputFile file(archivePath, gritwheel::Sharing::Readers);
     std::string json = "[";
     bool first = true;
-    for (const gritwheel::ListedEntry& entry : entries) {
-        json += std::string(first ? "\n" : ",\n") + "  {\"name\": \"" + entry.Name +
-                "\", \"offset\": \"" + HexText8(entry.Offset) +
-                "\", \"zsize\": 0, \"size\": " + std::to_string(entry.Size) + ", \"hash\": \"" +
-                HexText8(entry.Hash) + "\", \"digest\": \"" +
-                gritwheel::DigestText(gritwheel::ContentDigest(file, entry.Offset, entry.Size)) +
+    for (std::uint32_t index = 1; index <= entries.Count(); ++index) {
+        const gritwheel::XpacEntry& entry = entries.Entry(index);
+        json += std::string(first ? "\n" : ",\n") + "  {\"name\": \"" +
+                gritwheel::ListedName(Base(), entry.NameHash, archivePath) +
+                "\", \"offset\": " + std::to_string(entry.DataOffset) +
+                ", \"zsize\": 0, \"size\": " + std::to_string(entry.DataSize) + ", \"hash\": \"" +
+                HexText8(entry.NameHash) + "\", \"digest\": \"" +
+                gritwheel::DigestText(
+                    gritwheel::ContentDigest(file, entry.DataOffset, entry.DataSize)) +
                 "\"}";
         first = false;
     }
@@ -183,14 +186,13 @@ TEST_F(ArchiveDiffTest, SummaryCountsEachStatusAndItsBytes) {
         Write("old.xpac", {E("a.txt", "AAA"), E("b.txt", "BB"), E("data/c.bin", "C")});
     const std::string newPath =
         Write("new.xpac", {E("a.txt", "AAA"), E("b.txt", "BBBB"), E("?", "12345")});
-    const gritwheel::DiffSummary summary =
-        gritwheel::SummaryOf(DiffArchives(oldPath, newPath, Base()));
+    const gritwheel::DiffSummary summary = DiffArchives(oldPath, newPath, Base()).Summary();
     EXPECT_EQ(summary.Counts, (std::array<std::uint64_t, 4>{1, 1, 1, 1}));
     EXPECT_EQ(summary.BytesAdded, 5u);
     EXPECT_EQ(summary.BytesRemoved, 1u);
     EXPECT_EQ(summary.BytesChanged, 4u);
     EXPECT_TRUE(summary.Different());
-    EXPECT_FALSE(gritwheel::SummaryOf(DiffArchives(oldPath, oldPath, Base())).Different());
+    EXPECT_FALSE(DiffArchives(oldPath, oldPath, Base()).Summary().Different());
 }
 
 // Entries of different sizes are changed without a read: a range past the end is never
@@ -222,8 +224,25 @@ TEST_F(ArchiveDiffTest, RejectedAndUnreadableOldSidesAreErrors) {
         std::string Text;
         std::string Reason;
     };
+    const std::string entryStart = "[{\"name\": \"a.txt\", \"hash\": \"" +
+                                   HexText8(PathHashOf("a.txt")) +
+                                   "\", \"digest\": \"00000000000000FF\", ";
     const std::vector<ListingCase> listings = {
-        {"not JSON", "[ {", "not a JSON array"},
+        {"cut short", "[ {",
+         "broken JSON at byte 4 (unexpected end of input; expected string literal)"},
+        {"not UTF-8", "[{\"name\": \"caf\xE9\"}]",
+         "broken JSON at byte 16 (invalid string: ill-formed UTF-8 byte)"},
+        {"a number beyond any", "[{\"size\": 1e400}]",
+         "broken JSON at byte 15 (number overflow parsing '1e400')"},
+        {"an entry that is no object", "[3]", "an entry is not an object"},
+        {"an entry that is an array", "[[]]", "an entry is not an object"},
+        {"name bytes of odd length",
+         entryStart + "\"offset\": 16, \"size\": 3, \"name_bytes\": \"61626\"}]",
+         "\"61626\" is no name_bytes"},
+        {"an offset beyond 32 bits", entryStart + "\"offset\": 4294967296, \"size\": 3}]",
+         "an entry has no \"offset\""},
+        {"a size that is text", entryStart + "\"offset\": 16, \"size\": \"3\"}]",
+         "an entry has no \"size\""},
         {"no digest",
          "[{\"name\": \"a.txt\", \"offset\": \"0000002C\", \"size\": 3, \"hash\": \"" +
              HexText8(PathHashOf("a.txt")) + "\"}]",
@@ -250,12 +269,19 @@ TEST_F(ArchiveDiffTest, SavedListingsAreToldFromArchives) {
     };
     gritwheel::XpacHeader bracketHeader;
     bracketHeader.FirstWord = '[';
+    gritwheel::XpacHeader bracketBrace;
+    bracketBrace.FirstWord = '[' | '{' << 8;
     const std::vector<Case> cases = {
         {"a listing", "[\n  {\"name\": \"a\"}\n]\n", true},
         {"an empty listing", "[]\n", true},
         {"blanks first", " \r\n\t[ {", true},
+        {"more blanks first than a header holds", std::string(100, ' ') + "[]", true},
+        {"a byte-order mark first", "\xEF\xBB\xBF[]", true},
+        {"a byte-order mark and blanks first", "\xEF\xBB\xBF \n[]", true},
         {"an archive", BuildArchive({E("a.txt", "AAA")}, false), false},
         {"an archive whose first byte is [", gritwheel::testing::RawArchive(bracketHeader, {}),
+         false},
+        {"an archive whose first word reads [{", gritwheel::testing::RawArchive(bracketBrace, {}),
          false},
         {"an empty file", "", false},
         {"a text", "hello", false},
@@ -268,18 +294,34 @@ TEST_F(ArchiveDiffTest, SavedListingsAreToldFromArchives) {
     }
 }
 
+// Offsets are numbers; a listing of an earlier release gives them as eight hexadecimal digits.
+TEST_F(ArchiveDiffTest, SavedListingOffsetsAreNumbersOrHexadecimalTexts) {
+    const std::string listing = temp_ / "old.json";
+    WriteFile(listing, "[{\"name\": \"a\", \"offset\": 4294967295, \"size\": 3, \"hash\": "
+                       "\"0000ABCD\", \"digest\": \"00000000000000FF\", \"more\": [1, {}]},\n"
+                       " {\"name\": \"b\", \"offset\": \"0000002C\", \"zsize\": 2, \"size\": 3, "
+                       "\"hash\": \"0000ABCE\", \"digest\": \"00000000000000FE\"}]");
+    const gritwheel::EntryTable entries = gritwheel::ReadSavedListing(listing);
+    ASSERT_EQ(entries.Count(), 2u);
+    EXPECT_EQ(entries.Entry(1).DataOffset, 0xFFFFFFFFu);
+    EXPECT_EQ(entries.Entry(2).DataOffset, 0x2Cu);
+    EXPECT_EQ(entries.Entry(2).ZSize, 2u);
+    EXPECT_EQ(entries.ListedName(2), "b");
+    EXPECT_EQ(entries.Digests[1], 0xFEu);
+}
+
 // A name that is not UTF-8 comes back from its bytes.
 TEST_F(ArchiveDiffTest, SavedListingNameBytesAreTheName) {
     const std::string listing = temp_ / "old.json";
     WriteFile(listing, "[{\"name\": \"caf\\u00E9\", \"name_bytes\": \"636166E9\", \"offset\": "
                        "\"00000010\", \"size\": 3, \"hash\": \"0000ABCD\", \"digest\": "
                        "\"00000000000000FF\"}]");
-    const auto entries = gritwheel::ReadSavedListing(listing);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].Name, "caf\xE9");
-    EXPECT_EQ(entries[0].Offset, 0x10u);
-    EXPECT_EQ(entries[0].Hash, kUnknownHash);
-    EXPECT_EQ(entries[0].Digest, 0xFFu);
+    const gritwheel::EntryTable entries = gritwheel::ReadSavedListing(listing);
+    ASSERT_EQ(entries.Count(), 1u);
+    EXPECT_EQ(entries.ListedName(1), "caf\xE9");
+    EXPECT_EQ(entries.Entry(1).DataOffset, 0x10u);
+    EXPECT_EQ(entries.Entry(1).NameHash, kUnknownHash);
+    EXPECT_EQ(entries.Digests[0], 0xFFu);
 }
 
 } // namespace
@@ -313,15 +355,29 @@ const std::vector<ChangedCase> kChanged = {
     {"old side empty", {}, {E("a.txt", "AAA"), E("?", "x")}, {1, 2}},
 };
 
+// The indices whose bits are set.
+std::unordered_set<std::uint32_t> Indices(const std::vector<bool>& bits) {
+    std::unordered_set<std::uint32_t> indices;
+    for (std::size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i]) {
+            indices.insert(static_cast<std::uint32_t>(i + 1));
+        }
+    }
+    return indices;
+}
+
 TEST_F(ArchiveDiffTest, ChangedEntriesAreTheNewSidesAddedAndChangedOnes) {
     for (const ChangedCase& c : kChanged) {
         SCOPED_TRACE(c.What);
         const std::string oldPath = Write("old.xpac", c.Old);
         const std::string newPath = Write("new.xpac", c.New);
-        EXPECT_EQ(gritwheel::ChangedEntries(oldPath, newPath), c.Changed);
+        const std::vector<bool> changed = gritwheel::ChangedEntries(oldPath, newPath, Base());
+        EXPECT_EQ(changed.size(), c.New.size());
+        EXPECT_EQ(Indices(changed), c.Changed);
         const std::string listing = temp_ / "old.json";
         WriteFile(listing, SavedListingOf(oldPath));
-        EXPECT_EQ(gritwheel::ChangedEntries(listing, newPath), c.Changed) << "from the listing";
+        EXPECT_EQ(Indices(gritwheel::ChangedEntries(listing, newPath, Base())), c.Changed)
+            << "from the listing";
     }
 }
 
@@ -329,8 +385,8 @@ TEST_F(ArchiveDiffTest, ChangedEntriesRaiseWhatTheDiffRaises) {
     const std::string newPath = Write("new.xpac", {E("a.txt", "AAA")});
     const std::string rejected = temp_ / "rejected.xpac";
     WriteFile(rejected, std::string(24, '\x01'));
-    EXPECT_THROW(gritwheel::ChangedEntries(rejected, newPath), ArchiveRejected);
-    EXPECT_THROW(gritwheel::ChangedEntries(temp_ / "missing.xpac", newPath),
+    EXPECT_THROW(gritwheel::ChangedEntries(rejected, newPath, Base()), ArchiveRejected);
+    EXPECT_THROW(gritwheel::ChangedEntries(temp_ / "missing.xpac", newPath, Base()),
                  gritwheel::CannotOpenFile);
 }
 

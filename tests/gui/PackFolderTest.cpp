@@ -53,18 +53,27 @@ protected:
 TEST_F(GuiPackFolder, PacksTheUnpackedFolderAndShowsTheSummary) {
     const fs::path tree = folder_.Root() / "game";
     testing::WriteFile(tree / "readme.txt", "changed, and longer than before");
+    testing::WriteFile(tree / "extra.txt", "names no entry");
     const fs::path packed = folder_.Root() / "new.xpac";
     EXPECT_EQ(FolderOfferedFor(archive_.string()), tree.string())
         << "the folder unpack made is offered first";
+    EXPECT_EQ(FolderOfferedFor(archive_.string(), window_->LastUnpacked()), tree.string());
+    const wxString caption = window_->GetTitle();
     PackThrough({archive_, tree, packed});
 
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(boxes_[0].Caption, "Information");
     EXPECT_EQ(IconOf(boxes_[0]), wxICON_INFORMATION);
-    EXPECT_TRUE(boxes_[0].Message.starts_with("1 entries unchanged\n0 changed in place\n"
+    EXPECT_TRUE(boxes_[0].Message.starts_with("new.xpac:\n1 entry unchanged\n0 changed in place\n"
                                               "1 moved to the end\n"))
         << boxes_[0].Message;
-    EXPECT_EQ(window_->GetTitle().utf8_string(), std::string(kAppTitle) + " - [new.xpac]");
+    // Each count agrees with its noun.
+    EXPECT_NE(boxes_[0].Message.find("\n\nLeft out, naming no entry: 1 file, \"extra.txt\""),
+              std::string::npos)
+        << boxes_[0].Message;
+    // The report still lists game.xpac's entries, and the caption still names it.
+    EXPECT_EQ(window_->GetTitle(), caption);
+    EXPECT_EQ(caption.utf8_string(), std::string(kAppTitle) + " - [game.xpac] [2/2]");
     EXPECT_EQ(PanelText(*window_, 1), "");
     EXPECT_FALSE(window_->Working());
 
@@ -80,13 +89,45 @@ TEST_F(GuiPackFolder, PacksTheUnpackedFolderAndShowsTheSummary) {
 
 TEST_F(GuiPackFolder, ARefusalShowsTheErrorBoxAndWritesNothing) {
     const std::string before = testing::ReadFile(archive_);
+    const wxString caption = window_->GetTitle();
     PackThrough({archive_, folder_.Root() / "game", archive_});
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_EQ(IconOf(boxes_[0]), wxICON_ERROR);
     EXPECT_TRUE(boxes_[0].Message.find("is the original archive itself") != std::string::npos)
         << boxes_[0].Message;
     EXPECT_EQ(testing::ReadFile(archive_), before);
+    EXPECT_EQ(window_->GetTitle(), caption);
+    EXPECT_EQ(PanelText(*window_, 1), "");
     EXPECT_FALSE(window_->Working());
+}
+
+TEST_F(GuiPackFolder, OffersTheFolderTheLastRunOfThatArchiveWroteInto) {
+    // Unpack To: the tree lies below the chosen folder, and nothing is beside the archive.
+    const fs::path elsewhere = folder_.Root() / "mods";
+    fs::create_directory(elsewhere);
+    fs::remove_all(folder_.Root() / "game");
+    window_->ChosenPath = [this] { return wxString::FromUTF8(archive_.string()); };
+    window_->ChosenFolder = [&] { return wxString::FromUTF8(elsewhere.string()); };
+    ShownFileDialog open;
+    wxCommandEvent unpackTo(wxEVT_MENU, window_->UnpackTo1->GetId());
+    wxTEST_DIALOG(window_->UnpackTo1Click(unpackTo), ExpectOpenDialog(wxID_OK, open),
+                  ExpectFolderDialog(), ExpectBox(boxes_));
+    ASSERT_TRUE(fs::is_directory(elsewhere / "game"));
+    ASSERT_FALSE(fs::exists(folder_.Root() / "game"));
+    boxes_.clear();
+
+    EXPECT_EQ(FolderOfferedFor(archive_.string(), window_->LastUnpacked()),
+              (elsewhere / "game").string());
+    // Another archive than the last run's: the folder beside it.
+    const fs::path other = folder_.WriteArchive("other.xpac", {"readme.txt"});
+    EXPECT_EQ(FolderOfferedFor(other.string(), window_->LastUnpacked()),
+              (folder_.Root() / "other").string());
+
+    // The offered folder packs.
+    testing::WriteFile(elsewhere / "game" / "readme.txt", "changed");
+    PackThrough({archive_, elsewhere / "game", folder_.Root() / "new.xpac"});
+    ASSERT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(IconOf(boxes_[0]), wxICON_INFORMATION) << boxes_[0].Message;
 }
 
 TEST_F(GuiPackFolder, ACancelledDialogPacksNothing) {

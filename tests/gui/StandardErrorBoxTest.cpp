@@ -131,6 +131,51 @@ TEST(GuiStandardErrorBox, ALongTextIsBrokenIntoLinesThatFitTheScreen) {
     CloseWindow(window);
 }
 
+#ifdef __WXGTK__
+TEST(GuiStandardErrorBox, OnlyAWordTooWideForTheBoxIsBrokenAndNoWiderThanTheBoxWraps) {
+    // GTK's box wraps its text at spaces, at 60 average characters of its font, GTK's average
+    // being taken over a sample text and no narrower than a digit. A line broken wider than that
+    // is broken again there, and a short piece of it then stands alone before the next line.
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const wxString sample = "The quick brown fox jumps over the lazy dog.";
+    int average = dc.GetTextExtent(sample).x / static_cast<int>(sample.length());
+    for (const char* digit : {"0", "4", "8"}) {
+        average = std::max(average, dc.GetTextExtent(digit).x);
+    }
+    const int wraps = 60 * average;
+    wxTheApp->SetAppDisplayName(kAppTitle);
+    const std::string refusal = "\"/home/player/games/gritwheel/data/cars.xpac\" is the original "
+                                "archive itself; the packed archive needs a name of its own, "
+                                "for the original is read while the new one is written";
+    const std::string longPath = "Cannot open file \"/games/" + std::string(150, 'n') +
+                                 ".xpac\". File name too long, as the file system says";
+    struct Case {
+        std::string Text;
+        bool Broken; // whether any line break is put in
+    };
+    for (const Case& row : {Case{refusal, false}, Case{longPath, true}}) {
+        std::vector<ShownBox> boxes;
+        wxTEST_DIALOG(GuardHandler(nullptr, [&] { throw std::runtime_error(row.Text); }),
+                      ExpectBox(boxes));
+        ASSERT_EQ(boxes.size(), 1U);
+        const std::string& message = boxes[0].Message;
+        EXPECT_EQ(message.find('\n') != std::string::npos, row.Broken) << message;
+        EXPECT_EQ(Letters(message), Letters(row.Text + ".")) << message;
+        std::vector<std::string> lines;
+        std::istringstream split(message);
+        for (std::string line; std::getline(split, line);) {
+            lines.push_back(line);
+        }
+        // Each line that ends in a break put in stays as it is in the box; the last the box
+        // wraps as it wraps any text.
+        for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
+            EXPECT_LE(dc.GetTextExtent(wxString::FromUTF8(lines[line])).x, wraps) << lines[line];
+        }
+    }
+}
+#endif
+
 TEST(GuiStandardErrorBox, TextThatFitsStaysOneLine) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     std::vector<ShownBox> boxes;

@@ -69,6 +69,33 @@ TEST_F(GuiStatusBar, TheRecordCountShowsWholeInItsDesignedWidthOrWider) {
     }
 }
 
+TEST_F(GuiStatusBar, ALongEntryPathIsCutInItsMiddleSoThatItsFileNameAndPercentageShow) {
+    Start("a\n");
+    TpBar& bar = *window_->pBar;
+    const std::string folders = "data/tracks/harbour/a/very/long/way/down/to/the/textures/of/the/";
+    struct Row {
+        std::string Text;
+        std::string End; // what must show whole at the end
+        bool Cut;
+    };
+    const Row rows[] = {
+        {folders + "harbour_night_sky.dds (42 %)", "harbour_night_sky.dds (42 %)", true},
+        {folders + folders + folders + "sky.dds (100 %)", "sky.dds (100 %)", true},
+        {folders + folders + "__Unknown/6746DD02", "6746DD02", true},
+        {"data/cars/car.dds (7 %)", "data/cars/car.dds (7 %)", false},
+    };
+    for (const Row& row : rows) {
+        bar.SetPanelText(1, wxString::FromUTF8(row.Text));
+        const std::string shown = bar.ShownText(1).utf8_string();
+        EXPECT_TRUE(shown.ends_with(row.End)) << shown;
+        EXPECT_TRUE(shown.starts_with(row.Text.substr(0, 5))) << shown;
+        EXPECT_EQ(shown != row.Text, row.Cut) << shown;
+        wxRect field;
+        ASSERT_TRUE(bar.GetFieldRect(1, field));
+        EXPECT_TRUE(field.Contains(bar.TextRect(1))) << shown;
+    }
+}
+
 #ifdef __WXMSW__
 TEST_F(GuiStatusBar, TheNativeBarIsGivenEveryPanelsTextBehindTheTabThatCentresIt) {
     Start("a\n");

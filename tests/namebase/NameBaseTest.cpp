@@ -241,6 +241,72 @@ TEST_F(LoadNameBaseTest, ReloadReplacesListAndKeysTogether) {
               UnknownEntryName(PathHashOf("old/name")));
 }
 
+struct ListsCase {
+    const char* Label;
+    std::vector<std::string> Texts; // one list file each, in the order given
+    std::vector<std::string> Lines; // the joined base
+};
+
+void PrintTo(const ListsCase& c, std::ostream* out) {
+    *out << c.Label;
+}
+
+class LoadNameListsTest : public ::testing::TestWithParam<ListsCase> {};
+
+// Each list keeps its own lines: a last line without a break is not glued to the next list's
+// first one, and an empty list adds nothing.
+TEST_P(LoadNameListsTest, ReadsTheListsOneAfterTheOtherAsOneList) {
+    TempFolder folder;
+    std::vector<std::string> paths;
+    for (const std::string& text : GetParam().Texts) {
+        paths.push_back(folder / ("list" + std::to_string(paths.size())));
+        WriteFile(paths.back(), text);
+    }
+    NameBase base;
+    EXPECT_EQ(LoadNameLists(base, paths, LibraryHash(), [] {}), GetParam().Lines.size());
+    EXPECT_EQ(base.Lines, NameList(GetParam().Lines));
+    for (const std::string& line : GetParam().Lines) {
+        EXPECT_EQ(ResolveEntryName(base, PathHashOf(line)), line);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, LoadNameListsTest,
+    ::testing::Values(
+        ListsCase{"one list", {"a\nb\n"}, {"a", "b"}},
+        ListsCase{"two lists", {"a\nb\n", "c\r\nd"}, {"a", "b", "c", "d"}},
+        ListsCase{"no break before the next list", {"a", "b"}, {"a", "b"}},
+        ListsCase{"empty lists between", {"", "a\n", "", "b\n", ""}, {"a", "b"}},
+        ListsCase{"a NUL ends only its own list", {std::string("a\0x\n", 4), "b"}, {"a", "b"}}),
+    [](const auto& row) { return "case" + std::to_string(row.index); });
+
+TEST(LoadNameListsTest, AHashTwoListsNameTakesTheEarlierListsLine) {
+    ASSERT_EQ(PathHashOf(kCollidingA), PathHashOf(kCollidingB));
+    TempFolder folder;
+    WriteFile(folder / "a.list", std::string(kCollidingA) + "\n");
+    WriteFile(folder / "b.list", std::string(kCollidingB) + "\nother\n");
+    for (const auto& [paths, named] : {std::pair<std::vector<std::string>, std::string>{
+                                           {folder / "a.list", folder / "b.list"}, kCollidingA},
+                                       {{folder / "b.list", folder / "a.list"}, kCollidingB}}) {
+        NameBase base;
+        EXPECT_EQ(LoadNameLists(base, paths, LibraryHash(), [] {}), 3u);
+        EXPECT_EQ(ResolveEntryName(base, PathHashOf(kCollidingA)), named);
+        EXPECT_EQ(ResolveEntryName(base, PathHashOf("other")), "other");
+    }
+}
+
+TEST(LoadNameListsTest, AListThatCannotBeReadEmptiesTheBaseAndNamesItself) {
+    TempFolder folder;
+    WriteFile(folder / "a.list", "a\n");
+    const std::string missing = folder / "none.list";
+    NameBase base = NameBaseOf({"data/menu.xml"});
+    EXPECT_THROW_TEXT(
+        LoadNameLists(base, {folder / "a.list", missing}, LibraryHash(), [] {}), CannotOpenFile,
+        "Cannot open file \"" + missing + "\". " + SystemReason(testing::kNoSuchFile));
+    EXPECT_TRUE(base.Lines.empty());
+    EXPECT_TRUE(base.Keys.Empty());
+}
+
 TEST(HashCalculatorTextTest, ShowsTheBasesHashOrNothingForAnEmptyText) {
     const NameBase base = NameBaseOf({"data/menu.xml", "x154", " spaced "});
     const struct {

@@ -1,6 +1,8 @@
 #include "namebase/NamePattern.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -79,6 +81,88 @@ TEST(NamePatternTest, MatchesAsTheTableSays) {
         EXPECT_EQ(gritwheel::NamePattern(c.Pattern, c.IgnoreCase).Matches(c.Name), c.Matches)
             << "\"" << c.Pattern << "\" on \"" << c.Name << "\""
             << (c.IgnoreCase ? " ignoring case" : "");
+    }
+}
+
+// The rules read straight from the pattern text, by trying every way: slow, but plainly right.
+bool ReferenceMatch(std::string_view pattern, std::size_t p, std::string_view name) {
+    if (p == pattern.size()) {
+        return name.empty();
+    }
+    const std::string_view rest = pattern.substr(p);
+    if (rest.starts_with("**")) {
+        if ((p == 0 || pattern[p - 1] == '/') && rest.starts_with("**/")) {
+            if (ReferenceMatch(pattern, p + 3, name)) {
+                return true;
+            }
+            const std::size_t slash = name.find('/');
+            return !name.empty() && name[0] != '/' && slash != std::string_view::npos &&
+                   ReferenceMatch(pattern, p, name.substr(slash + 1));
+        }
+        return ReferenceMatch(pattern, p + 2, name) ||
+               (!name.empty() && ReferenceMatch(pattern, p, name.substr(1)));
+    }
+    if (rest[0] == '*') {
+        return ReferenceMatch(pattern, p + 1, name) ||
+               (!name.empty() && name[0] != '/' && ReferenceMatch(pattern, p, name.substr(1)));
+    }
+    if (name.empty()) {
+        return false;
+    }
+    const bool takes = rest[0] == '?' ? name[0] != '/' : rest[0] == name[0];
+    return takes && ReferenceMatch(pattern, p + 1, name.substr(1));
+}
+
+// Every small pattern of stars, "?", "/" and two letters over every kind of small name,
+// hostile ones with empty folders included.
+TEST(NamePatternTest, MatchesAsTryingEveryWayDoes) {
+    std::mt19937 random(20270104);
+    const std::string patternBytes = "ab/*?";
+    const std::string nameBytes = "ab/";
+    for (int round = 0; round < 40000; ++round) {
+        std::string pattern;
+        for (std::size_t length = random() % 9; length > 0; --length) {
+            pattern += patternBytes[random() % patternBytes.size()];
+        }
+        std::string name;
+        for (std::size_t length = random() % 11; length > 0; --length) {
+            name += nameBytes[random() % nameBytes.size()];
+        }
+        ASSERT_EQ(gritwheel::NamePattern(pattern, false).Matches(name),
+                  ReferenceMatch(pattern, 0, name))
+            << "\"" << pattern << "\" on \"" << name << "\"";
+    }
+}
+
+// Runs of stars cost the matcher no more than the name's length times a few states.
+TEST(NamePatternTest, LongRunsOfStarsAgainstLongNames) {
+    std::string stars;
+    for (std::size_t i = 0; i < gritwheel::kLongestPattern / 2; ++i) {
+        stars += "*a";
+    }
+    const gritwheel::NamePattern pattern(stars, false);
+    const std::size_t needed = gritwheel::kLongestPattern / 2;
+    EXPECT_TRUE(pattern.Matches(std::string(200000, 'a')));
+    EXPECT_TRUE(pattern.Matches(std::string(needed, 'a')));
+    EXPECT_FALSE(pattern.Matches(std::string(needed - 1, 'a')));
+    EXPECT_FALSE(pattern.Matches(std::string(100000, 'a') + "/" + std::string(100000, 'a')));
+    const gritwheel::NamePattern crossing("**" + stars.substr(2), false);
+    EXPECT_TRUE(crossing.Matches(std::string(100000, 'a') + "/" + std::string(needed, 'a')));
+}
+
+TEST(NamePatternTest, APatternLongerThanTheBoundIsRefusedNamingItsLength) {
+    EXPECT_NO_THROW(gritwheel::NamePattern(std::string(gritwheel::kLongestPattern, '*'), false));
+    std::string hostile;
+    while (hostile.size() < 120 * 1024) {
+        hostile += "*a";
+    }
+    try {
+        gritwheel::NamePattern(hostile, false);
+        ADD_FAILURE() << "taken";
+    } catch (const gritwheel::PatternTooLong& error) {
+        EXPECT_EQ(std::string(error.what()), "The name pattern \"" + hostile.substr(0, 32) +
+                                                 "...\" is 122880 bytes long; a "
+                                                 "pattern may be at most 4096");
     }
 }
 

@@ -69,7 +69,16 @@ TEST_P(Changes, NewArchiveHoldsTheChangedTreeAndTheOriginalStays) {
 
     EXPECT_EQ(summary.Unchanged, 1u);
     EXPECT_EQ(summary.InPlace, c.Compact ? 0u : 2u);
-    EXPECT_EQ(summary.Moved, c.Compact ? 3u : 1u);
+    EXPECT_EQ(summary.Moved, c.Compact ? 0u : 1u);
+    EXPECT_EQ(summary.LaidOutAgain, c.Compact ? 3u : 0u);
+    // A compact pack moves nothing to the end: it lays every entry out again.
+    const std::vector<std::string> counts =
+        c.Compact ? std::vector<std::string>{"1 entry unchanged", "3 changed", "2 added",
+                                             "1 taken from the original"}
+                  : std::vector<std::string>{"1 entry unchanged", "2 changed in place",
+                                             "1 moved to the end", "2 added",
+                                             "1 taken from the original"};
+    EXPECT_EQ(gritwheel::EntryCountTexts(summary), counts);
     EXPECT_EQ(summary.Added, 2u);
     EXPECT_EQ(summary.FromOriginal, 1u);
     EXPECT_EQ(summary.BytesWritten, fs::file_size(packed));

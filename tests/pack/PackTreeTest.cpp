@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -132,6 +133,22 @@ TEST(TreeLinks, AreNeverFollowedAndEachIsNamed) {
     }
 }
 
+// A device node (here one that reads zeros for ever) is named and never opened.
+TEST(TreeLinks, ADeviceIsNamedAndNeverRead) {
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    WriteFile(original, OneEntryArchive("a.txt", "stored"));
+    const NameBase base = NameBaseOf({"a.txt"});
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    if (::mknod((tree + "/zeros").c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        GTEST_SKIP() << "this user may not make device nodes";
+    }
+    const PackSummary summary = Pack(original, tree, folder / "new.xpac", base, true);
+    EXPECT_EQ(UnreadTexts(summary), std::vector<std::string>{"zeros (a device)"});
+    EXPECT_EQ(summary.Added, 0u);
+    EXPECT_TRUE(SameFileBytes(original, folder / "new.xpac"));
+}
+
 // A link put in a file's place, or a folder's on the way, after the tree was read is refused
 // when the file is opened, not followed.
 TEST(TreeLinks, ALinkSwappedInAfterTheTreeWasReadIsRefused) {
@@ -205,35 +222,72 @@ private:
 
 TEST_P(ChangeWhileRead, TheFileIsReadThroughItsOneOpenOrRefused) {
     const ChangeWhileReadCase& c = GetParam();
-    for (const bool add : {false, true}) {
-        SCOPED_TRACE(add ? "an added file" : "a changed file");
+    const struct {
+        const char* What;
+        bool Add;
+        std::size_t AddedBefore; // files added before it, which may fill the room to hold files
+    } files[] = {{"a changed file", false, 0},
+                 {"an added file", true, 0},
+                 {"an added file beyond those held open", true, kMostTreeFilesHeld}};
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.What);
         const TempFolder folder;
         const std::string original = folder / "game.xpac";
         WriteFile(original, OneEntryArchive("a.txt", "stored"));
         const NameBase base = NameBaseOf({"a.txt"});
         const std::string tree = UnpackBelow(original, folder / "out", base);
-        const std::string file = tree + (add ? "/added.txt" : "/a.txt");
+        fs::create_directories(tree + "/0");
+        for (std::size_t i = 0; i < f.AddedBefore; ++i) {
+            WriteFile(tree + "/0/" + std::to_string(i), "added before");
+        }
+        const std::string file = tree + (f.Add ? "/added.txt" : "/a.txt");
         const std::string compared(100000, 'x');
         WriteFile(file, compared);
         ChangeWhileWriting progress([&] { c.Change(file); });
         const std::string packed = folder / "new.xpac";
-        const PackRequest request{original, tree, packed, add, false};
-        if (c.Refused) {
+        const PackRequest request{original, tree, packed, f.Add, false};
+        // A file let go is opened again: another file there is refused too.
+        if (c.Refused || f.AddedBefore >= kMostTreeFilesHeld) {
             const std::string text = ThrownText<PackRefusal>(
                 [&] { PackArchive(request, base, LibraryHash(), progress); });
-            EXPECT_TRUE(Holds(text, add ? "\"added.txt\" changed while it was packed"
-                                        : "\"a.txt\" changed while it was packed"));
+            EXPECT_TRUE(Holds(text, f.Add ? "\"added.txt\" changed while it was packed"
+                                          : "\"a.txt\" changed while it was packed"));
             EXPECT_FALSE(fs::exists(packed));
             continue;
         }
         PackArchive(request, base, LibraryHash(), progress);
         Tree again = FilesBelow(UnpackBelow(packed, folder / "again", base));
         // Its name is not in the list: unpack writes an added file under its hash.
-        const std::string name = add ? again.begin()->first : "a.txt";
-        EXPECT_EQ(again.size(), add ? 2u : 1u);
+        const std::string name = f.Add ? again.begin()->first : "a.txt";
+        EXPECT_EQ(again.size(), f.Add ? 2u : 1u);
         EXPECT_EQ(again[name].size(), compared.size()) << name;
         EXPECT_TRUE(again[name] == compared) << name << " is not the file as it was compared";
     }
+}
+
+// Every added file is opened once, but only so many are held open: a large --add packs under
+// the usual limit of open files.
+TEST(ManyFiles, AddedBeyondTheOpenFileLimitAllGoIn) {
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    WriteFile(original, OneEntryArchive("a.txt", "stored"));
+    const NameBase base = NameBaseOf({"a.txt"});
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    constexpr std::size_t kAdded = 1500;
+    fs::create_directories(tree + "/many");
+    for (std::size_t i = 0; i < kAdded; ++i) {
+        WriteFile(tree + "/many/" + std::to_string(i) + ".txt", "file " + std::to_string(i));
+    }
+    WriteFile(tree + "/a.txt", "changed");
+    const ChildReport report = RunInChild([&] {
+        LimitOpenFiles(1024);
+        return std::to_string(Pack(original, tree, folder / "new.xpac", base, true).Added);
+    });
+    ASSERT_TRUE(report.Returned) << report.Text;
+    EXPECT_EQ(report.Text, std::to_string(kAdded));
+    const Tree again = FilesBelow(UnpackBelow(folder / "new.xpac", folder / "again", base));
+    EXPECT_EQ(again.size(), kAdded + 1);
+    EXPECT_EQ(again.at("a.txt"), "changed");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -248,6 +302,12 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeWhileReadCase{"replaced by a shorter file",
                             [](const std::string& file) {
                                 WriteFile(file + ".new", std::string(50000, 'y'));
+                                fs::rename(file + ".new", file);
+                            },
+                            false},
+        ChangeWhileReadCase{"replaced by a file of the same size",
+                            [](const std::string& file) {
+                                WriteFile(file + ".new", std::string(100000, 'y'));
                                 fs::rename(file + ".new", file);
                             },
                             false},

@@ -3,7 +3,6 @@
 #include "platform/TemporaryNameRegistry.h"
 
 #include "platform/Interruption.h"
-#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 
 #include <atomic>
@@ -116,8 +115,8 @@ TEST(TemporaryNameRegistryTest, AFullPartForKeptAsideFilesIsSaidAndEveryNameInIt
     const testing::ChildReport report = testing::RunInChild([&] {
         const OpenFolder open(folder);
         // The registry points at kept-aside names: they stay while registered.
-        std::vector<std::string> names(kMostKeptAsideFiles);
-        std::vector<RegisteredTemporaryName> kept(kMostKeptAsideFiles);
+        std::vector<std::string> names(kRoomForKeptAsideNames);
+        std::vector<RegisteredTemporaryName> kept(kRoomForKeptAsideNames);
         std::size_t registered = 0;
         for (std::size_t i = 0; i < kept.size(); ++i) {
             names[i] = "kept-" + std::to_string(i) + ".tmp";
@@ -153,7 +152,7 @@ TEST(TemporaryNameRegistryTest, AFullPartForKeptAsideFilesIsSaidAndEveryNameInIt
                ", left: " + std::to_string(NamesIn(folder.Path()).size());
     });
     // The one let go stays, as the ordinary clean-up's to remove.
-    EXPECT_EQ(report.Text, "kept " + std::to_string(kMostKeptAsideFiles) +
+    EXPECT_EQ(report.Text, "kept " + std::to_string(kRoomForKeptAsideNames) +
                                ", beyond refused, in flight registered, again registered, left: 1");
 }
 

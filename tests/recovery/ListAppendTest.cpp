@@ -2,6 +2,7 @@
 #include "recovery/ListAppend.h"
 
 #include "platform/FileErrors.h"
+#include "recovery/ListMerge.h"
 #include "support/CoreFixture.h"
 
 #include <filesystem>
@@ -9,9 +10,13 @@
 #include <thread>
 
 #ifndef _WIN32
+#include "support/ChildProcess.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -141,6 +146,201 @@ TEST(AppendLinesLockTest, AnAppendWaitsForOneInProgressAndKeepsItsLines) {
     ::close(held);
     other.join();
     EXPECT_EQ(ReadFile(list), "old.txt\ntheirs.dds\nmine.dds\n");
+}
+
+// What an append in a child of its own ended with: "added N", or the error's text. A list that
+// would make the append wait ends the child by its alarm instead of hanging the test.
+std::string AppendInChild(
+    const std::string& list, bool createMissing, const std::function<void()>& setUp = [] {}) {
+    return testing::RunInChild([&] {
+               ::alarm(20);
+               setUp();
+               return "added " +
+                      std::to_string(AppendLinesToList(list, {"new.dds"}, createMissing));
+           })
+        .Text;
+}
+
+struct KindCase {
+    const char* Label;
+    std::function<std::string(const TempFolder&)> Make; // the list's path
+    std::string Kind;
+};
+
+void PrintTo(const KindCase& row, std::ostream* out) {
+    *out << row.Label;
+}
+
+class AppendToSpecialFileTest : public ::testing::TestWithParam<KindCase> {};
+
+// A list that is to be written must be a regular file; anything else is refused at once, never
+// waited on, whether a missing list may be made or not.
+TEST_P(AppendToSpecialFileTest, IsRefusedAtOnceSayingWhatItIs) {
+    TempFolder folder;
+    const std::string list = GetParam().Make(folder);
+    for (const bool createMissing : {false, true}) {
+        EXPECT_EQ(AppendInChild(list, createMissing),
+                  "exception: Cannot add to the name list \"" + list + "\". It is " +
+                      GetParam().Kind +
+                      ", and only a regular file can be replaced by the grown list")
+            << createMissing;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, AppendToSpecialFileTest,
+    ::testing::Values(KindCase{"fifo",
+                               [](const TempFolder& folder) {
+                                   const std::string path = folder / "names.fifo";
+                                   EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                                   return path;
+                               },
+                               "a FIFO"},
+                      KindCase{"link to a fifo",
+                               [](const TempFolder& folder) {
+                                   const std::string path = folder / "names.fifo";
+                                   EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+                                   std::filesystem::create_symlink(path, folder / "names.list");
+                                   return folder / "names.list";
+                               },
+                               "a FIFO"},
+                      KindCase{"folder",
+                               [](const TempFolder& folder) {
+                                   std::filesystem::create_directory(folder / "names.list");
+                                   return folder / "names.list";
+                               },
+                               "a folder"},
+                      KindCase{"device", [](const TempFolder&) { return std::string("/dev/null"); },
+                               "a device"},
+                      KindCase{"socket",
+                               [](const TempFolder& folder) {
+                                   const std::string path = folder / "names.sock";
+                                   const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+                                   sockaddr_un address{};
+                                   address.sun_family = AF_UNIX;
+                                   path.copy(address.sun_path, sizeof address.sun_path - 1);
+                                   EXPECT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address),
+                                                    sizeof address),
+                                             0);
+                                   ::close(server);
+                                   return path;
+                               },
+                               "a socket"}),
+    [](const auto& row) { return "case" + std::to_string(row.index); });
+
+struct DanglingCase {
+    const char* Label;
+    std::vector<std::pair<std::string, std::string>> Links; // link, what it holds
+    std::string Target;
+};
+
+void PrintTo(const DanglingCase& row, std::ostream* out) {
+    *out << row.Label;
+}
+
+class AppendThroughADanglingLinkTest : public ::testing::TestWithParam<DanglingCase> {};
+
+// A list still to be made through a link is made where the link leads, as a shell's ">" does;
+// the link stays a link.
+TEST_P(AppendThroughADanglingLinkTest, MakesTheListWhereTheLinkLeads) {
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "real/deeper");
+    for (const auto& [link, target] : GetParam().Links) {
+        std::filesystem::create_symlink(
+            target.starts_with("/") ? folder.Path().string() + target : target, folder / link);
+    }
+    EXPECT_EQ(AppendLinesToList(folder / GetParam().Links.front().first, {"new.dds"}, true), 1u);
+    EXPECT_EQ(ReadFile(folder / GetParam().Target), "new.dds\n");
+    for (const auto& [link, target] : GetParam().Links) {
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / link)) << link;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, AppendThroughADanglingLinkTest,
+    ::testing::Values(
+        DanglingCase{"relative", {{"guesses.list", "real/guesses.list"}}, "real/guesses.list"},
+        DanglingCase{"absolute", {{"guesses.list", "/real/guesses.list"}}, "real/guesses.list"},
+        DanglingCase{"relative to the link's own folder",
+                     {{"real/guesses.list", "deeper/guesses.list"}},
+                     "real/deeper/guesses.list"},
+        DanglingCase{
+            "a chain of two",
+            {{"guesses.list", "real/middle.list"}, {"real/middle.list", "../real/end.list"}},
+            "real/end.list"}),
+    [](const auto& row) { return "case" + std::to_string(row.index); });
+
+// /dev/stdin and /proc/self/fd/N stand for whatever the program holds open: appending through
+// them would grow whatever file the shell redirected, so they are refused and named.
+TEST(AppendLinesTest, AListReachedThroughTheViewOfOpenFilesIsRefused) {
+    TempFolder folder;
+    const std::string redirected = folder / "redirected.list";
+    WriteFile(redirected, "old.txt\n");
+    for (const std::string& list : {std::string("/dev/stdin"), std::string("/proc/self/fd/0")}) {
+        const std::string outcome = AppendInChild(list, false, [&] {
+            const int file = ::open(redirected.c_str(), O_RDONLY);
+            ASSERT_EQ(::dup2(file, STDIN_FILENO), STDIN_FILENO);
+        });
+        EXPECT_TRUE(outcome.starts_with("exception: Cannot add to the name list \"" + list +
+                                        "\". It leads to \"/proc/"))
+            << outcome;
+        EXPECT_EQ(ReadFile(redirected), "old.txt\n");
+    }
+}
+
+// Replacing a list by rename needs only its folder's rights: a list its owner made read-only is
+// refused as writing into it would be. (Root may write any file, as with a shell's ">>".)
+TEST(AppendLinesOwnerTest, AListThisUserMayNotWriteIsRefused) {
+    TempFolder folder;
+    const std::string lists = folder / "lists";
+    std::filesystem::create_directory(lists);
+    const std::string list = lists + "/names.list";
+    WriteFile(list, "old.txt\n");
+    ASSERT_EQ(::chmod(list.c_str(), 0444), 0);
+    const bool asRoot = testing::RunningAsRoot();
+    if (asRoot) {
+        ASSERT_EQ(::chown(lists.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(list.c_str(), 65534, 65534), 0);
+        ASSERT_EQ(::chmod(folder.Path().c_str(), 0755), 0);
+    }
+    EXPECT_EQ(AppendInChild(list, false,
+                            [&] {
+                                if (asRoot) {
+                                    testing::BecomeNobody();
+                                }
+                            }),
+              "exception: Cannot add to the name list \"" + list +
+                  "\". It may not be written: Permission denied");
+    EXPECT_EQ(ReadFile(list), "old.txt\n");
+    EXPECT_EQ(testing::NamesIn(lists), (std::vector<std::string>{"names.list"}));
+}
+
+// Two merges at once: the one that waits for the lock finds the other's line of the same hash
+// in the list it reads under the lock, and leaves its own out.
+TEST(AddMergedLinesTest, ALineOfAHashAnotherMergeAddedMeanwhileIsLeftOut) {
+    ASSERT_EQ(testing::PathHashOf("data/c332789.bin"), testing::PathHashOf("data/c529192.bin"));
+    TempFolder folder;
+    const std::string list = folder / "names.list";
+    WriteFile(list, "old.txt\n");
+    const int held = ::open(list.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    MergeOutcome outcome;
+    std::thread waiting([&] {
+        outcome = AddMergedLines(list, {"data/c529192.bin", "old.txt", "theirs.dds", "mine.dds"},
+                                 testing::LibraryHash());
+    });
+    // What the merge holding the lock writes, by rename as an append does.
+    WriteFile(folder / "grown.list", "old.txt\ndata/c332789.bin\ntheirs.dds\n");
+    std::filesystem::rename(folder.Path() / "grown.list", list);
+    ::close(held);
+    waiting.join();
+    EXPECT_EQ(ReadFile(list), "old.txt\ndata/c332789.bin\ntheirs.dds\nmine.dds\n");
+    EXPECT_EQ(outcome.Added, 1u);
+    EXPECT_EQ(outcome.AlreadyThere, 2u);
+    ASSERT_EQ(outcome.Conflicts.size(), 1u);
+    EXPECT_EQ(outcome.Conflicts[0].Name, "data/c529192.bin");
+    EXPECT_EQ(outcome.Conflicts[0].Holder, "data/c332789.bin");
 }
 
 // Run by root on a user's list, the grown list is still the user's, with its mode.

@@ -4,6 +4,8 @@
 #include <utility>
 
 #ifdef _WIN32
+#include <atomic>
+#include <random>
 #include <windows.h>
 #else
 #include <cstdlib>
@@ -15,11 +17,17 @@ namespace fs = std::filesystem;
 
 TempFolder::TempFolder() {
 #ifdef _WIN32
-    static unsigned counter = 0;
+    // A process number alone repeats: Wine's start again with each server it starts for a
+    // prefix, and all of them share its temporary folder. A random part keeps programs apart.
+    static const std::string program = [] {
+        std::random_device random;
+        return std::to_string(GetCurrentProcessId()) + "-" + std::to_string(random()) +
+               std::to_string(random());
+    }();
+    static std::atomic<unsigned> counter{0};
     for (;;) {
-        const fs::path candidate =
-            fs::temp_directory_path() / ("gritwheel-test-" + std::to_string(GetCurrentProcessId()) +
-                                         "-" + std::to_string(counter++));
+        const fs::path candidate = fs::temp_directory_path() /
+                                   ("gritwheel-test-" + program + "-" + std::to_string(counter++));
         if (CreateDirectoryA(candidate.string().c_str(), nullptr)) {
             path_ = candidate;
             return;

@@ -51,6 +51,10 @@ TEST(ArchiveReaderTest, ReadsRecordsInOrderInBothByteOrders) {
         EXPECT_TRUE(reader.Accepted());
         EXPECT_EQ(reader.BigEndian(), bigEndian);
         EXPECT_EQ(reader.Header().ThirdWord, 1u);
+        EXPECT_EQ(reader.Header().EntryCount, 5u);
+        // As stored, a big-endian count reads little-endian as the count times 2^24.
+        EXPECT_EQ(reader.StoredHeader().ThirdWord, bigEndian ? 0x01000000u : 1u);
+        EXPECT_EQ(reader.StoredHeader().EntryCount, bigEndian ? 0x05000000u : 5u);
         ExpectNumberedRecords(reader, 5);
     }
 }

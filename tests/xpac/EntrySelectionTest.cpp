@@ -74,11 +74,14 @@ std::vector<SelectionCase> Cases() {
     types.UnknownOnly = true;
     cases.push_back({"types and unknown only", types, {6}});
     EntrySelection changed;
-    changed.Changed = std::unordered_set<std::uint32_t>{2, 4, 5};
+    changed.Changed = std::vector<bool>{false, true, false, true, true, false};
     cases.push_back({"a changed set", changed, {2, 4, 5}});
     EntrySelection changedNone;
-    changedNone.Changed.emplace();
+    changedNone.Changed.emplace(6, false);
     cases.push_back({"an empty changed set takes none", changedNone, {}});
+    EntrySelection changedShort;
+    changedShort.Changed = std::vector<bool>{true, true};
+    cases.push_back({"a set shorter than the table takes none beyond it", changedShort, {1, 2}});
     EntrySelection changedAndName = changed;
     changedAndName.Exclude = {"readme.*"};
     cases.push_back({"a changed set and a pattern", changedAndName, {2, 5}});

@@ -131,6 +131,10 @@ TEST(FolderChainTest, RemovesTemporaryNamesOfEndedProcessesAndNothingElse) {
         {".xpac- " + ended + "-3.tmp", true},
         {".xpac-" + ended + "-3-4.tmp", true},
         {".xpac-99999999999999999999999-3.tmp", true},
+        {".xpac-0" + ended + "-3.tmp", true},
+        {".xpac-" + ended + "-03.tmp", true},
+        {".xpac-" + ended + "-00.tmp", true},
+        {".xpac-0-3.tmp", true},
     };
     const std::string link = ".xpac-" + ended + "-5.tmp";
     const std::string linkTarget = ".xpac-" + ended + "-6.tmp";

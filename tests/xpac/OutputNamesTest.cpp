@@ -103,6 +103,39 @@ TEST(EntryPathTest, BothSlashesBecomeTheHostSeparator) {
     }
 }
 
+// The folders a file is made in leave out the empty and "." parts, as the folders are opened;
+// the output path, which the texts give, keeps the name as it stands.
+TEST(EntryPathTest, ThePlaceLeavesOutEmptyAndDotParts) {
+    const struct {
+        const char* name;
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {"/abs/a.txt", "abs/", "a.txt"},
+        {"./b.txt", "", "b.txt"},
+        {"data//c.txt", "data/", "c.txt"},
+        {"data\\\\cars\\\\x.dds", "data/cars/", "x.dds"},
+        {"data\\.\\y.dds", "data/", "y.dds"},
+        {"a/./b/.//c", "a/b/", "c"},
+        {"./", "", ""},
+        {"...", "", "..."},
+        {"./.hidden", "", ".hidden"},
+    };
+    const auto host = [](std::string text) {
+        std::replace(text.begin(), text.end(), '/', kPathSeparator);
+        return text;
+    };
+    const std::string outRoot = host("/games/data/cars/");
+    EntryPlace place;
+    for (const auto& c : cases) {
+        PlaceEntry(outRoot, c.name, place);
+        EXPECT_EQ(place.Folder, host(c.folder)) << c.name;
+        EXPECT_EQ(place.FileName, c.file) << c.name;
+        EXPECT_EQ(place.OutPath, outRoot + EntryPath(c.name)) << c.name;
+        EXPECT_EQ(PlacedPath(c.name), host(c.folder) + c.file) << c.name;
+    }
+}
+
 TEST(StaysInsideOutRootTest, RefusesEveryDotDotPartUnderEitherSlash) {
     const struct {
         const char* name;

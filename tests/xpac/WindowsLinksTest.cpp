@@ -2,6 +2,8 @@
 // Where the system makes no links for a program (Wine), the link may come ready-made:
 // GRITWHEEL_PREPARED_FOLDER_LINK names a folder holding "game/data", a link to "outside".
 #include "platform/FileErrors.h"
+#include "platform/FilesBelow.h"
+#include "platform/InputFile.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 
@@ -54,6 +56,45 @@ TEST(WindowsLinksTest, AFolderLinkBelowTheRootIsRefused) {
     }
     ExpectRefusedThroughTheLink(prepared, std::string(prepared) + "\\outside");
     DeleteFileA((std::string(prepared) + "\\game.xpac").c_str());
+}
+
+// The folder holding "game\\data", a link to "outside": made here, or else prepared; empty when
+// neither is there.
+std::string FolderWithALink(const TempFolder& folder) {
+    CreateDirectoryA((folder / "outside").c_str(), nullptr);
+    CreateDirectoryA((folder / "game").c_str(), nullptr);
+    const std::string link = folder / "game/data";
+    CreateSymbolicLinkA(link.c_str(), (folder / "outside").c_str(),
+                        SYMBOLIC_LINK_FLAG_DIRECTORY |
+                            SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
+    if (IsFolderLink(link)) {
+        return folder.Path().string();
+    }
+    const char* prepared = std::getenv("GRITWHEEL_PREPARED_FOLDER_LINK");
+    if (prepared == nullptr || !IsFolderLink(std::string(prepared) + "\\game\\data")) {
+        return {};
+    }
+    return prepared;
+}
+
+// Reading a tree back (pack) neither goes into a folder link nor reads a file through one.
+TEST(WindowsLinksTest, AFolderLinkInATreeIsListedAndNothingIsReadThroughIt) {
+    const TempFolder temporary;
+    const std::string folder = FolderWithALink(temporary);
+    if (folder.empty()) {
+        GTEST_SKIP() << "this system makes no folder links here, and none was prepared";
+    }
+    const std::string outsideFile = folder + "\\outside\\secret.txt";
+    WriteFile(outsideFile, "not the tree's");
+    const FolderTree tree = ListFolderTree(folder + "\\game\\");
+    EXPECT_EQ(tree.Files, std::vector<std::string>{});
+    ASSERT_EQ(tree.Unread.size(), 1u);
+    EXPECT_EQ(tree.Unread[0].RelativePath, "data");
+    EXPECT_EQ(tree.Unread[0].Kind, ItemKind::Link);
+    EXPECT_THROW_TEXT(
+        InputFile(PathBelowFolder{folder + "\\game\\", "data\\secret.txt"}), CannotOpenFile,
+        "Cannot open file \"" + folder + "\\game\\data\\secret.txt\". " + kLinkNotFollowed);
+    DeleteFileA(outsideFile.c_str());
 }
 
 } // namespace

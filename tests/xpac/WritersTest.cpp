@@ -2,10 +2,10 @@
 #include "platform/InputFile.h"
 #include "platform/NewFile.h"
 #include "platform/TemporaryNameRegistry.h"
-#include "platform/WriterLimit.h"
 #include "support/CoreFixture.h"
 #include "xpac/UnpackRun.h"
 #include "xpac/WriterAssignment.h"
+#include "xpac/WriterLimit.h"
 #include "xpac/WriterPool.h"
 
 #include <atomic>
@@ -407,11 +407,9 @@ RunResult RunCaseOnThisThread(const WritersCase& c, unsigned jobs) {
     // The entries taken by their indices, as a changed set names them.
     EntrySelection selected;
     if (!c.LeftOut.empty()) {
-        selected.Changed.emplace();
+        selected.Changed.emplace(c.Entries.size(), false);
         for (std::size_t i = 0; i < c.Entries.size(); ++i) {
-            if (!c.LeftOut.contains(i)) {
-                selected.Changed->insert(static_cast<std::uint32_t>(i + 1));
-            }
+            (*selected.Changed)[i] = !c.LeftOut.contains(i);
         }
     }
     RecordingSink sink;

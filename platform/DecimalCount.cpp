@@ -1,11 +1,11 @@
-#include "CountText.h"
+#include "DecimalCount.h"
 
 #include <charconv>
 
 namespace gritwheel {
 
-std::optional<std::uint64_t> CountFromText(std::string_view text, std::uint64_t least,
-                                           std::uint64_t most) {
+std::optional<std::uint64_t> DecimalCount(std::string_view text, std::uint64_t least,
+                                          std::uint64_t most) {
     std::uint64_t count = 0;
     const char* const end = text.data() + text.size();
     // from_chars takes no sign, blank or base prefix for an unsigned type, and stops at what

@@ -1,4 +1,4 @@
-#include "HoleCopy.h"
+#include "HoleWriter.h"
 
 #include "platform/FileErrors.h"
 #include "platform/InputFile.h"

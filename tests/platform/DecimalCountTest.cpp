@@ -1,5 +1,5 @@
 // One count parser for every option and tool that takes a number.
-#include "platform/CountText.h"
+#include "platform/DecimalCount.h"
 
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -18,7 +18,7 @@ struct CountCase {
     std::optional<std::uint64_t> Count;
 };
 
-TEST(CountTextTest, TakesDecimalDigitsInRangeAndNothingElse) {
+TEST(DecimalCountTest, TakesDecimalDigitsInRangeAndNothingElse) {
     const CountCase cases[] = {
         {"1", 1, 64, 1},
         {"64", 1, 64, 64},
@@ -44,7 +44,7 @@ TEST(CountTextTest, TakesDecimalDigitsInRangeAndNothingElse) {
         {std::string("4\0", 2), 1, 64, std::nullopt},
     };
     for (const CountCase& c : cases) {
-        EXPECT_EQ(gritwheel::CountFromText(c.Text, c.Least, c.Most), c.Count)
+        EXPECT_EQ(gritwheel::DecimalCount(c.Text, c.Least, c.Most), c.Count)
             << "\"" << c.Text << "\" from " << c.Least << " to " << c.Most;
     }
 }

@@ -1,0 +1,9 @@
+#include "CountWithNoun.h"
+
+namespace gritwheel {
+
+std::string CountWithNoun(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+} // namespace gritwheel
