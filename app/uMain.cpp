@@ -21,7 +21,6 @@
 
 #include <algorithm>
 #include <memory>
-#include <thread>
 #include <wx/dirdlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>
@@ -221,7 +220,7 @@ void TpMain::FindNames() {
     }
     gritwheel::DiscoveryRequest request;
     request.Archives = {lastArchivePath_};
-    request.Threads = std::max(1u, std::thread::hardware_concurrency());
+    request.Threads = gritwheel::DefaultSearchThreadCount();
     // Called on this thread while the search waits for its workers.
     request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
     // The routine depends on the text alone and keeps no state between calls.

@@ -249,6 +249,8 @@ void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string&
 
 ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
                  const HashLibrary& library, StandardOutput& out) {
+    // Refused before it is read: reading a FIFO would wait for a writer first.
+    PlaceOfListToWrite(lists.First);
     const HashRoutine hash = RoutineOf(library);
     // Lines are compared with the list that is written; the lists given after it with --names
     // are only said to hold a line, which the workflow moves from them into this one.
@@ -396,6 +398,14 @@ DiscoverRequest DiscoverRequestOf(const CommandLine& line) {
 
 ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
                      StandardOutput& out) {
+    // The lists to write are refused before the search, which a list that cannot be written
+    // would waste; reading a FIFO as the list would wait for a writer first.
+    if (request.Append) {
+        PlaceOfListToWrite(request.Names.First);
+    }
+    if (!request.AppendTo.empty()) {
+        PlaceOfListToWrite(request.AppendTo);
+    }
     const NameBase base = LoadBaseForArchives(request.Names, library);
     SearchProgressLine progress(request.ShowProgress);
     DiscoveryRequest search = request.Search;

@@ -5,6 +5,7 @@
 #include "platform/FileLock.h"
 #include "platform/FilePermissions.h"
 #include "platform/InputFile.h"
+#include "platform/ItemKind.h"
 #include "platform/NewFile.h"
 #include "platform/RangeCopy.h"
 #include "platform/ResolvedPath.h"
@@ -24,6 +25,9 @@ std::string LineBreakOf(const std::string& bytes) {
     return end + 1 < bytes.size() && bytes[end + 1] == '\n' ? "\r\n" : "\r";
 }
 
+ListNotAppendable ListRefusal(const std::string& listPath, const std::string& why) {
+    return ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " + why);
+}
 } // namespace
 
 AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const NameList& lines,
@@ -72,25 +76,50 @@ std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std
     });
 }
 
-std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMissing,
-                                    const ChooseLines& choose) {
-    const auto refused = [&listPath](const std::string& why) {
-        return ListNotAppendable("Cannot add to the name list \"" + listPath + "\". " + why);
-    };
+std::string PlaceOfListToWrite(const std::string& listPath) {
     // A list reached through a link is replaced where it lies, so that the link still leads to
     // the grown list instead of being replaced by a copy of it; one that is still to be made is
     // made where the link leads.
     const PlaceToReplace place = PlaceOfFileToReplace(listPath);
     if (!place.OpenFileView.empty()) {
-        throw refused("It leads to \"" + place.OpenFileView +
-                      "\", which stands for a file the program has open, not for a list in a "
-                      "folder; give the list's own path");
+        throw ListRefusal(listPath, "It leads to \"" + place.OpenFileView +
+                                        "\", which stands for a file the program has open, not "
+                                        "for a list in a folder; give the list's own path");
     }
-    const std::string& itself = place.Path;
+    // Told before anything waits on it: opening a FIFO to read it waits for a writer.
+    const char* kind = nullptr;
+    switch (KindOfItem(place.Path)) {
+    case ItemKind::RegularFile:
+        if (const std::error_code error = WriteRefusal(place.Path)) {
+            throw ListRefusal(listPath, "It may not be written: " + SystemReason(error));
+        }
+        return place.Path;
+    case ItemKind::Folder:
+        kind = "a folder";
+        break;
+    case ItemKind::Fifo:
+        kind = "a FIFO";
+        break;
+    case ItemKind::Device:
+        kind = "a device";
+        break;
+    case ItemKind::Socket:
+        kind = "a socket";
+        break;
+    default:
+        // Not there, or a loop of links: opening it says which, made when `createMissing`.
+        return place.Path;
+    }
+    throw ListRefusal(listPath, std::string("It is ") + kind +
+                                    ", and only a regular file can be replaced by the grown list");
+}
+
+std::size_t AppendChosenLinesToList(const std::string& listPath, bool createMissing,
+                                    const ChooseLines& choose) {
+    const auto refused = [&listPath](const std::string& why) { return ListRefusal(listPath, why); };
+    const std::string itself = PlaceOfListToWrite(listPath);
+    // The lock refuses anything but a regular file again, for one swapped in meanwhile.
     const FileLock lock(itself, createMissing);
-    if (const std::error_code error = WriteRefusal(itself)) {
-        throw refused("It may not be written: " + SystemReason(error));
-    }
     // Held open until the new list is complete, which copies its old bytes from it; closed
     // before the new list takes its place, since Windows renames nothing over an open file.
     std::optional<InputFile> old(std::in_place, itself, Sharing::Readers);

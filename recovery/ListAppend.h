@@ -40,12 +40,17 @@ AppendChoice ChooseNamesToAppend(const std::vector<FoundName>& found, const Name
 // Appends by runs at once are serialised by a lock on the list, and the list is read under it:
 // a name another run added meanwhile is not added again. Returns how many names were added.
 // With `createMissing` a list that is not there starts empty.
-// A list that is to be written must be a regular file: a FIFO or a device is refused at once
-// (CannotOpenFile), as is one this user may not write or one reached through the system's view
-// of open files such as /dev/stdin (ListNotAppendable). A link is followed to its target, also
-// when the target is still to be made.
+// The list is refused as PlaceOfListToWrite refuses it.
 std::size_t AppendLinesToList(const std::string& listPath, const std::vector<std::string>& names,
                               bool createMissing = false);
+
+// Where the list at `listPath` is written: every link followed, also one to a list still to be
+// made. Refuses at once, without waiting on it, a list that cannot be written as it stands
+// (ListNotAppendable): a FIFO, device, socket or folder, one this user may not write, or one
+// reached through the system's view of open files such as /dev/stdin. A list that is not there
+// is left to the append, which makes it or says why it cannot be opened. For commands that would
+// read the list first.
+std::string PlaceOfListToWrite(const std::string& listPath);
 
 // Which names to add, given the list's lines as read under its lock; each returned name is added.
 using ChooseLines = std::function<std::vector<std::string>(const NameList& lines)>;

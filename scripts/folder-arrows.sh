@@ -80,6 +80,16 @@ includes=$(find . -path ./.git -prune -o -path './build*' -prune -o -path ./test
         }' | only_folders | sort -u)
 
 failed=0
+# Each folder once, in a row of three cells.
+rows=$(sed -n '/^| folder | uses | used by |/,/^$/p' "$doc" | grep '^| `' || true)
+malformed=$(awk -F'|' 'NF != 5' <<<"$rows")
+repeated=$(table_column 3 | awk '{ print $1 }' | sort | uniq -d)
+if [ -n "$malformed" ] || [ -n "$repeated" ]; then
+    echo "$doc: the layer table has rows that are not one folder's three cells:" >&2
+    [ -z "$malformed" ] || sed 's/^/  /' <<<"$malformed" >&2
+    [ -z "$repeated" ] || sed 's/^/  more than one row: /' <<<"$repeated" >&2
+    failed=1
+fi
 differ() {
     local what=$1 shown=$2 wanted=$3 missing extra
     missing=$(comm -13 <(echo "$shown" | sed '/^$/d') <(echo "$wanted" | sed '/^$/d'))

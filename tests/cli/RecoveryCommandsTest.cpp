@@ -403,21 +403,31 @@ TEST_F(RecoveryCommands, TwoMergesAtOnceNeverAddTwoLinesOfOneHash) {
         << list;
 }
 
-// A list that is to be written and is a FIFO ends the command at once; nothing waits on it.
+// A list that is to be written and is a FIFO ends the command at once, before anything reads
+// or waits on it: nothing writes into these FIFOs.
 TEST_F(RecoveryCommands, AFifoAsAListToWriteIsRefusedWithoutWaiting) {
     WriteDiscoveryArchive();
-    ASSERT_EQ(::mkfifo(At("guesses.list").c_str(), 0600), 0);
-    const ProcessResult result = gritwheel::testing::RunProcess(
-        XPAC_PROGRAM,
-        {"discover", "--names", "names.list", "--append-to", "guesses.list", "g.xpac"},
-        folder_.string(), [] {
-            // Kept across the program's start: a run that waits on the FIFO ends by it.
-            ::alarm(20);
-            return true;
-        });
-    EXPECT_EQ(result.Status, 1) << result.Signal;
-    EXPECT_NE(result.Err.find("guesses.list\". Not a regular file (a FIFO)"), std::string::npos)
-        << result.Err;
+    WriteFile(At("other.list"), "new/one.dds\n");
+    ASSERT_EQ(::mkfifo(At("names.fifo").c_str(), 0600), 0);
+    const std::vector<std::string> commands[] = {
+        {"discover", "--names", "names.list", "--append-to", "names.fifo", "g.xpac"},
+        {"discover", "--names", "names.fifo", "--append", "g.xpac"},
+        {"names", "--names", "names.fifo", "--merge", "other.list"},
+    };
+    for (const std::vector<std::string>& args : commands) {
+        const ProcessResult result =
+            gritwheel::testing::RunProcess(XPAC_PROGRAM, args, folder_.string(), [] {
+                // Kept across the program's start: a run that waits on the FIFO ends by it.
+                ::alarm(20);
+                return true;
+            });
+        EXPECT_EQ(result.Status, 1) << args[2] << " " << result.Signal;
+        EXPECT_NE(result.Err.find("names.fifo\". It is a FIFO, and only a regular file can be "
+                                  "replaced by the grown list"),
+                  std::string::npos)
+            << result.Err;
+        EXPECT_EQ(result.Out, "") << args[0];
+    }
 }
 
 struct ListOrderCase {

@@ -224,3 +224,30 @@ INSTANTIATE_TEST_SUITE_P(
                       "with \"/\" between folders, since no line of the name list has folders"}));
 
 } // namespace
+
+namespace {
+
+TEST(InsideTable, AnEntryOverTheHeaderKeepsItsBytesWhenTheFileSizeWordWouldChange) {
+    // head.bin is the header itself, whose sixth word holds the file size; a.txt grows, so the
+    // file grows and that word would change under head.bin.
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    ArchiveLayout layout;
+    layout.Entries = {{{PathHashOf("head.bin"), 0, 24, 24, 0}, ""}, Named("a.txt", 64, "aaaa")};
+    layout.Header.SixthWord = 68;
+    WriteLayout(original, layout);
+    const NameBase base = NameBaseOf({"head.bin", "a.txt"});
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    WriteFile(tree + "/a.txt", "longer than before");
+    EXPECT_TRUE(
+        Holds(ThrownText<PackRefusal>([&] { Pack(original, tree, folder / "new.xpac", base); }),
+              "The data of entry 1 of 2 \"head.bin\" (bytes 0 to 23) lies inside the header"));
+    EXPECT_FALSE(fs::exists(folder / "new.xpac"));
+    // Without the growth nothing under it changes.
+    WriteFile(tree + "/a.txt", "AAAA");
+    Pack(original, tree, folder / "new.xpac", base);
+    EXPECT_EQ(ReadFile(UnpackBelow(folder / "new.xpac", folder / "again", base) + "/head.bin"),
+              ReadFile(tree + "/head.bin"));
+}
+
+} // namespace

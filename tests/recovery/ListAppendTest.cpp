@@ -180,8 +180,9 @@ TEST_P(AppendToSpecialFileTest, IsRefusedAtOnceSayingWhatItIs) {
     const std::string list = GetParam().Make(folder);
     for (const bool createMissing : {false, true}) {
         EXPECT_EQ(AppendInChild(list, createMissing),
-                  "exception: Cannot open file \"" + list + "\". Not a regular file (" +
-                      GetParam().Kind + "); only a regular file is replaced by a new one")
+                  "exception: Cannot add to the name list \"" + list + "\". It is " +
+                      GetParam().Kind +
+                      ", and only a regular file can be replaced by the grown list")
             << createMissing;
     }
 }
@@ -200,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                                    const std::string path = folder / "names.fifo";
                                    EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
                                    std::filesystem::create_symlink(path, folder / "names.list");
-                                   return path;
+                                   return folder / "names.list";
                                },
                                "a FIFO"},
                       KindCase{"folder",
