@@ -7,14 +7,15 @@
 #   --xpac     the xpac to measure (default: build-release/bin/xpac, else build-ci/bin/xpac);
 #              xpacgen beside it makes the archives
 #   --scratch  where the archives go (default $GRITWHEEL_BENCH_SCRATCH or the temporary
-#              folder); about 230 MB an archive of 10 M entries, twice that while a pack runs;
-#              removed at exit
+#              folder); about 230 MB an archive of 10 M entries, twice that while a pack runs,
+#              and 1.2 GB while its saved listing is diffed; removed at exit
 #   --entries  the entry counts (default "1000000 10000000")
 #
 # The archives are xpacgen's synth archives of 1-byte entries in 100 folders, read with an empty
 # name list, so that every entry is unknown and the figures hold the command's own memory, not
 # the name list's. A workload is a function below named w_<command> that runs one command on
-# the archive $1; add one to measure another command.
+# the archive $1; add one to measure another command. diff and --changed-since compare the
+# archive with itself, so their figure counts each entry on both sides.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 xpac=
@@ -76,8 +77,32 @@ w_pack_compact() {
   rm -f "$work/new.xpac"
 }
 
+w_list() {
+  run list --names "$work/empty.list" "$1"
+}
+w_list_digest() {
+  run list --format json --digest --names "$work/empty.list" "$1"
+}
+w_diff() {
+  run diff --names "$work/empty.list" "$1" "$1" || true
+}
+w_diff_all() {
+  run diff --all --names "$work/empty.list" "$1" "$1" || true
+}
+# The listing is saved beforehand, unmeasured: what is measured is the diff reading it.
+w_diff_listing() {
+  "$xpac" list --format json --digest --names "$work/empty.list" "$1" > "$work/old.json"
+  run diff --names "$work/empty.list" "$work/old.json" "$1" || true
+  rm -f "$work/old.json"
+}
+w_changed_since() {
+  run list --names "$work/empty.list" --changed-since "$1" "$1" 2> /dev/null
+}
+
 # The workloads and how the table names them, in order.
-workloads=(w_pack "pack" w_pack_add "pack --add" w_pack_compact "pack --compact")
+workloads=(w_pack "pack" w_pack_add "pack --add" w_pack_compact "pack --compact"
+  w_list "list" w_list_digest "list --digest (json)" w_diff "diff" w_diff_all "diff --all"
+  w_diff_listing "diff LISTING" w_changed_since "list --changed-since")
 
 for n in 1 $counts; do
   "$xpacgen" synth --entries "$n" --size 1 --folders 100 "$work/g$n.xpac" > /dev/null

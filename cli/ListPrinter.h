@@ -2,6 +2,7 @@
 
 #include "ErrorReport.h"
 #include "ListFormat.h"
+#include "RowWriter.h"
 #include "StandardOutput.h"
 #include "xpac/UnpackRun.h"
 
@@ -14,8 +15,7 @@ class ListPrinter : public UnpackSink {
 public:
     // With `digests`, each row also has the entry's content digest, read through the run's
     // own handle on the archive.
-    ListPrinter(StandardOutput& out, ListFormat format, bool digests)
-        : out_(out), format_(format), digests_(digests) {}
+    ListPrinter(StandardOutput& out, ListFormat format, bool digests);
 
     void ArchiveOpened(const InputFile& archive) override { archive_ = &archive; }
     void EntryStarting(const EntryReport& report) override;
@@ -35,14 +35,9 @@ public:
     void Finish();
 
 private:
-    void BeginOnce();
-
-    StandardOutput& out_;
-    ListFormat format_;
+    RowWriter rows_;
     bool digests_ = false;
     const InputFile* archive_ = nullptr;
-    bool begun_ = false;
-    bool anyRow_ = false;
     std::uint32_t skipped_ = 0;
     EntryInProgress current_;
     bool inEntry_ = false;

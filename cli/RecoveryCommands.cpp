@@ -5,6 +5,7 @@
 #include "NameBaseLoad.h"
 #include "NameText.h"
 #include "ProgressBar.h"
+#include "RowWriter.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
@@ -48,11 +49,11 @@ public:
         started_ = true;
         switch (format_) {
         case ListFormat::Table:
-            out_ << CoverageText(archive_, coverage) + "\nHash      Offset    Size       Type\n";
+            out_ << CoverageText(archive_, coverage) + "\n" + TableHeading(kind_);
             break;
         case ListFormat::Tsv:
             if (first_) {
-                out_ << "archive\thash\toffset\tsize\ttype\n";
+                out_ << TsvHeading(kind_);
             }
             out_ << "# " + CoverageText(archive_, coverage) + "\n";
             break;
@@ -69,28 +70,19 @@ public:
     }
 
     void Row(const UnknownEntry& unknown) {
+        const std::string_view type = TypeName(unknown.Type);
+        const Cell cells[] = {Cell::Of(archive_), Cell::Of(unknown.Entry.NameHash),
+                              Cell::Of(unknown.Entry.DataOffset), Cell::Of(unknown.Entry.DataSize),
+                              unknown.Type == EntryType::Unknown ? Cell::Absent() : Cell::Of(type)};
         switch (format_) {
-        case ListFormat::Table: {
-            char row[64];
-            std::snprintf(row, sizeof row, "%s  %s  %-10u %s\n",
-                          HexText8(unknown.Entry.NameHash).c_str(),
-                          HexText8(unknown.Entry.DataOffset).c_str(), unknown.Entry.DataSize,
-                          std::string(TypeName(unknown.Type)).c_str());
-            out_ << row;
+        case ListFormat::Table:
+            out_ << TableRow(kind_, cells);
             break;
-        }
         case ListFormat::Tsv:
-            out_ << EscapedName(archive_) + "\t" + HexText8(unknown.Entry.NameHash) + "\t" +
-                        HexText8(unknown.Entry.DataOffset) + "\t" +
-                        std::to_string(unknown.Entry.DataSize) + "\t" +
-                        std::string(TypeName(unknown.Type)) + "\n";
+            out_ << TsvRow(kind_, cells);
             break;
         case ListFormat::Json:
-            out_ << std::string(rows_ ? ",\n" : "\n") + "    {\"hash\": \"" +
-                        HexText8(unknown.Entry.NameHash) + "\", \"offset\": \"" +
-                        HexText8(unknown.Entry.DataOffset) +
-                        "\", \"size\": " + std::to_string(unknown.Entry.DataSize) +
-                        ", \"type\": \"" + std::string(TypeName(unknown.Type)) + "\"}";
+            out_ << std::string(rows_ ? ",\n    " : "\n    ") + JsonObject(kind_, cells);
             break;
         }
         rows_ = true;
@@ -109,6 +101,13 @@ private:
     bool first_;
     bool started_ = false;
     bool rows_ = false;
+    // An unknown entry: in json a member of its archive's object, which names the archive.
+    const RowKind kind_{{{"archive", "", 0, CellType::Name, {}, {}, {}, false, false},
+                         {"hash", "Hash", 10, CellType::Hash},
+                         {"offset", "Offset", 10, CellType::Offset},
+                         {"size", "Size", 11, CellType::Count},
+                         {"type", "Type", 0, CellType::Text, {}, "?", "?"}},
+                        {}};
 };
 
 // The search's progress on a terminal, one line redrawn in place.

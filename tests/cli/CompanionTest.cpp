@@ -80,7 +80,7 @@ TEST_F(Companion, ListFormats) {
 
     const ProcessResult json = Run({"list", "--names", "names.list", "--format", "json", archive});
     ASSERT_EQ(json.Status, 0) << json.Err;
-    EXPECT_NE(json.Out.find("{\"name\": \"data/menu.xml\", \"offset\": \"00000068\", \"zsize\": "
+    EXPECT_NE(json.Out.find("{\"name\": \"data/menu.xml\", \"offset\": 104, \"zsize\": "
                             "7, \"size\": 7, \"hash\": \"" +
                             Hex8(PathHashOf("data/menu.xml")) + "\"}"),
               std::string::npos)
@@ -643,12 +643,12 @@ TEST_F(Companion, JsonGivesTheBytesOfNamesThatAreNotUtf8) {
     EXPECT_EQ(json.Out, "[\n"
                         "  {\"name\": \"" +
                             valid +
-                            "\", \"offset\": \"00000040\", \"zsize\": 0, "
+                            "\", \"offset\": 64, \"zsize\": 0, "
                             "\"size\": 0, \"hash\": \"" +
                             Hex8(PathHashOf(valid)) +
                             "\"},\n"
                             "  {\"name\": \"A\\u00C3\", \"name_bytes\": \"41C3\", \"offset\": "
-                            "\"00000040\", \"zsize\": 0, \"size\": 0, \"hash\": \"" +
+                            "64, \"zsize\": 0, \"size\": 0, \"hash\": \"" +
                             Hex8(PathHashOf(invalid)) +
                             "\"}\n"
                             "]\n");
@@ -828,7 +828,7 @@ INSTANTIATE_TEST_SUITE_P(
         StreamedFormat{"Tsv", "tsv", "name\toffset\tzsize\tsize\thash\n", 1, "\n",
                        "__Unknown/00000000\t00000000\t0\t0\t00000000"},
         StreamedFormat{"Json", "json", "[\n  {\"name\": ", 2, "\n]\n",
-                       "  {\"name\": \"__Unknown/00000000\", \"offset\": \"00000000\", "
+                       "  {\"name\": \"__Unknown/00000000\", \"offset\": 0, "
                        "\"zsize\": 0, \"size\": 0, \"hash\": \"00000000\"}"}),
     [](const ::testing::TestParamInfo<StreamedFormat>& row) { return row.param.Label; });
 

@@ -80,20 +80,20 @@ TEST_F(DiffCommand, RowsInEachFormat) {
         {{"--format", "json"},
          "[\n"
          "  {\"status\": \"added\", \"hash\": \"00001234\", \"name\": \"__Unknown/00001234\", "
-         "\"old\": null, \"new\": {\"offset\": \"0000006F\", \"size\": 3}},\n"
+         "\"old\": null, \"new\": {\"offset\": 111, \"size\": 3}},\n"
          "  {\"status\": \"changed\", \"hash\": \"0000ABCD\", \"name\": \"__Unknown/0000ABCD\", "
-         "\"old\": {\"offset\": \"0000006E\", \"size\": 1}, \"new\": {\"offset\": \"0000006D\", "
+         "\"old\": {\"offset\": 110, \"size\": 1}, \"new\": {\"offset\": 109, "
          "\"size\": 2}},\n"
          "  {\"status\": \"changed\", \"hash\": \"" +
              b +
              "\", \"name\": \"b\\u0009c.txt\", "
-             "\"old\": {\"offset\": \"0000006B\", \"size\": 2}, \"new\": {\"offset\": "
-             "\"00000068\", "
+             "\"old\": {\"offset\": 107, \"size\": 2}, \"new\": {\"offset\": "
+             "104, "
              "\"size\": 2}},\n"
              "  {\"status\": \"removed\", \"hash\": \"" +
              d +
              "\", \"name\": \"data/d.bin\", "
-             "\"old\": {\"offset\": \"0000006D\", \"size\": 1}, \"new\": null}\n"
+             "\"old\": {\"offset\": 109, \"size\": 1}, \"new\": null}\n"
              "]\n",
          summary},
     };

@@ -76,12 +76,12 @@ TEST_F(RecoveryCommands, UnknownShowsCoverageAndEachUnknownEntrysTypeInEveryForm
                     "a.xpac\t00000001\t00000080\t0\t?\n"},
         {"json", "[\n  {\"archive\": \"a.xpac\", \"entries\": 4, \"named\": 1, \"named_bytes\": 7, "
                  "\"unknown\": 3, \"unknown_bytes\": 17, \"unknown_entries\": [\n"
-                 "    {\"hash\": \"0000ABCD\", \"offset\": \"0000006F\", \"size\": 9, \"type\": "
+                 "    {\"hash\": \"0000ABCD\", \"offset\": 111, \"size\": 9, \"type\": "
                  "\"DDS\"},\n"
-                 "    {\"hash\": \"0000BEEF\", \"offset\": \"00000078\", \"size\": 8, \"type\": "
+                 "    {\"hash\": \"0000BEEF\", \"offset\": 120, \"size\": 8, \"type\": "
                  "\"PNG\"},\n"
-                 "    {\"hash\": \"00000001\", \"offset\": \"00000080\", \"size\": 0, \"type\": "
-                 "\"?\"}\n  ]}\n]\n"},
+                 "    {\"hash\": \"00000001\", \"offset\": 128, \"size\": 0, \"type\": "
+                 "null}\n  ]}\n]\n"},
     };
     for (const FormatCase& format : cases) {
         const ProcessResult result =

@@ -1,0 +1,210 @@
+#include "RowWriter.h"
+
+#include "JsonText.h"
+#include "NameText.h"
+#include "namebase/HexText.h"
+
+#include <cstdio>
+
+namespace gritwheel::cli {
+
+namespace {
+std::string HexText16(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
+    return text;
+}
+
+// The cell as table and tsv show it.
+std::string PlainText(const Column& column, const Cell& cell, std::string_view absent) {
+    if (!cell.Present) {
+        return std::string(absent);
+    }
+    switch (column.Type) {
+    case CellType::Text:
+        return std::string(cell.Text);
+    case CellType::Name:
+        return EscapedName(cell.Text);
+    case CellType::Count:
+        return std::to_string(cell.Number);
+    case CellType::Offset:
+    case CellType::Hash:
+        return HexText8(static_cast<std::uint32_t>(cell.Number));
+    case CellType::Digest:
+        return HexText16(cell.Number);
+    }
+    return {};
+}
+
+std::string JsonValue(const Column& column, const Cell& cell) {
+    if (!cell.Present) {
+        return "null";
+    }
+    switch (column.Type) {
+    case CellType::Text:
+    case CellType::Name:
+        return JsonString(std::string(cell.Text));
+    case CellType::Count:
+    case CellType::Offset:
+        return std::to_string(cell.Number);
+    case CellType::Hash:
+        return "\"" + HexText8(static_cast<std::uint32_t>(cell.Number)) + "\"";
+    case CellType::Digest:
+        return "\"" + HexText16(cell.Number) + "\"";
+    }
+    return "null";
+}
+
+// A member and its value; a name that is not UTF-8 also gives its bytes.
+std::string JsonMember(const Column& column, const Cell& cell) {
+    std::string member = JsonString(std::string(column.Key)) + ": " + JsonValue(column, cell);
+    if (column.Type == CellType::Name && cell.Present && !IsValidUtf8(std::string(cell.Text))) {
+        member += ", " + JsonString(std::string(column.Key) + "_bytes") + ": \"" +
+                  HexBytes(std::string(cell.Text)) + "\"";
+    }
+    return member;
+}
+
+std::vector<std::size_t> TableColumns(const RowKind& kind) {
+    std::vector<std::size_t> order = kind.TableOrder;
+    if (order.empty()) {
+        for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
+            order.push_back(c);
+        }
+    }
+    std::erase_if(order, [&](std::size_t c) { return !kind.Columns[c].InTable; });
+    return order;
+}
+
+void PadTo(std::string& line, std::size_t start, std::size_t width) {
+    if (line.size() - start < width) {
+        line.append(width - (line.size() - start), ' ');
+    }
+}
+} // namespace
+
+std::string TableHeading(const RowKind& kind) {
+    std::string line;
+    for (const std::size_t c : TableColumns(kind)) {
+        const std::size_t start = line.size();
+        line += kind.Columns[c].Heading;
+        PadTo(line, start, kind.Columns[c].Width);
+    }
+    return line + "\n";
+}
+
+std::string TsvHeading(const RowKind& kind) {
+    std::string line;
+    for (const Column& column : kind.Columns) {
+        line += line.empty() ? "" : "\t";
+        if (!column.Group.empty()) {
+            line += std::string(column.Group) + "_";
+        }
+        line += column.Key;
+    }
+    return line + "\n";
+}
+
+std::string TableRow(const RowKind& kind, std::span<const Cell> cells) {
+    std::string line;
+    for (const std::size_t c : TableColumns(kind)) {
+        const std::size_t start = line.size();
+        line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TableAbsent);
+        PadTo(line, start, kind.Columns[c].Width);
+    }
+    return line + "\n";
+}
+
+std::string TsvRow(const RowKind& kind, std::span<const Cell> cells) {
+    std::string line;
+    for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
+        line += c == 0 ? "" : "\t";
+        line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TsvAbsent);
+    }
+    return line + "\n";
+}
+
+std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
+    std::string object = "{";
+    bool first = true;
+    const auto separate = [&] {
+        object += first ? "" : ", ";
+        first = false;
+    };
+    for (std::size_t c = 0; c < kind.Columns.size();) {
+        const Column& column = kind.Columns[c];
+        if (!column.InJson) {
+            ++c;
+            continue;
+        }
+        if (column.Group.empty()) {
+            separate();
+            object += JsonMember(column, cells[c]);
+            ++c;
+            continue;
+        }
+        // The group's columns follow each other; all absent, the group is null.
+        std::size_t end = c;
+        bool anyPresent = false;
+        while (end < kind.Columns.size() && kind.Columns[end].Group == column.Group) {
+            anyPresent = anyPresent || cells[end].Present;
+            ++end;
+        }
+        separate();
+        object += JsonString(std::string(column.Group)) + ": ";
+        if (!anyPresent) {
+            object += "null";
+        } else {
+            object += "{";
+            for (std::size_t g = c; g < end; ++g) {
+                object += (g == c ? "" : ", ") + JsonMember(kind.Columns[g], cells[g]);
+            }
+            object += "}";
+        }
+        c = end;
+    }
+    return object + "}";
+}
+
+void RowWriter::BeginOnce() {
+    if (begun_) {
+        return;
+    }
+    begun_ = true;
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << TableHeading(kind_);
+        break;
+    case ListFormat::Tsv:
+        out_ << TsvHeading(kind_);
+        break;
+    case ListFormat::Json:
+        out_ << "[";
+        break;
+    }
+}
+
+void RowWriter::Row(std::span<const Cell> cells) {
+    BeginOnce();
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << TableRow(kind_, cells);
+        break;
+    case ListFormat::Tsv:
+        out_ << TsvRow(kind_, cells);
+        break;
+    case ListFormat::Json:
+        out_ << std::string(anyRow_ ? ",\n  " : "\n  ") + JsonObject(kind_, cells);
+        break;
+    }
+    anyRow_ = true;
+}
+
+void RowWriter::Finish() {
+    BeginOnce();
+    if (format_ == ListFormat::Json) {
+        out_ << (anyRow_ ? "\n]\n" : "]\n");
+    }
+}
+
+} // namespace gritwheel::cli

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "ListFormat.h"
+#include "StandardOutput.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gritwheel::cli {
+
+// What a cell holds, which decides how each format writes it.
+enum class CellType {
+    Text,   // as it is; a json string
+    Name,   // an entry's or archive's name: escaped in table and tsv; in json its string, and
+            // beside a name that is not UTF-8 "name_bytes" with its bytes in hexadecimal
+    Count,  // unsigned decimal; a json number
+    Offset, // eight hexadecimal digits in table and tsv; a json number
+    Hash,   // eight hexadecimal digits; a json string, so that it reads as it is shown
+    Digest, // sixteen hexadecimal digits; a json string
+};
+
+// One named, typed column of a row kind.
+struct Column {
+    std::string_view Key;     // json's member and tsv's heading
+    std::string_view Heading; // the table's
+    // The table's cell, blanks after it included; the cell is not cut when it is longer. 0 for
+    // the last column, which is not padded.
+    std::size_t Width = 0;
+    CellType Type = CellType::Text;
+    // In json a member of this object, which is null when all its cells are; in tsv's heading
+    // "GROUP_KEY".
+    std::string_view Group = {};
+    // What table and tsv show for an absent cell; json gives null.
+    std::string_view TableAbsent = {};
+    std::string_view TsvAbsent = {};
+    bool InJson = true;
+    bool InTable = true;
+};
+
+// A kind of row: its columns in tsv's and json's order, and the table's order of them.
+struct RowKind {
+    std::vector<Column> Columns;
+    std::vector<std::size_t> TableOrder; // empty: the columns' own order
+};
+
+// One cell: absent, a number (Count, Offset, Hash, Digest) or a text (Text, Name).
+struct Cell {
+    bool Present = false;
+    std::uint64_t Number = 0;
+    std::string_view Text;
+
+    static Cell Absent() { return {}; }
+    static Cell Of(std::uint64_t number) { return {true, number, {}}; }
+    static Cell Of(std::string_view text) { return {true, 0, text}; }
+};
+
+// The heading line of a kind (table and tsv), with its line end.
+std::string TableHeading(const RowKind& kind);
+std::string TsvHeading(const RowKind& kind);
+// One row, with its line end (table, tsv) or as one json object without one.
+std::string TableRow(const RowKind& kind, std::span<const Cell> cells);
+std::string TsvRow(const RowKind& kind, std::span<const Cell> cells);
+std::string JsonObject(const RowKind& kind, std::span<const Cell> cells);
+
+// The rows of one kind as a listing in one of the formats: a heading line (table, tsv), or a
+// json array with one object a line. Rows are written as they come, so any count prints in
+// bounded memory; Finish ends the listing, also one cut short by an error.
+class RowWriter {
+public:
+    RowWriter(StandardOutput& out, ListFormat format, RowKind kind)
+        : out_(out), format_(format), kind_(std::move(kind)) {}
+
+    void Row(std::span<const Cell> cells);
+    void Finish();
+
+private:
+    void BeginOnce();
+
+    StandardOutput& out_;
+    ListFormat format_;
+    RowKind kind_;
+    bool begun_ = false;
+    bool anyRow_ = false;
+};
+
+} // namespace gritwheel::cli
