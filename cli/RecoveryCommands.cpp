@@ -290,7 +290,7 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
     for (const std::string& other : others) {
         MergeChoice choice;
         try {
-            choice = merger.Take(ReadListFile(other));
+            choice = merger.ChooseFrom(ReadListFile(other));
         } catch (const Error& error) {
             PrintErrorAfterOutput(out, error.what());
             return ExitStatusFor(error);

@@ -52,7 +52,7 @@ public:
     HarvestBatcher(CandidateSearch& search, EvidenceRounds& evidence)
         : search_(search), evidence_(evidence) {}
 
-    void Take(std::string_view found, const std::string& source, DataKind kind) {
+    void Add(std::string_view found, const std::string& source, DataKind kind) {
         const bool media = kind == DataKind::Media;
         if (recent_.Repeated(media ? 'm' : 's', found)) {
             return;
@@ -204,7 +204,7 @@ std::uint64_t HarvestRange(const InputFile& file, std::uint64_t offset, std::uin
             CollectWords(
                 {reinterpret_cast<const char*>(buffer.data()), got},
                 [&](std::string_view word) { evidence.AddWord(word, source); },
-                [&](std::string_view quoted) { batcher.Take(quoted, source, kind); });
+                [&](std::string_view quoted) { batcher.Add(quoted, source, kind); });
         }
         search.Harvested(got);
         done += got;
@@ -353,7 +353,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         std::string source;
         DataKind kind = DataKind::Binary;
         StringHarvester harvester(
-            [&](std::string_view found) { batcher.Take(found, source, kind); });
+            [&](std::string_view found) { batcher.Add(found, source, kind); });
         std::vector<unsigned char> buffer(kReadBlock);
         for (const std::string& archive : request.Archives) {
             ArchiveReader reader(AbsolutePath(archive));
