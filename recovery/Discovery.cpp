@@ -64,7 +64,9 @@ public:
             }
         }
         if (!media) {
-            evidence_.AddHarvestedPath(found, source);
+            evidence_.AddHarvestedPath(found, source,
+                                       kind == DataKind::Text ? EvidenceTrust::Text
+                                                              : EvidenceTrust::Binary);
         }
         if (set->Count() >= kBatchTexts) {
             search_.Add(std::move(set));
@@ -311,7 +313,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     }
 
     const NamePlausibility plausibility(base.Lines);
-    EvidenceRounds evidence(SeparatorOf(base.Lines));
+    EvidenceRounds evidence(SeparatorOf(base.Lines), plausibility);
     for (const std::string_view line : base.Lines) {
         evidence.AddName(line, "list:" + std::string(line));
     }
@@ -426,6 +428,8 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         finishRound(search, unknown.Size());
     }
     result.Found = Decided(std::move(matches), plausibility, result.Undecided);
+    result.TextsLeftOutByRule = evidence.TextsLeftOut();
+    result.WeakLeftOutByRule = evidence.CandidatesLeftOut();
     return result;
 }
 
