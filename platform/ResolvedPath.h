@@ -4,10 +4,6 @@
 
 namespace gritwheel {
 
-// The path with every link along it resolved, so that a file reached through a link can be
-// replaced where it lies; the path as given where it cannot be resolved, and on Windows.
-std::string PathWithLinksResolved(const std::string& path);
-
 // Where a file that is to be replaced (or made) lies.
 struct PlaceToReplace {
     // Every link along the path followed, the last one too, also when what it leads to is not

@@ -37,12 +37,13 @@ std::string LinkText(const std::string& link) {
     text.resize(static_cast<std::size_t>(length));
     return text;
 }
-} // namespace
 
+// The path with every link along it resolved; the path as given where it cannot be.
 std::string PathWithLinksResolved(const std::string& path) {
     const std::string resolved = RealPath(path);
     return resolved.empty() ? path : resolved;
 }
+} // namespace
 
 PlaceToReplace PlaceOfFileToReplace(const std::string& path) {
     // As many links as the system itself follows in one path.

@@ -2,10 +2,6 @@
 
 namespace gritwheel {
 
-std::string PathWithLinksResolved(const std::string& path) {
-    return path;
-}
-
 PlaceToReplace PlaceOfFileToReplace(const std::string& path) {
     return {path, {}};
 }

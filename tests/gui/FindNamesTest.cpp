@@ -205,14 +205,23 @@ TEST_F(GuiFindNames, TheDialogIsCentredOnTheMainWindow) {
 // The dialog on names made here, without a search.
 class GuiFindNamesDialog : public ::testing::Test {
 protected:
-    void TearDown() override { delete dialog_; }
+    // In the host's own path form, so that its file part is "cars.xpac".
+#ifdef _WIN32
+    static constexpr const char* kArchive = "C:\\games\\cars.xpac";
+#else
+    static constexpr const char* kArchive = "/games/cars.xpac";
+#endif
+
+    void TearDown() override {
+        delete dialog_;
+    }
 
     // The list takes every name given but the first `inListAlready` of the first press.
     TpFindNames& Show(std::vector<FoundName> found, const std::vector<std::string>& ticked,
                       std::size_t inListAlready = 0) {
         inListAlready_ = inListAlready;
         const std::size_t hashes = found.size();
-        dialog_ = new TpFindNames(nullptr, "/games/cars.xpac", hashes, std::move(found), ticked,
+        dialog_ = new TpFindNames(nullptr, kArchive, hashes, std::move(found), ticked,
                                   [this](const std::vector<std::string>& names) {
                                       given_.push_back(names);
                                       const std::size_t there = inListAlready_;
@@ -284,8 +293,8 @@ TEST_F(GuiFindNamesDialog, EveryCellShowsItsTextWhole) {
         for (const bool guess : {false, true}) {
             found.push_back(
                 {hash++, "data/tracks/harbour/night/sky_cubemap_" + std::to_string(rule) + ".dds",
-                 static_cast<Rule>(rule), "/games/cars.xpac:data/tracks/harbour/track.trk", guess,
-                 1});
+                 static_cast<Rule>(rule), std::string(kArchive) + ":data/tracks/harbour/track.trk",
+                 guess, 1});
         }
     }
     TpFindNames& dialog = Show(found, {});
