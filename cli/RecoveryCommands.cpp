@@ -166,20 +166,25 @@ void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundN
     }
 }
 
+// "1 guess", "2 guesses".
+std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
+    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 std::string SummaryText(const DiscoveryResult& result) {
     if (result.UnknownHashes == 0) {
         return "No unknown hashes in the archives: nothing to find.\n";
     }
-    std::string text = "Tried " + std::to_string(result.Tried) + " candidates (";
+    std::string text = "Tried " + Counted(result.Tried, "candidate", "candidates") + " (";
     for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
         text += std::string(rule == 0 ? "" : ", ") + std::string(HowText(static_cast<Rule>(rule))) +
                 " " + std::to_string(result.TriedByRule[rule]);
     }
     char chance[96];
     std::snprintf(chance, sizeof chance, "%.3g", result.Chance);
-    text += ") against " + std::to_string(result.UnknownHashes) + " unknown hashes in " +
-            std::to_string(result.Rounds) + (result.Rounds == 1 ? " round" : " rounds") +
-            "; chance alone would give " + chance + " false matches.\n";
+    text += ") against " + Counted(result.UnknownHashes, "unknown hash", "unknown hashes") +
+            " in " + Counted(result.Rounds, "round", "rounds") + "; chance alone would give " +
+            chance + " false matches.\n";
     std::size_t seen = 0;
     std::size_t guesses = 0;
     std::size_t hashes = 0;
@@ -198,10 +203,10 @@ std::string SummaryText(const DiscoveryResult& result) {
             seen += !result.Found[i].Guess && IsSeen(result.Found[i].How) ? 1U : 0U;
         }
     }
-    text += "Found " + std::to_string(result.Found.size()) + " names (" + std::to_string(seen) +
+    text += "Found " + Counted(result.Found.size(), "name", "names") + " (" + std::to_string(seen) +
             " seen, " + std::to_string(result.Found.size() - seen - guesses) + " made, " +
-            std::to_string(guesses) + " guesses) for " + std::to_string(hashes) + " of " +
-            std::to_string(result.UnknownHashes) + " unknown hashes.\n";
+            Counted(guesses, "guess", "guesses") + ") for " + std::to_string(hashes) + " of " +
+            Counted(result.UnknownHashes, "unknown hash", "unknown hashes") + ".\n";
     if (!undecided.empty()) {
         text += "Not decided, more than one name:" + undecided + "\n";
     }
@@ -217,6 +222,22 @@ std::string SummaryText(const DiscoveryResult& result) {
             "Left out beyond the bound on each rule's candidates (--max-candidates): " + leftOut +
             ".\n";
     }
+    std::string weak;
+    for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
+        const std::uint64_t texts = result.TextsLeftOutByRule[rule];
+        const std::uint64_t candidates = result.WeakLeftOutByRule[rule];
+        if (texts == 0 && candidates == 0) {
+            continue;
+        }
+        weak += std::string(weak.empty() ? "" : ", ") + HowText(static_cast<Rule>(rule)) + " " +
+                (texts > 0 ? Counted(texts, "text", "texts") : "") +
+                (texts > 0 && candidates > 0 ? " and " : "") +
+                (candidates > 0 ? Counted(candidates, "candidate", "candidates") : "");
+    }
+    if (!weak.empty()) {
+        text += "Left out beyond the bounds on the data's evidence, the least supported first: " +
+                weak + ".\n";
+    }
     return text;
 }
 
@@ -224,10 +245,10 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     std::string text = "Name list \"" + EscapedName(listPath) +
                        "\": " + std::to_string(choice.Names.size()) + " added, " +
                        std::to_string(choice.AlreadyThere) + " already there, " +
-                       std::to_string(choice.Conflicts) + " conflicts";
+                       Counted(choice.Conflicts, "conflict", "conflicts");
     if (choice.MadeLeftOut > 0) {
-        text += ", " + std::to_string(choice.MadeLeftOut) +
-                " made names left out (--accept made adds them)";
+        text += ", " + Counted(choice.MadeLeftOut, "made name", "made names") +
+                " left out (--accept made adds them)";
     }
     return text + ".\n";
 }
@@ -269,7 +290,7 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
     for (const std::string& other : others) {
         MergeChoice choice;
         try {
-            choice = merger.Take(ReadListFile(other));
+            choice = merger.ChooseFrom(ReadListFile(other));
         } catch (const Error& error) {
             PrintErrorAfterOutput(out, error.what());
             return ExitStatusFor(error);
@@ -288,7 +309,7 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
                    " new" + (held.empty() ? "" : held + ")") + ", " +
                    std::to_string(choice.AlreadyThere) + " already there, " +
-                   std::to_string(choice.Conflicts.size()) + " conflicts\n";
+                   Counted(choice.Conflicts.size(), "conflict", "conflicts") + "\n";
         for (const MergeConflict& conflict : choice.Conflicts) {
             out << ConflictText(conflict, "");
         }
@@ -308,8 +329,8 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
         out << ConflictText(conflict, ", added to the list meanwhile");
     }
     out << "Name list \"" + EscapedName(lists.First) + "\": " + std::to_string(outcome.Added) +
-               " added, " + std::to_string(conflicts + outcome.Conflicts.size()) +
-               " conflicts left out" +
+               " added, " + Counted(conflicts + outcome.Conflicts.size(), "conflict", "conflicts") +
+               " left out" +
                (outcome.AlreadyThere > 0 ? ", " + std::to_string(outcome.AlreadyThere) +
                                                " added meanwhile by another run"
                                          : "") +

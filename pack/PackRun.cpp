@@ -22,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -86,8 +87,7 @@ public:
         RefuseTheOriginal();
         facts_ = AnalyseArchive(archive_, FactLists::ForPacking);
         summary_.Unread = tree_.Unread();
-        MatchFiles();
-        CompareFiles();
+        CompareFiles(MatchFiles());
         AddFiles();
         if (request_.Compact) {
             summary_.Compacted = true;
@@ -193,8 +193,19 @@ private:
                std::filesystem::equivalent(file, std::filesystem::path(archive_.Path()), error);
     }
 
-    void MatchFiles() {
-        std::map<std::string, std::size_t> groupOf;
+    // Each entry that has a file in the tree, with that file (its path as the tree keeps it), in
+    // table order; and the files that several entries have.
+    struct MatchedEntry {
+        const std::string* File = nullptr;
+        std::uint32_t Entry = 0;
+    };
+    struct MatchedFiles {
+        std::vector<MatchedEntry> Entries;
+        std::set<const std::string*> Shared;
+    };
+
+    MatchedFiles MatchFiles() {
+        MatchedFiles matched;
         ResolvedEntryName name;
         for (std::uint32_t i = 0; i < records_.size(); ++i) {
             ResolveOutputNameInto(base_, records_[i].NameHash, tree_.Root(), name);
@@ -212,13 +223,13 @@ private:
                 ++summary_.FromOriginal;
                 continue;
             }
-            tree_.Claim(*file);
-            const auto [group, added] = groupOf.emplace(*file, groups_.size());
-            if (added) {
-                groups_.push_back({*file, {}, std::nullopt, 0, std::nullopt, false});
+            const auto [path, claimedBefore] = tree_.Claim(*file);
+            matched.Entries.push_back({path, i});
+            if (claimedBefore) {
+                matched.Shared.insert(path);
             }
-            groups_[group->second].Entries.push_back(i);
         }
+        return matched;
     }
 
     // The changed files' entries, by entry, for the records to find their group.
@@ -277,24 +288,47 @@ private:
         return true;
     }
 
-    void CompareFiles() {
-        const std::uint32_t count = static_cast<std::uint32_t>(groups_.size());
-        for (std::uint32_t g = 0; g < count; ++g) {
-            FileGroup& group = groups_[g];
+    // Only the changed files are kept, as groups of their entries: a tree of millions of
+    // unchanged files costs no more than its list of paths. Files go in the order of their first
+    // entries.
+    void CompareFiles(const MatchedFiles& matched) {
+        std::map<const std::string*, std::vector<std::uint32_t>> entriesOfShared;
+        for (const MatchedEntry& entry : matched.Entries) {
+            if (matched.Shared.contains(entry.File)) {
+                entriesOfShared[entry.File].push_back(entry.Entry);
+            }
+        }
+        std::size_t count = matched.Entries.size();
+        for (const auto& [file, entries] : entriesOfShared) {
+            count -= entries.size() - 1;
+        }
+        std::uint32_t done = 0;
+        for (const MatchedEntry& entry : matched.Entries) {
+            std::vector<std::uint32_t> entries{entry.Entry};
+            if (const auto shared = entriesOfShared.find(entry.File);
+                shared != entriesOfShared.end()) {
+                if (shared->second.front() != entry.Entry) {
+                    continue; // compared with the file's first entry
+                }
+                entries = shared->second;
+            }
             // Unpack leaves the last of several entries of one name in the file.
-            const XpacEntry& last = records_[group.Entries.back()];
-            TreeData data = OpenTreeFile(group.RelativePath);
+            const XpacEntry& last = records_[entries.back()];
+            TreeData data = OpenTreeFile(*entry.File);
             const bool same =
                 ReadTreeFile(data, [&](const InputFile& file) { return SameAsStored(file, last); });
             if (same) {
-                summary_.Unchanged += static_cast<std::uint32_t>(group.Entries.size());
+                summary_.Unchanged += static_cast<std::uint32_t>(entries.size());
             } else {
+                FileGroup group{*entry.File, std::move(entries), std::nullopt,
+                                0,           std::nullopt,       false};
                 RefuseChange(group, data.Size);
                 HoldOrLetGo(data);
                 group.Changed = treeData_.size();
                 treeData_.push_back(std::move(data));
+                groups_.push_back(std::move(group));
             }
-            progress_.Compared(g + 1, count);
+            progress_.Compared(++done, static_cast<std::uint32_t>(count));
         }
     }
 

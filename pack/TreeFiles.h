@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace gritwheel {
@@ -28,8 +29,12 @@ public:
     // The file an unknown entry was written to: __Unknown/HASH, or else the one __Unknown/HASH.EXT
     // there is; nothing when there is none. Raises PackRefusal when several files claim it.
     std::optional<std::string> UnknownFileFor(PathHash hash) const;
-    // Marks a file as the data of an entry.
-    void Claim(const std::string& relativePath) { files_[relativePath] = true; }
+    // Marks a file as the data of an entry. Gives its path as the tree keeps it, the same text
+    // for as long as the tree lives, and whether an entry claimed it before.
+    std::pair<const std::string*, bool> Claim(const std::string& relativePath) {
+        const auto file = files_.try_emplace(relativePath, false).first;
+        return {&file->first, std::exchange(file->second, true)};
+    }
     // The files no entry claimed, in path order.
     std::vector<std::string> Unclaimed() const;
     // The links and special files below the folder, in path order.

@@ -123,7 +123,7 @@ void Fill(KeptAsideSlot& slot, int folder, const std::string& name) noexcept {
 // Takes a free slot of `table` for the name, searching from `first` round the table; its
 // number in the table, or -1 when every slot is taken.
 template <class Table>
-int Take(Table& table, std::size_t first, int folder, const std::string& name) noexcept {
+int ClaimFreeSlot(Table& table, std::size_t first, int folder, const std::string& name) noexcept {
     for (std::size_t step = 0; step < table.size(); ++step) {
         const std::size_t index = (first + step) % table.size();
         auto& slot = table[index];
@@ -148,10 +148,10 @@ int Take(Table& table, std::size_t first, int folder, const std::string& name) n
 bool RegisteredTemporaryName::Register(int folder, const std::string& name, NameUse use) noexcept {
     Release();
     if (use == NameUse::FileInFlight && name.size() <= kLongestRegisteredName) {
-        slot_ = Take(filesInFlight, 0, folder, name);
+        slot_ = ClaimFreeSlot(filesInFlight, 0, folder, name);
     } else if (use == NameUse::KeptAside) {
-        const int taken =
-            Take(keptAside, nextKeptAside.fetch_add(1, std::memory_order_relaxed), folder, name);
+        const int taken = ClaimFreeSlot(
+            keptAside, nextKeptAside.fetch_add(1, std::memory_order_relaxed), folder, name);
         slot_ = taken < 0 ? -1 : static_cast<int>(filesInFlight.size()) + taken;
     }
     if (slot_ < 0 && stopping.load()) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <set>
+#include <stdexcept>
 #include <unordered_set>
 
 namespace gritwheel {
@@ -272,50 +273,89 @@ std::vector<std::shared_ptr<const CandidateSet>> ListRuleSets(const NameList& li
     return sets;
 }
 
-void TextSet::Add(std::string text, const std::string& source) {
+void TextSet::Add(std::string_view text, const std::string& source) {
     if (sources_.empty() || sources_.back() != source) {
-        sources_.push_back(source);
+        const auto [where, added] =
+            sourceNumbers_.emplace(source, static_cast<std::uint32_t>(sources_.size()));
+        if (added) {
+            sources_.push_back(source);
+        }
+        sourceOf_.push_back(where->second);
+    } else {
+        sourceOf_.push_back(static_cast<std::uint32_t>(sources_.size() - 1));
     }
-    texts_.push_back(std::move(text));
-    sourceOf_.push_back(static_cast<std::uint32_t>(sources_.size() - 1));
+    if (texts_.size() + text.size() > UINT32_MAX) {
+        throw std::length_error("A set of texts outgrew its four-gigabyte buffer");
+    }
+    texts_.append(text);
+    ends_.push_back(static_cast<std::uint32_t>(texts_.size()));
+}
+
+void TextSet::Reserve(std::size_t count, std::size_t bytes) {
+    texts_.reserve(texts_.size() + bytes);
+    ends_.reserve(ends_.size() + count);
+    sourceOf_.reserve(sourceOf_.size() + count);
 }
 
 void TextSet::AppendCandidate(std::uint64_t index, std::string& text) const {
-    text += texts_[PositionIn(index, texts_.size())];
+    text += At(PositionIn(index, ends_.size()));
 }
 
 std::string TextSet::SourceOf(std::uint64_t index) const {
     return sources_[sourceOf_[PositionIn(index, sourceOf_.size())]];
 }
 
-void UnderFoldersSet::Add(std::string fileName, const std::string& source) {
-    files_.Add(std::move(fileName), source);
+void UnderFoldersSet::Add(std::string_view fileName, const std::string& source) {
+    // Only a set made with its own files is added to, before it is shared.
+    std::const_pointer_cast<TextSet>(files_)->Add(fileName, source);
+}
+
+std::pair<std::size_t, std::size_t> UnderFoldersSet::FolderAndFile(std::uint64_t index) const {
+    const std::size_t files = static_cast<std::size_t>(files_->Count());
+    if (order_ == Order::FileByFile) {
+        return {Remainder(index, folders_->size()), PositionIn(index / folders_->size(), files)};
+    }
+    return {PositionIn(index / files, folders_->size()), Remainder(index, files)};
 }
 
 void UnderFoldersSet::AppendCandidate(std::uint64_t index, std::string& text) const {
-    text += (*folders_)[Remainder(index, folders_->size())];
-    files_.AppendCandidate(index / folders_->size(), text);
+    const auto [folder, file] = FolderAndFile(index);
+    text += (*folders_)[folder];
+    text += files_->At(file);
 }
 
 void UnderFoldersSet::TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
                                CandidateTrial& trial) const {
     const std::vector<std::string>& folders = *folders_;
+    const TextSet& files = *files_;
+    // The outer part is written once for a run of the inner one.
+    const std::uint64_t inner = order_ == Order::FileByFile ? folders.size() : files.Count();
     for (std::uint64_t index = begin; index < end;) {
-        const std::string& file =
-            files_.texts_[PositionIn(index / folders.size(), files_.texts_.size())];
-        const std::uint64_t stop = std::min(end, (index / folders.size() + 1) * folders.size());
-        for (std::size_t folder = Remainder(index, folders.size()); index < stop;
-             ++index, ++folder) {
+        const auto [firstFolder, firstFile] = FolderAndFile(index);
+        const std::uint64_t stop = std::min(end, (index / inner + 1) * inner);
+        if (order_ == Order::FileByFile) {
+            const std::string_view file = files.At(firstFile);
+            for (std::size_t folder = firstFolder; index < stop; ++index, ++folder) {
+                text.resize(2);
+                text += folders[folder];
+                text += file;
+                trial.Try(index, text);
+            }
+        } else {
             text.resize(2);
-            text += folders[folder];
-            text += file;
-            trial.Try(index, text);
+            text += folders[firstFolder];
+            const std::size_t stem = text.size();
+            for (std::size_t file = firstFile; index < stop; ++index, ++file) {
+                text.resize(stem);
+                text += files.At(file);
+                trial.Try(index, text);
+            }
         }
     }
 }
 
 std::string UnderFoldersSet::SourceOf(std::uint64_t index) const {
-    return files_.SourceOf(index / folders_->size());
+    return files_->SourceOf(FolderAndFile(index).second);
 }
 
 std::vector<std::string> HarvestedForms(std::string_view found) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace gritwheel {
@@ -22,42 +23,64 @@ inline constexpr std::size_t kWidestNumberRun = 4;
 std::vector<std::shared_ptr<const CandidateSet>> ListRuleSets(const NameList& lines,
                                                               const KnownFolders& folders);
 
-// Texts given one by one, each with its source; for harvested strings in their forms.
+// Texts given one by one, each with its source; for harvested strings in their forms. The texts
+// lie back to back in one buffer.
 class TextSet : public CandidateSet {
 public:
     explicit TextSet(Rule rule) : CandidateSet(rule) {}
 
-    void Add(std::string text, const std::string& source);
-    bool Empty() const { return texts_.empty(); }
+    void Add(std::string_view text, const std::string& source);
+    // Makes room for `count` more texts of `bytes` in all.
+    void Reserve(std::size_t count, std::size_t bytes);
+    bool Empty() const { return ends_.empty(); }
+    std::string_view At(std::size_t i) const {
+        const std::size_t begin = i == 0 ? 0 : ends_[i - 1];
+        return {texts_.data() + begin, ends_[i] - begin};
+    }
 
-    std::uint64_t Count() const override { return texts_.size(); }
+    std::uint64_t Count() const override { return ends_.size(); }
     void AppendCandidate(std::uint64_t index, std::string& text) const override;
     std::string SourceOf(std::uint64_t index) const override;
 
 private:
-    friend class UnderFoldersSet;
-    std::vector<std::string> texts_;
+    std::string texts_;
+    std::vector<std::uint32_t> ends_;
     std::vector<std::uint32_t> sourceOf_;
+    // Each source once: texts put in an order of their own come from sources in no order.
     std::vector<std::string> sources_;
+    std::unordered_map<std::string, std::uint32_t> sourceNumbers_;
 };
 
-// File names, each under every known folder.
+// File names, each under every known folder: file by file, or folder by folder when the
+// folders come best first, so that a cut set leaves out the last folders.
 class UnderFoldersSet : public CandidateSet {
 public:
-    UnderFoldersSet(Rule rule, KnownFolders folders) : CandidateSet(rule), folders_(folders) {}
+    enum class Order { FileByFile, FolderByFolder };
+    UnderFoldersSet(Rule rule, KnownFolders folders, Order order = Order::FileByFile)
+        : CandidateSet(rule), folders_(std::move(folders)), order_(order),
+          files_(std::make_shared<TextSet>(Rule::Seen)) {}
+    // File names that other sets may share; they must not change while this set lives.
+    UnderFoldersSet(Rule rule, KnownFolders folders, std::shared_ptr<const TextSet> files,
+                    Order order)
+        : CandidateSet(rule), folders_(std::move(folders)), order_(order),
+          files_(std::move(files)) {}
 
-    void Add(std::string fileName, const std::string& source);
-    bool Empty() const { return files_.Empty() || folders_->empty(); }
+    void Add(std::string_view fileName, const std::string& source);
+    bool Empty() const { return files_->Empty() || folders_->empty(); }
 
-    std::uint64_t Count() const override { return files_.Count() * folders_->size(); }
+    std::uint64_t Count() const override { return files_->Count() * folders_->size(); }
     void AppendCandidate(std::uint64_t index, std::string& text) const override;
     std::string SourceOf(std::uint64_t index) const override;
     void TryRange(std::uint64_t begin, std::uint64_t end, std::string& text,
                   CandidateTrial& trial) const override;
 
 private:
+    // Candidate `index` as a folder's and a file's position.
+    std::pair<std::size_t, std::size_t> FolderAndFile(std::uint64_t index) const;
+
     KnownFolders folders_;
-    TextSet files_{Rule::Seen};
+    Order order_;
+    std::shared_ptr<const TextSet> files_;
 };
 
 // The forms a harvested string is tried in: as found, with "\" and "/" each turned into the

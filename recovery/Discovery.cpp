@@ -52,7 +52,7 @@ public:
     HarvestBatcher(CandidateSearch& search, EvidenceRounds& evidence)
         : search_(search), evidence_(evidence) {}
 
-    void Take(std::string_view found, const std::string& source, DataKind kind) {
+    void Add(std::string_view found, const std::string& source, DataKind kind) {
         const bool media = kind == DataKind::Media;
         if (recent_.Repeated(media ? 'm' : 's', found)) {
             return;
@@ -64,7 +64,9 @@ public:
             }
         }
         if (!media) {
-            evidence_.AddHarvestedPath(found, source);
+            evidence_.AddHarvestedPath(found, source,
+                                       kind == DataKind::Text ? EvidenceTrust::Text
+                                                              : EvidenceTrust::Binary);
         }
         if (set->Count() >= kBatchTexts) {
             search_.Add(std::move(set));
@@ -202,7 +204,7 @@ std::uint64_t HarvestRange(const InputFile& file, std::uint64_t offset, std::uin
             CollectWords(
                 {reinterpret_cast<const char*>(buffer.data()), got},
                 [&](std::string_view word) { evidence.AddWord(word, source); },
-                [&](std::string_view quoted) { batcher.Take(quoted, source, kind); });
+                [&](std::string_view quoted) { batcher.Add(quoted, source, kind); });
         }
         search.Harvested(got);
         done += got;
@@ -311,7 +313,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
     }
 
     const NamePlausibility plausibility(base.Lines);
-    EvidenceRounds evidence(SeparatorOf(base.Lines));
+    EvidenceRounds evidence(SeparatorOf(base.Lines), plausibility);
     for (const std::string_view line : base.Lines) {
         evidence.AddName(line, "list:" + std::string(line));
     }
@@ -351,7 +353,7 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         std::string source;
         DataKind kind = DataKind::Binary;
         StringHarvester harvester(
-            [&](std::string_view found) { batcher.Take(found, source, kind); });
+            [&](std::string_view found) { batcher.Add(found, source, kind); });
         std::vector<unsigned char> buffer(kReadBlock);
         for (const std::string& archive : request.Archives) {
             ArchiveReader reader(AbsolutePath(archive));
@@ -426,6 +428,8 @@ DiscoveryResult Discover(const NameBase& base, const ConcurrentHash& hash,
         finishRound(search, unknown.Size());
     }
     result.Found = Decided(std::move(matches), plausibility, result.Undecided);
+    result.TextsLeftOutByRule = evidence.TextsLeftOut();
+    result.WeakLeftOutByRule = evidence.CandidatesLeftOut();
     return result;
 }
 

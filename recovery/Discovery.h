@@ -69,6 +69,10 @@ struct DiscoveryResult {
     std::uint64_t BytesRead = 0;
     // Candidates each rule would have made beyond MaxCandidates.
     std::array<std::uint64_t, kRuleCount> LeftOutByRule{};
+    // Beyond the bounds on the data's evidence, the least supported first: the texts each rule
+    // would have used, and the candidates of the data's own folders.
+    std::array<std::uint64_t, kRuleCount> TextsLeftOutByRule{};
+    std::array<std::uint64_t, kRuleCount> WeakLeftOutByRule{};
 };
 
 // The false matches that chance alone gives: candidates x hashes / 2^32.

@@ -3,15 +3,24 @@
 #include "DataEvidence.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace gritwheel {
 
 namespace {
-// What the data gives beyond this many bytes (with their sources) is left out, so that a huge
-// text costs bounded memory and a bounded number of names.
-constexpr std::size_t kMostEvidenceBytes = 2 << 20;
-// About what a hash table's node and bucket and a vector slot of an item cost beside its text.
-constexpr std::size_t kItemOverhead = 128;
+// What the data gives is held in these many bytes, each text once beside its numbers, so that a
+// huge text costs bounded memory and a bounded number of names: past them the least supported
+// texts are left out. File names are all tried under the list's folders, and so get the most;
+// the data's folders are tried within a bound on their candidates, which a few thousand fill.
+constexpr std::size_t kMostFolderBytes = 1 << 19;
+constexpr std::size_t kMostFileBytes = 3 << 19;
+constexpr std::size_t kMostWordBytes = 1 << 19;
+// About what a text of the evidence costs beside its bytes: its numbers and its table slots.
+constexpr std::size_t kTextOverhead = 24;
+// The folders of the data's own (most of them chance runs of bytes inside binary data) make
+// this many candidates at most for each rule, the best supported folders first: on the data of
+// a real game, hundreds of thousands of them under every file name would take minutes.
+constexpr std::uint64_t kMostDataFolderCandidates = 1 << 22;
 
 bool IsSeparator(char c) {
     return c == '/' || c == '\\';
@@ -30,14 +39,31 @@ std::size_t FileStart(std::string_view path) {
     return last == std::string_view::npos ? 0 : last + 1;
 }
 
-std::shared_ptr<const std::vector<std::string>> Slice(const std::vector<const std::string*>& items,
-                                                      std::size_t begin, std::size_t end) {
+std::shared_ptr<const std::vector<std::string>> Slice(const EvidenceTexts& texts,
+                                                      const std::vector<std::uint32_t>& which) {
     auto slice = std::make_shared<std::vector<std::string>>();
-    slice->reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i) {
-        slice->push_back(*items[i]);
+    slice->reserve(which.size());
+    for (const std::size_t i : which) {
+        slice->emplace_back(texts.At(i));
     }
     return slice;
+}
+
+// Texts `begin` to `end`, the best supported and trusted first, else in the order they came.
+std::vector<std::uint32_t> BestFirst(const EvidenceTexts& texts, std::size_t begin,
+                                     std::size_t end) {
+    std::vector<std::uint32_t> order(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        order[i - begin] = static_cast<std::uint32_t>(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&texts](std::uint32_t a, std::uint32_t b) {
+        const auto rank = [&texts](std::size_t i) {
+            return std::make_tuple(texts.TrustAt(i) != EvidenceTrust::Unlikely, texts.SupportAt(i),
+                                   texts.TrustAt(i));
+        };
+        return rank(a) > rank(b);
+    });
+    return order;
 }
 } // namespace
 
@@ -92,8 +118,12 @@ NamePlausibility::NamePlausibility(const NameList& lines) {
     }
 }
 
+bool NamePlausibility::PlausibleBytes(std::string_view text) const {
+    return std::all_of(text.begin(), text.end(), [this](char c) { return bytes_[ByteClass(c)]; });
+}
+
 bool NamePlausibility::Plausible(std::string_view name) const {
-    if (std::any_of(name.begin(), name.end(), [this](char c) { return !bytes_[ByteClass(c)]; })) {
+    if (!PlausibleBytes(name)) {
         return false;
     }
     const std::string extension = ExtensionOf(name);
@@ -101,8 +131,8 @@ bool NamePlausibility::Plausible(std::string_view name) const {
 }
 
 void WordSet::AppendCandidate(std::uint64_t index, std::string& text) const {
-    const WordShape& shape = shapes_[PositionIn(index / words_->size(), shapes_.size())];
-    const std::string& word = (*words_)[static_cast<std::size_t>(index % words_->size())].first;
+    const WordShape& shape = shapes_[PositionIn(index / words_->Count(), shapes_.size())];
+    const std::string_view word = words_->At(static_cast<std::size_t>(index % words_->Count()));
     text += shape.Prefix;
     text += word;
     text += shape.Middle;
@@ -113,7 +143,7 @@ void WordSet::AppendCandidate(std::uint64_t index, std::string& text) const {
 }
 
 std::string WordSet::SourceOf(std::uint64_t index) const {
-    return (*words_)[static_cast<std::size_t>(index % words_->size())].second;
+    return words_->SourceOf(index % words_->Count());
 }
 
 std::uint32_t EvidenceRounds::SourceNumber(const std::string& source) {
@@ -123,35 +153,68 @@ std::uint32_t EvidenceRounds::SourceNumber(const std::string& source) {
     return static_cast<std::uint32_t>(sources_.size() - 1);
 }
 
-bool EvidenceRounds::AddFromData(Known& known, std::string item, std::uint32_t source) {
-    if (bytesFromData_ >= kMostEvidenceBytes) {
-        return false;
+void EvidenceRounds::AddFromData(EvidenceTexts& texts, std::string_view item, std::uint32_t source,
+                                 EvidenceTrust trust) {
+    const std::size_t which = &texts == &folders_ ? 0 : &texts == &harvestedFiles_ ? 1 : 2;
+    constexpr std::array<std::size_t, 3> kMost = {kMostFolderBytes, kMostFileBytes, kMostWordBytes};
+    if (texts.Add(item, source, trust) && texts.Bytes() > listedBytes_[which] + kMost[which]) {
+        LeaveOutLeastSupported(texts, kMost[which] / 4 * 3,
+                               which == 2 ? std::vector<Rule>{Rule::WordFolder, Rule::WordStem}
+                                          : std::vector<Rule>{Rule::HarvestFolder});
+        // A quarter of the bound comes in before the next time, whatever the list's texts take.
+        if (texts.Bytes() + kMost[which] / 4 > listedBytes_[which] + kMost[which]) {
+            listedBytes_[which] = texts.Bytes() + kMost[which] / 4 - kMost[which];
+        }
     }
-    // The text on the heap once it is longer than a string holds in itself, and its slot.
-    const std::size_t bytes = 2 * item.size() + kItemOverhead;
-    if (!Add(known, std::move(item), source)) {
-        return false;
-    }
-    bytesFromData_ += bytes;
-    return true;
 }
 
-bool EvidenceRounds::Add(Known& known, std::string item, std::uint32_t source) {
-    if (item.empty()) {
-        return false;
+void EvidenceRounds::LeaveOutLeastSupported(EvidenceTexts& texts, std::size_t keepBytes,
+                                            const std::vector<Rule>& rules) {
+    struct Held {
+        std::uint32_t Support;
+        EvidenceTrust Trust;
+        std::uint32_t Index;
+    };
+    std::vector<Held> held;
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < texts.Size(); ++i) {
+        if (texts.TrustAt(i) != EvidenceTrust::Listed) {
+            held.push_back({texts.SupportAt(i), texts.TrustAt(i), static_cast<std::uint32_t>(i)});
+            bytes += texts.At(i).size() + kTextOverhead;
+        }
     }
-    const auto [where, added] = known.Items.emplace(std::move(item), source);
-    if (added) {
-        known.Order.push_back(&where->first);
+    // What no listed name looks like first, then the least supported, then the least trusted,
+    // then the latest.
+    std::sort(held.begin(), held.end(), [](const Held& a, const Held& b) {
+        return std::make_tuple(a.Trust != EvidenceTrust::Unlikely, a.Support, a.Trust, b.Index) <
+               std::make_tuple(b.Trust != EvidenceTrust::Unlikely, b.Support, b.Trust, a.Index);
+    });
+    std::vector<bool> keep(texts.Size(), true);
+    for (const Held& text : held) {
+        if (bytes <= keepBytes) {
+            break;
+        }
+        keep[text.Index] = false;
+        bytes -= std::min(bytes, texts.At(text.Index).size() + kTextOverhead);
+        for (const Rule rule : rules) {
+            ++textsLeftOut_[static_cast<std::size_t>(rule)];
+        }
     }
-    return added;
+    held.clear();
+    held.shrink_to_fit();
+    texts.KeepOnly(keep);
 }
 
-void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& from) {
+void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& from,
+                                      EvidenceTrust trust) {
     const std::uint32_t source = SourceNumber(from);
+    const auto trusted = [trust](bool plausible) {
+        return plausible ? trust : EvidenceTrust::Unlikely;
+    };
     for (const std::string& folder : FolderEnds(path, separator_)) {
-        AddFromData(folders_, folder, source);
-        AddFromData(folders_, Lowered(folder), source);
+        const std::string lowered = Lowered(folder);
+        AddFromData(folders_, folder, source, trusted(plausibility_.PlausibleBytes(folder)));
+        AddFromData(folders_, lowered, source, trusted(plausibility_.PlausibleBytes(lowered)));
     }
     if (HarvestedFileNames(path).empty()) {
         return;
@@ -159,15 +222,20 @@ void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& 
     std::vector<std::string> ends = PathEnds(path, separator_);
     ends.push_back(std::string(path.substr(FileStart(path))));
     for (const std::string& end : ends) {
-        AddFromData(harvestedFiles_, end, source);
-        AddFromData(harvestedFiles_, Lowered(end), source);
+        const std::string lowered = Lowered(end);
+        AddFromData(harvestedFiles_, end, source, trusted(plausibility_.Plausible(end)));
+        AddFromData(harvestedFiles_, lowered, source, trusted(plausibility_.Plausible(lowered)));
     }
 }
 
 void EvidenceRounds::AddWord(std::string_view word, const std::string& from) {
     const std::uint32_t source = SourceNumber(from);
-    AddFromData(words_, std::string(word), source);
-    AddFromData(words_, Lowered(word), source);
+    const std::string lowered = Lowered(word);
+    AddFromData(words_, word, source,
+                plausibility_.PlausibleBytes(word) ? EvidenceTrust::Text : EvidenceTrust::Unlikely);
+    AddFromData(words_, lowered, source,
+                plausibility_.PlausibleBytes(lowered) ? EvidenceTrust::Text
+                                                      : EvidenceTrust::Unlikely);
 }
 
 void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
@@ -176,8 +244,9 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
         return;
     }
     const std::uint32_t source = SourceNumber(from);
+    constexpr EvidenceTrust listed = EvidenceTrust::Listed;
     const std::string fileName(name.substr(file));
-    Add(namedFiles_, fileName, source);
+    namedFiles_.Add(fileName, source, listed);
     // A folder's files may be written in another case than its siblings' ("Dirt.wav" beside
     // "dirt.wav").
     std::string lowered = Lowered(fileName);
@@ -185,9 +254,9 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
     if (!capitalised.empty() && capitalised[0] >= 'a' && capitalised[0] <= 'z') {
         capitalised[0] = static_cast<char>(capitalised[0] - 'a' + 'A');
     }
-    for (std::string* spelling : {&lowered, &capitalised}) {
+    for (const std::string* spelling : {&lowered, &capitalised}) {
         if (*spelling != fileName) {
-            Add(namedCases_, std::move(*spelling), source);
+            namedCases_.Add(*spelling, source, listed);
         }
     }
     std::string parent;
@@ -196,10 +265,10 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
             continue;
         }
         const std::string folder(name.substr(0, end + 1));
-        Add(folders_, folder, source);
+        folders_.Add(folder, source, listed);
         const std::string child = folder.substr(parent.size(), folder.size() - parent.size() - 1);
         // A folder's own name is a word that other names of the data may use as a stem.
-        Add(words_, child, source);
+        words_.Add(child, source, listed);
         children_[parent].insert(child);
         parent = folder;
     }
@@ -207,53 +276,101 @@ void EvidenceRounds::AddName(std::string_view name, const std::string& from) {
 }
 
 void EvidenceRounds::MarkTried() {
-    folders_.Used = folders_.Order.size();
-    namedFiles_.Used = namedFiles_.Order.size();
+    folders_.Used = folders_.Size();
+    namedFiles_.Used = namedFiles_.Size();
+    listedBytes_ = {folders_.Bytes(), harvestedFiles_.Bytes(), words_.Bytes()};
 }
 
 std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
     std::vector<std::shared_ptr<const CandidateSet>> sets;
+    if (!dataFolderBoundSet_) {
+        dataFolderCandidatesLeft_.fill(kMostDataFolderCandidates);
+        dataFolderBoundSet_ = true;
+    }
     const std::size_t oldFolders = folders_.Used;
-    const std::size_t allFolders = folders_.Order.size();
+    const std::size_t allFolders = folders_.Size();
+    // The new folders of names (listed or found) are all tried; those of the data only, the
+    // best supported first, within their bound.
+    std::vector<std::uint32_t> namedFolders;
+    std::vector<std::uint32_t> dataFolders;
+    for (const std::uint32_t i : BestFirst(folders_, oldFolders, allFolders)) {
+        (folders_.TrustAt(i) == EvidenceTrust::Listed ? namedFolders : dataFolders).push_back(i);
+    }
+    std::vector<std::uint32_t> old(oldFolders);
+    for (std::size_t i = 0; i < oldFolders; ++i) {
+        old[i] = static_cast<std::uint32_t>(i);
+    }
+    const KnownFolders oldSlice = oldFolders > 0 ? Slice(folders_, old) : nullptr;
+    const KnownFolders namedSlice = !namedFolders.empty() ? Slice(folders_, namedFolders) : nullptr;
     // New file names under every folder, every file name under the new folders.
     for (const auto& [files, rule] :
-         {std::pair<Known*, Rule>{&harvestedFiles_, Rule::HarvestFolder},
-          std::pair<Known*, Rule>{&namedFiles_, Rule::ListFolder},
-          std::pair<Known*, Rule>{&namedCases_, Rule::ListFolder}}) {
-        if (files == &harvestedFiles_ && files->Used < files->Order.size()) {
+         {std::pair<EvidenceTexts*, Rule>{&harvestedFiles_, Rule::HarvestFolder},
+          std::pair<EvidenceTexts*, Rule>{&namedFiles_, Rule::ListFolder},
+          std::pair<EvidenceTexts*, Rule>{&namedCases_, Rule::ListFolder}}) {
+        const std::vector<std::uint32_t> newFiles = BestFirst(*files, files->Used, files->Size());
+        const std::vector<std::uint32_t> oldFiles = BestFirst(*files, 0, files->Used);
+        const auto textsOf = [&](const std::vector<std::uint32_t>& which) {
+            auto texts = std::make_shared<TextSet>(rule);
+            std::size_t bytes = 0;
+            for (const std::size_t i : which) {
+                bytes += files->At(i).size();
+            }
+            texts->Reserve(which.size(), bytes);
+            for (const std::size_t i : which) {
+                texts->Add(files->At(i), SourceOf(*files, i));
+            }
+            return texts;
+        };
+        // Each text once, shared by the sets that use it.
+        const std::shared_ptr<const TextSet> fresh = textsOf(newFiles);
+        const std::shared_ptr<const TextSet> tried = textsOf(oldFiles);
+        const std::size_t allFiles = newFiles.size() + oldFiles.size();
+        const auto underFolders = [&](KnownFolders folders, UnderFoldersSet::Order order) {
+            for (const std::shared_ptr<const TextSet>& texts : {fresh, tried}) {
+                if (!texts->Empty()) {
+                    sets.push_back(std::make_shared<UnderFoldersSet>(rule, folders, texts, order));
+                }
+            }
+        };
+        if (files == &harvestedFiles_ && !fresh->Empty()) {
             // The ends of a path, whole: "../assets/cars/a.xml" holds "cars/a.xml".
-            auto whole = std::make_shared<TextSet>(rule);
-            for (std::size_t i = files->Used; i < files->Order.size(); ++i) {
-                whole->Add(files->At(i), SourceOf(*files, files->At(i)));
-            }
-            sets.push_back(std::move(whole));
+            sets.push_back(fresh);
         }
-        if (oldFolders > 0 && files->Used < files->Order.size()) {
-            auto set =
-                std::make_shared<UnderFoldersSet>(rule, Slice(folders_.Order, 0, oldFolders));
-            for (std::size_t i = files->Used; i < files->Order.size(); ++i) {
-                set->Add(files->At(i), SourceOf(*files, files->At(i)));
-            }
-            sets.push_back(std::move(set));
+        if (oldSlice && !fresh->Empty()) {
+            sets.push_back(std::make_shared<UnderFoldersSet>(rule, oldSlice, fresh,
+                                                             UnderFoldersSet::Order::FileByFile));
         }
-        if (oldFolders < allFolders && !files->Order.empty()) {
-            auto set = std::make_shared<UnderFoldersSet>(
-                rule, Slice(folders_.Order, oldFolders, allFolders));
-            for (const std::string* file : files->Order) {
-                set->Add(*file, SourceOf(*files, *file));
-            }
-            sets.push_back(std::move(set));
+        if (namedSlice && allFiles > 0) {
+            underFolders(namedSlice, UnderFoldersSet::Order::FileByFile);
         }
-        files->Used = files->Order.size();
+        if (!dataFolders.empty() && allFiles > 0) {
+            std::uint64_t& left = dataFolderCandidatesLeft_[static_cast<std::size_t>(rule)];
+            const std::uint64_t fit = std::min<std::uint64_t>(dataFolders.size(), left / allFiles);
+            left -= fit * allFiles;
+            candidatesLeftOut_[static_cast<std::size_t>(rule)] +=
+                (dataFolders.size() - fit) * std::uint64_t{allFiles};
+            if (fit > 0) {
+                const std::vector<std::uint32_t> best(
+                    dataFolders.begin(), dataFolders.begin() + static_cast<std::ptrdiff_t>(fit));
+                underFolders(Slice(folders_, best), UnderFoldersSet::Order::FolderByFolder);
+            }
+        }
+        files->Used = files->Size();
     }
     folders_.Used = allFolders;
 
-    if (words_.Order.empty()) {
+    if (words_.Size() == 0) {
         return sets;
     }
-    auto words = std::make_shared<std::vector<std::pair<std::string, std::string>>>();
-    for (const std::string* word : words_.Order) {
-        words->emplace_back(*word, SourceOf(words_, *word));
+    auto words = std::make_shared<TextSet>(Rule::WordFolder);
+    const std::vector<std::uint32_t> wordOrder = BestFirst(words_, 0, words_.Size());
+    std::size_t wordBytes = 0;
+    for (const std::uint32_t i : wordOrder) {
+        wordBytes += words_.At(i).size();
+    }
+    words->Reserve(wordOrder.size(), wordBytes);
+    for (const std::uint32_t i : wordOrder) {
+        words->Add(words_.At(i), SourceOf(words_, i));
     }
     // A word as a folder beside siblings that share a file's shape (the same file, or one named
     // after its folder), and as a stem in a folder with files of an extension.

@@ -7,7 +7,7 @@ namespace gritwheel {
 ListMerger::ListMerger(const NameList& lines, const HashKeys& keys, HashRoutine hash)
     : lines_(lines), keys_(keys), hash_(std::move(hash)), listed_(lines.begin(), lines.end()) {}
 
-MergeChoice ListMerger::Take(const NameList& other) {
+MergeChoice ListMerger::ChooseFrom(const NameList& other) {
     MergeChoice choice;
     for (const std::string_view line : other) {
         if (line.empty()) {
@@ -47,7 +47,7 @@ MergeOutcome AddMergedLines(const std::string& listPath, const std::vector<std::
     outcome.Added = AppendChosenLinesToList(listPath, false, [&](const NameList& lines) {
         const HashKeys keys = BuildHashKeys(lines, hash, [] {});
         ListMerger merger(lines, keys, hash);
-        MergeChoice choice = merger.Take(NameList(names));
+        MergeChoice choice = merger.ChooseFrom(NameList(names));
         outcome.AlreadyThere = choice.AlreadyThere;
         outcome.Conflicts = std::move(choice.Conflicts);
         return std::move(choice.Names);

@@ -30,7 +30,7 @@ public:
     // The lines of the list that is written and their keys, which outlive the merger.
     ListMerger(const NameList& lines, const HashKeys& keys, HashRoutine hash);
 
-    MergeChoice Take(const NameList& other);
+    MergeChoice ChooseFrom(const NameList& other);
 
 private:
     const NameList& lines_;

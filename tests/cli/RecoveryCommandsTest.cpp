@@ -145,7 +145,7 @@ TEST_F(RecoveryCommands, AppendAddsSeenNamesKeepingTheOldBytesAndMadeOnesWhenAcc
     const ProcessResult first = Run({"discover", "--names", "names.list", "--append", "g.xpac"});
     ASSERT_EQ(first.Status, 0) << first.Err;
     EXPECT_NE(first.Out.find("Name list \"" + At("names.list") +
-                             "\": 1 added, 0 already there, 0 conflicts, 1 made names left out "
+                             "\": 1 added, 0 already there, 0 conflicts, 1 made name left out "
                              "(--accept made adds them).\n"),
               std::string::npos)
         << first.Out;
@@ -249,7 +249,7 @@ TEST_F(RecoveryCommands, TwoNamesForOneHashAreListedAndNeitherIsAppended) {
     EXPECT_EQ(result.Out.find('\n', first + 1), second) << result.Out;
     EXPECT_NE(result.Out.find("Not decided, more than one name: " + hash + "\n"), std::string::npos)
         << result.Out;
-    EXPECT_NE(result.Out.find("0 added, 0 already there, 1 conflicts."), std::string::npos)
+    EXPECT_NE(result.Out.find("0 added, 0 already there, 1 conflict."), std::string::npos)
         << result.Out;
     EXPECT_EQ(ReadFile(At("names.list")), "data/menu.xml\ndata/base1.bin\n");
 }
@@ -295,12 +295,12 @@ TEST_F(RecoveryCommands, MergeAddsWhatOtherListsHaveAndShowsEachConflict) {
     const ProcessResult merged =
         Run({"names", "--names", "names.list", "--merge", "other.list", "--merge", "second.list"});
     ASSERT_EQ(merged.Status, 0) << merged.Err;
-    EXPECT_EQ(merged.Out, "Merging \"other.list\": 2 new, 2 already there, 1 conflicts\n" +
+    EXPECT_EQ(merged.Out, "Merging \"other.list\": 2 new, 2 already there, 1 conflict\n" +
                               HexText8(PathHashOf("data/c332789.bin")) +
                               "  data/c529192.bin  (the hash of data/c332789.bin)\n"
                               "Merging \"second.list\": 1 new, 1 already there, 0 conflicts\n"
                               "Name list \"" +
-                              At("names.list") + "\": 3 added, 1 conflicts left out.\n");
+                              At("names.list") + "\": 3 added, 1 conflict left out.\n");
     EXPECT_EQ(ReadFile(At("names.list")), old + "new/one.dds\r\nnew/two.dds\r\nnew/three.dds\r\n");
 
     const ProcessResult missing =
@@ -391,7 +391,7 @@ TEST_F(RecoveryCommands, TwoMergesAtOnceNeverAddTwoLinesOfOneHash) {
         ::close(merge.Pipe[0]);
         EXPECT_EQ(result.Status, 0) << result.Err;
         added += merge.Out.find(": 1 added, 0 conflicts left out.\n") != std::string::npos;
-        if (merge.Out.find(": 0 added, 1 conflicts left out.\n") != std::string::npos) {
+        if (merge.Out.find(": 0 added, 1 conflict left out.\n") != std::string::npos) {
             EXPECT_NE(merge.Out.find(", added to the list meanwhile)\n"), std::string::npos)
                 << merge.Out;
         }

@@ -251,3 +251,33 @@ TEST(InsideTable, AnEntryOverTheHeaderKeepsItsBytesWhenTheFileSizeWordWouldChang
 }
 
 } // namespace
+
+namespace {
+
+TEST(SharedNames, AChangedFileOfSeveralEntriesMovesThemAllInTheOrderOfTheirFirstEntries) {
+    // a.txt twice, around b.txt; unpack leaves a.txt's second range in the file.
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    ArchiveLayout layout;
+    layout.Entries = {Named("a.txt", 84, "first"), Named("b.txt", 89, "bbbb"),
+                      Named("a.txt", 93, "second")};
+    WriteLayout(original, layout);
+    const NameBase base = NameBaseOf({"a.txt", "b.txt"});
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    ASSERT_EQ(ReadFile(tree + "/a.txt"), "second");
+    WriteFile(tree + "/a.txt", "a longer a");
+    WriteFile(tree + "/b.txt", "a longer b");
+    const PackSummary summary = Pack(original, tree, folder / "new.xpac", base);
+    EXPECT_EQ(summary.Moved, 3u);
+
+    const ArchiveImage image(folder / "new.xpac");
+    const std::vector<XpacEntry>& entries = image.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].DataOffset, 99u) << "a.txt, first in the table, goes first";
+    EXPECT_EQ(entries[2].DataOffset, 99u);
+    EXPECT_EQ(entries[0].DataSize, 10u);
+    EXPECT_EQ(entries[1].DataOffset, 109u);
+    EXPECT_EQ(ReadFile(folder / "new.xpac").substr(99), "a longer aa longer b");
+}
+
+} // namespace
