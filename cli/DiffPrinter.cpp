@@ -10,13 +10,13 @@ enum DiffColumn : std::size_t { kStatus, kHash, kName, kOldOffset, kOldSize, kNe
 RowKind DiffRowKind() {
     RowKind kind;
     kind.Columns = {
-        {"status", "Status", 9, CellType::Text},
-        {"hash", "Hash", 10, CellType::Hash},
-        {"name", "FileName", 0, CellType::Name},
-        {"offset", "Old off", 10, CellType::Offset, "old", "-", ""},
-        {"size", "Old size", 11, CellType::Count, "old", "-", ""},
-        {"offset", "New off", 10, CellType::Offset, "new", "-", ""},
-        {"size", "New size", 11, CellType::Count, "new", "-", ""},
+        {"status", "Status", 9, 1, CellType::Text},
+        {"hash", "Hash", 10, 2, CellType::Hash},
+        {"name", "FileName", 0, 0, CellType::Name},
+        {"offset", "Old off", 10, 1, CellType::Offset, "old", "-", ""},
+        {"size", "Old size", 11, 1, CellType::Count, "old", "-", ""},
+        {"offset", "New off", 10, 1, CellType::Offset, "new", "-", ""},
+        {"size", "New size", 11, 1, CellType::Count, "new", "-", ""},
     };
     kind.TableOrder = {kStatus, kHash, kOldOffset, kOldSize, kNewOffset, kNewSize, kName};
     return kind;

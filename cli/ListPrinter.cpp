@@ -11,14 +11,14 @@ enum ListColumn : std::size_t { kName, kOffset, kZSize, kSize, kHash, kDigest };
 // The members are a saved listing's, which diff reads back.
 RowKind ListRowKind(bool digests) {
     RowKind kind;
-    kind.Columns = {{listing::kName, "Hash / FileName", 0, CellType::Name},
-                    {listing::kOffset, "Offset", 10, CellType::Offset},
-                    {listing::kZSize, "ZSize", 11, CellType::Count},
-                    {listing::kSize, "Size", 11, CellType::Count},
-                    {listing::kHash, "Hash", 10, CellType::Hash}};
+    kind.Columns = {{listing::kName, "Hash / FileName", 0, 0, CellType::Name},
+                    {listing::kOffset, "Offset", 10, 2, CellType::Offset},
+                    {listing::kZSize, "ZSize", 11, 1, CellType::Count},
+                    {listing::kSize, "Size", 11, 1, CellType::Count},
+                    {listing::kHash, "Hash", 10, 2, CellType::Hash}};
     kind.TableOrder = {kOffset, kZSize, kSize, kHash};
     if (digests) {
-        kind.Columns.push_back({listing::kDigest, "Digest", 18, CellType::Digest});
+        kind.Columns.push_back({listing::kDigest, "Digest", 18, 2, CellType::Digest});
         kind.TableOrder.push_back(kDigest);
     }
     kind.TableOrder.push_back(kName);

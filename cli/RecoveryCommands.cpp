@@ -103,11 +103,11 @@ private:
     bool started_ = false;
     bool rows_ = false;
     // An unknown entry: in json a member of its archive's object, which names the archive.
-    const RowKind kind_{{{"archive", "", 0, CellType::Name, {}, {}, {}, false, false},
-                         {"hash", "Hash", 10, CellType::Hash},
-                         {"offset", "Offset", 10, CellType::Offset},
-                         {"size", "Size", 11, CellType::Count},
-                         {"type", "Type", 0, CellType::Text, {}, "?", "?"}},
+    const RowKind kind_{{{"archive", "", 0, 0, CellType::Name, {}, {}, {}, false, false},
+                         {"hash", "Hash", 10, 2, CellType::Hash},
+                         {"offset", "Offset", 10, 2, CellType::Offset},
+                         {"size", "Size", 11, 1, CellType::Count},
+                         {"type", "Type", 0, 0, CellType::Text, {}, "?", "?"}},
                         {}};
 };
 
@@ -145,25 +145,44 @@ private:
     bool drawn_ = false;
 };
 
+enum FoundColumn : std::size_t {
+    kFoundHash,
+    kFoundName,
+    kFoundHow,
+    kFoundSource,
+    kFoundSupport,
+    kFoundShown
+};
+
+// A found name. The table shows the name with its source and support in one column.
+const RowKind& FoundRowKind() {
+    static const RowKind kind{
+        {{"hash", "Hash", 10, 2, CellType::Hash},
+         {"name", "", 0, 0, CellType::Name, {}, {}, {}, true, false},
+         {"how", "How", 21, 2, CellType::Text},
+         {"source", "", 0, 0, CellType::Name, {}, {}, {}, true, false},
+         {"support", "", 0, 0, CellType::Count, {}, {}, {}, true, false},
+         {"shown", "Name  (source)", 0, 0, CellType::Text, {}, {}, {}, false, true, false}},
+        {kFoundHash, kFoundHow, kFoundShown}};
+    return kind;
+}
+
 void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundName>& found) {
+    const RowKind& kind = FoundRowKind();
+    // The table has no heading when nothing was found; tsv always has its heading.
     if (format == ListFormat::Tsv) {
-        out << "hash\tname\thow\tsource\tsupport\n";
-        for (const FoundName& name : found) {
-            out << HexText8(name.Hash) + "\t" + EscapedName(name.Name) + "\t" + HowShown(name) +
-                       "\t" + EscapedName(name.Source) + "\t" + std::to_string(name.Support) + "\n";
-        }
-        return;
+        out << TsvHeading(kind);
+    } else if (!found.empty()) {
+        out << TableHeading(kind);
     }
-    if (found.empty()) {
-        return;
-    }
-    out << "Hash      How                  Name  (source)\n";
     for (const FoundName& name : found) {
-        char cells[48];
-        std::snprintf(cells, sizeof cells, "%s  %-19s  ", HexText8(name.Hash).c_str(),
-                      HowShown(name).c_str());
-        out << cells + EscapedName(name.Name) + "  (" + EscapedName(name.Source) +
-                   (name.Support > 1 ? ", " + std::to_string(name.Support) + " ways" : "") + ")\n";
+        const std::string how = HowShown(name);
+        const std::string shown =
+            EscapedName(name.Name) + "  (" + EscapedName(name.Source) +
+            (name.Support > 1 ? ", " + std::to_string(name.Support) + " ways" : "") + ")";
+        const Cell cells[] = {Cell::Of(name.Hash),   Cell::Of(name.Name),    Cell::Of(how),
+                              Cell::Of(name.Source), Cell::Of(name.Support), Cell::Of(shown)};
+        out << (format == ListFormat::Tsv ? TsvRow(kind, cells) : TableRow(kind, cells));
     }
 }
 

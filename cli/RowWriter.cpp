@@ -5,6 +5,7 @@
 #include "namebase/HexText.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace gritwheel::cli {
 
@@ -76,10 +77,16 @@ std::vector<std::size_t> TableColumns(const RowKind& kind) {
     return order;
 }
 
-void PadTo(std::string& line, std::size_t start, std::size_t width) {
-    if (line.size() - start < width) {
-        line.append(width - (line.size() - start), ' ');
+// Pads the cell begun at `start` as its column says.
+void PadCell(std::string& line, std::size_t start, const Column& column) {
+    if (column.Width == 0) {
+        return;
     }
+    const std::size_t field = column.Width - column.Gap;
+    if (line.size() - start < field) {
+        line.append(field - (line.size() - start), ' ');
+    }
+    line.append(column.Gap, ' ');
 }
 } // namespace
 
@@ -88,15 +95,19 @@ std::string TableHeading(const RowKind& kind) {
     for (const std::size_t c : TableColumns(kind)) {
         const std::size_t start = line.size();
         line += kind.Columns[c].Heading;
-        PadTo(line, start, kind.Columns[c].Width);
+        PadCell(line, start, kind.Columns[c]);
     }
     return line + "\n";
 }
 
 std::string TsvHeading(const RowKind& kind) {
     std::string line;
+    bool first = true;
     for (const Column& column : kind.Columns) {
-        line += line.empty() ? "" : "\t";
+        if (!column.InTsv) {
+            continue;
+        }
+        line += std::exchange(first, false) ? "" : "\t";
         if (!column.Group.empty()) {
             line += std::string(column.Group) + "_";
         }
@@ -110,15 +121,19 @@ std::string TableRow(const RowKind& kind, std::span<const Cell> cells) {
     for (const std::size_t c : TableColumns(kind)) {
         const std::size_t start = line.size();
         line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TableAbsent);
-        PadTo(line, start, kind.Columns[c].Width);
+        PadCell(line, start, kind.Columns[c]);
     }
     return line + "\n";
 }
 
 std::string TsvRow(const RowKind& kind, std::span<const Cell> cells) {
     std::string line;
+    bool first = true;
     for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
-        line += c == 0 ? "" : "\t";
+        if (!kind.Columns[c].InTsv) {
+            continue;
+        }
+        line += std::exchange(first, false) ? "" : "\t";
         line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TsvAbsent);
     }
     return line + "\n";

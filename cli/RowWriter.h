@@ -26,9 +26,10 @@ enum class CellType {
 struct Column {
     std::string_view Key;     // json's member and tsv's heading
     std::string_view Heading; // the table's
-    // The table's cell, blanks after it included; the cell is not cut when it is longer. 0 for
-    // the last column, which is not padded.
+    // The table's cell: its text padded with blanks to Width - Gap, never cut, then Gap blanks.
+    // 0 for the last column, which is neither padded nor followed by blanks.
     std::size_t Width = 0;
+    std::size_t Gap = 0;
     CellType Type = CellType::Text;
     // In json a member of this object, which is null when all its cells are; in tsv's heading
     // "GROUP_KEY".
@@ -38,6 +39,7 @@ struct Column {
     std::string_view TsvAbsent = {};
     bool InJson = true;
     bool InTable = true;
+    bool InTsv = true;
 };
 
 // A kind of row: its columns in tsv's and json's order, and the table's order of them.

@@ -72,6 +72,16 @@ protected:
                                                       {0x00005678, png, 0, 0}},
                                                      true));
         WriteFile(folder_ / "from.txt", "data/e.bin\nsome/where/ABCD\n");
+        // Names discover finds: seen in a --from file and in an entry's data, and made.
+        WriteFile(folder_ / "found.list", "data/cars/car01.dds\nmenu/a.xml\n");
+        WriteFile(folder_ / "found.txt", "data/cars/car03.dds\n");
+        WriteFile(
+            folder_ / "found.xpac",
+            BuildArchive({{PathHashOf("data/cars/car01.dds"), "see data/cars/car02.dds", 0, 0},
+                          {PathHashOf("data/cars/car02.dds"), "x", 0, 0},
+                          {PathHashOf("data/cars/car03.dds"), std::string("\0\1", 2), 0, 0},
+                          {PathHashOf("data/cars/car13.dds"), std::string("\0\1", 2), 0, 0}},
+                         false));
     }
 
     std::string Output(const std::vector<std::string>& args) {
@@ -108,6 +118,8 @@ TEST_F(OutputGolden, EveryCommandInEveryFormatPrintsWhatItPrintedBefore) {
     for (const std::string format : {"table", "tsv"}) {
         commands.push_back({"discover", "--names", "names.list", "--from", "from.txt", "--quiet",
                             "--format", format, "old.xpac"});
+        commands.push_back({"discover", "--names", "found.list", "--from", "found.txt", "--quiet",
+                            "--format", format, "found.xpac"});
     }
     commands.push_back({"hash", "a.txt", "b\tc.txt"});
     commands.push_back({"names", "--names", "names.list", "--collisions"});

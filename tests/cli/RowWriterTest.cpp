@@ -1,0 +1,77 @@
+// The one writer of rows: how each format writes each kind of cell.
+#include "cli/RowWriter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using gritwheel::cli::Cell;
+using gritwheel::cli::CellType;
+using gritwheel::cli::RowKind;
+
+// A name shown last in the table and first elsewhere, a grouped pair, and columns of one format.
+const RowKind& Kind() {
+    static const RowKind kind{
+        {{"name", "Name", 0, 0, CellType::Name},
+         {"state", "State", 6, 1, CellType::Text},
+         {"offset", "Off", 10, 2, CellType::Offset, "side", "-", ""},
+         {"size", "Size", 6, 1, CellType::Count, "side", "-", ""},
+         {"hash", "Hash", 10, 2, CellType::Hash},
+         {"digest", "Digest", 0, 0, CellType::Digest, {}, {}, {}, true, false, false},
+         {"note", "Note", 0, 0, CellType::Text, {}, "?", "?", false, false, true}},
+        {1, 2, 3, 4, 0}};
+    return kind;
+}
+
+struct RowCase {
+    const char* What;
+    std::vector<Cell> Cells;
+    std::string Table;
+    std::string Tsv;
+    std::string Json;
+};
+
+TEST(RowWriterTest, EachFormatWritesEachCellByItsOwnRule) {
+    EXPECT_EQ(TableHeading(Kind()), "State Off       Size  Hash      Name\n");
+    EXPECT_EQ(TsvHeading(Kind()), "name\tstate\tside_offset\tside_size\thash\tnote\n");
+    const std::vector<RowCase> cases = {
+        {"every cell given",
+         {Cell::Of("a\tb.txt"), Cell::Of("same"), Cell::Of(0x2C), Cell::Of(3), Cell::Of(0xABCD),
+          Cell::Of(0xFF), Cell::Of("n")},
+         "same  0000002C  3     0000ABCD  a\\tb.txt\n",
+         "a\\tb.txt\tsame\t0000002C\t3\t0000ABCD\tn\n",
+         "{\"name\": \"a\\u0009b.txt\", \"state\": \"same\", \"side\": {\"offset\": 44, \"size\": "
+         "3}, "
+         "\"hash\": \"0000ABCD\", \"digest\": \"00000000000000FF\"}"},
+        {"cells longer than their column are never cut and keep their blanks",
+         {Cell::Of("x"), Cell::Of("changed"), Cell::Of(0xFFFFFFFF), Cell::Of(4294967295u),
+          Cell::Of(1), Cell::Of(0), Cell::Of("n")},
+         "changed FFFFFFFF  4294967295 00000001  x\n",
+         "x\tchanged\tFFFFFFFF\t4294967295\t00000001\tn\n",
+         "{\"name\": \"x\", \"state\": \"changed\", \"side\": {\"offset\": 4294967295, \"size\": "
+         "4294967295}, \"hash\": \"00000001\", \"digest\": \"0000000000000000\"}"},
+        {"absent cells: the column's texts, null, and a group of them null",
+         {Cell::Of("x"), Cell::Absent(), Cell::Absent(), Cell::Absent(), Cell::Of(1),
+          Cell::Absent(), Cell::Absent()},
+         "      -         -     00000001  x\n",
+         "x\t\t\t\t00000001\t?\n",
+         "{\"name\": \"x\", \"state\": null, \"side\": null, \"hash\": \"00000001\", \"digest\": "
+         "null}"},
+        {"a name that is not UTF-8 gives its bytes",
+         {Cell::Of("caf\xE9"), Cell::Of("s"), Cell::Of(1), Cell::Absent(), Cell::Of(1), Cell::Of(1),
+          Cell::Of("n")},
+         "s     00000001  -     00000001  caf\xE9\n",
+         "caf\xE9\ts\t00000001\t\t00000001\tn\n",
+         "{\"name\": \"caf\\u00E9\", \"name_bytes\": \"636166E9\", \"state\": \"s\", \"side\": "
+         "{\"offset\": 1, \"size\": null}, \"hash\": \"00000001\", \"digest\": "
+         "\"0000000000000001\"}"},
+    };
+    for (const RowCase& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_EQ(TableRow(Kind(), c.Cells), c.Table);
+        EXPECT_EQ(TsvRow(Kind(), c.Cells), c.Tsv);
+        EXPECT_EQ(JsonObject(Kind(), c.Cells), c.Json);
+    }
+}
+
+} // namespace
