@@ -102,10 +102,9 @@ TEST(DiscoveryMemoryTest, ManyEntriesOfFewHashesTakeTheMemoryOfTheHashes) {
 // the search's copies would take some 6 MiB, show that the table is all they take.
 TEST(DiscoveryMemoryTest, PastTheSwitchPointMoreHashesTakeNoMoreMemory) {
     constexpr std::size_t kSwitchAt = 1 << 12;
-    // The short run's peak may miss the read buffer and the recent strings (about 2 MiB), which
-    // the long run's catches; the list and the search's copies would add over 6 MiB.
-    constexpr std::size_t kGrowthAtMost = 3 << 20;
-    // The read buffer and the table of strings harvested lately, beside the bit table.
+    // The read buffer and the table of strings harvested lately (about 2 MiB), beside the bit
+    // table. Both runs are held to the same bound rather than one to the other: a sampled peak
+    // only ever falls short, and on a loaded machine the short run's often did.
     constexpr std::size_t kBesideTheTable = 4 << 20;
     const testing::TempFolder folder;
     const std::vector<std::uint32_t> counts = {1 << 14, 1 << 19};
@@ -142,7 +141,7 @@ TEST(DiscoveryMemoryTest, PastTheSwitchPointMoreHashesTakeNoMoreMemory) {
             text += std::to_string(result.UnknownHashes) + " ";
         }
         const bool bounded = held[0] <= kHashBitTableWords * 8 + kBesideTheTable &&
-                             held[1] <= held[0] + kGrowthAtMost;
+                             held[1] <= kHashBitTableWords * 8 + kBesideTheTable;
         return text + (bounded ? "within the bound"
                                : std::to_string(held[0]) + " then " + std::to_string(held[1]) +
                                      " bytes held");
