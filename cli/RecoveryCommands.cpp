@@ -9,6 +9,7 @@
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
 #include "recovery/ListAppend.h"
@@ -27,8 +28,8 @@ namespace {
 std::string CoverageText(const std::string& archive, const ArchiveCoverage& coverage) {
     const std::uint64_t bytes = coverage.NamedBytes + coverage.UnknownBytes;
     const std::uint32_t unknown = coverage.Entries - coverage.Named;
-    return EscapedName(archive) + ": " + std::to_string(coverage.Entries) + " entries, " +
-           std::to_string(coverage.Named) + " named (" +
+    return EscapedName(archive) + ": " + CountWithNoun(coverage.Entries, "entry", "entries") +
+           ", " + std::to_string(coverage.Named) + " named (" +
            PercentText(coverage.Named, coverage.Entries) + " %, " +
            std::to_string(coverage.NamedBytes) + " bytes, " +
            PercentText(coverage.NamedBytes, bytes) + " %), " + std::to_string(unknown) +
@@ -185,25 +186,20 @@ void PrintFound(StandardOutput& out, ListFormat format, const std::vector<FoundN
     }
 }
 
-// "1 guess", "2 guesses".
-std::string Counted(std::uint64_t count, std::string_view one, std::string_view many) {
-    return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string SummaryText(const DiscoveryResult& result) {
     if (result.UnknownHashes == 0) {
         return "No unknown hashes in the archives: nothing to find.\n";
     }
-    std::string text = "Tried " + Counted(result.Tried, "candidate", "candidates") + " (";
+    std::string text = "Tried " + CountWithNoun(result.Tried, "candidate", "candidates") + " (";
     for (std::size_t rule = 0; rule < kRuleCount; ++rule) {
         text += std::string(rule == 0 ? "" : ", ") + std::string(HowText(static_cast<Rule>(rule))) +
                 " " + std::to_string(result.TriedByRule[rule]);
     }
     char chance[96];
     std::snprintf(chance, sizeof chance, "%.3g", result.Chance);
-    text += ") against " + Counted(result.UnknownHashes, "unknown hash", "unknown hashes") +
-            " in " + Counted(result.Rounds, "round", "rounds") + "; chance alone would give " +
-            chance + " false matches.\n";
+    text += ") against " + CountWithNoun(result.UnknownHashes, "unknown hash", "unknown hashes") +
+            " in " + CountWithNoun(result.Rounds, "round", "rounds") +
+            "; chance alone would give " + chance + " false matches.\n";
     std::size_t seen = 0;
     std::size_t guesses = 0;
     std::size_t hashes = 0;
@@ -222,10 +218,11 @@ std::string SummaryText(const DiscoveryResult& result) {
             seen += !result.Found[i].Guess && IsSeen(result.Found[i].How) ? 1U : 0U;
         }
     }
-    text += "Found " + Counted(result.Found.size(), "name", "names") + " (" + std::to_string(seen) +
-            " seen, " + std::to_string(result.Found.size() - seen - guesses) + " made, " +
-            Counted(guesses, "guess", "guesses") + ") for " + std::to_string(hashes) + " of " +
-            Counted(result.UnknownHashes, "unknown hash", "unknown hashes") + ".\n";
+    text += "Found " + CountWithNoun(result.Found.size(), "name", "names") + " (" +
+            std::to_string(seen) + " seen, " +
+            std::to_string(result.Found.size() - seen - guesses) + " made, " +
+            CountWithNoun(guesses, "guess", "guesses") + ") for " + std::to_string(hashes) +
+            " of " + CountWithNoun(result.UnknownHashes, "unknown hash", "unknown hashes") + ".\n";
     if (!undecided.empty()) {
         text += "Not decided, more than one name:" + undecided + "\n";
     }
@@ -249,9 +246,9 @@ std::string SummaryText(const DiscoveryResult& result) {
             continue;
         }
         weak += std::string(weak.empty() ? "" : ", ") + HowText(static_cast<Rule>(rule)) + " " +
-                (texts > 0 ? Counted(texts, "text", "texts") : "") +
+                (texts > 0 ? CountWithNoun(texts, "text", "texts") : "") +
                 (texts > 0 && candidates > 0 ? " and " : "") +
-                (candidates > 0 ? Counted(candidates, "candidate", "candidates") : "");
+                (candidates > 0 ? CountWithNoun(candidates, "candidate", "candidates") : "");
     }
     if (!weak.empty()) {
         text += "Left out beyond the bounds on the data's evidence, the least supported first: " +
@@ -264,9 +261,9 @@ std::string AppendText(const std::string& listPath, const AppendChoice& choice) 
     std::string text = "Name list \"" + EscapedName(listPath) +
                        "\": " + std::to_string(choice.Names.size()) + " added, " +
                        std::to_string(choice.AlreadyThere) + " already there, " +
-                       Counted(choice.Conflicts, "conflict", "conflicts");
+                       CountWithNoun(choice.Conflicts, "conflict", "conflicts");
     if (choice.MadeLeftOut > 0) {
-        text += ", " + Counted(choice.MadeLeftOut, "made name", "made names") +
+        text += ", " + CountWithNoun(choice.MadeLeftOut, "made name", "made names") +
                 " left out (--accept made adds them)";
     }
     return text + ".\n";
@@ -328,7 +325,7 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
         out << "Merging \"" + EscapedName(other) + "\": " + std::to_string(choice.Names.size()) +
                    " new" + (held.empty() ? "" : held + ")") + ", " +
                    std::to_string(choice.AlreadyThere) + " already there, " +
-                   Counted(choice.Conflicts.size(), "conflict", "conflicts") + "\n";
+                   CountWithNoun(choice.Conflicts.size(), "conflict", "conflicts") + "\n";
         for (const MergeConflict& conflict : choice.Conflicts) {
             out << ConflictText(conflict, "");
         }
@@ -348,7 +345,8 @@ ExitStatus Merge(const std::vector<std::string>& others, const NameLists& lists,
         out << ConflictText(conflict, ", added to the list meanwhile");
     }
     out << "Name list \"" + EscapedName(lists.First) + "\": " + std::to_string(outcome.Added) +
-               " added, " + Counted(conflicts + outcome.Conflicts.size(), "conflict", "conflicts") +
+               " added, " +
+               CountWithNoun(conflicts + outcome.Conflicts.size(), "conflict", "conflicts") +
                " left out" +
                (outcome.AlreadyThere > 0 ? ", " + std::to_string(outcome.AlreadyThere) +
                                                " added meanwhile by another run"
@@ -488,8 +486,9 @@ ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
         }
         if (!request.AppendTo.empty()) {
             const std::size_t added = AppendLinesToList(request.AppendTo, choice.LeftOut, true);
-            report += "Name list \"" + EscapedName(request.AppendTo) +
-                      "\": " + std::to_string(added) + " made or guessed names added.\n";
+            report += "Name list \"" + EscapedName(request.AppendTo) + "\": " +
+                      CountWithNoun(added, "made or guessed name", "made or guessed names") +
+                      " added.\n";
         }
     } catch (const Error& error) {
         // What was appended before the failure is told first.

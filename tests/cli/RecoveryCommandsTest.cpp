@@ -280,7 +280,7 @@ TEST_F(RecoveryCommands, AppendToTakesWhatAppendLeavesOutIntoAListOfItsOwn) {
     ASSERT_EQ(result.Status, 0) << result.Err;
     EXPECT_EQ(ReadFile(At("names.list")), std::string(kOldList) + "\r\ndata\\Secret.TXT\r\n");
     EXPECT_EQ(ReadFile(At("guesses.list")), "data/menu.dds\n");
-    EXPECT_NE(result.Out.find("Name list \"guesses.list\": 1 made or guessed names added.\n"),
+    EXPECT_NE(result.Out.find("Name list \"guesses.list\": 1 made or guessed name added.\n"),
               std::string::npos)
         << result.Out;
 }
