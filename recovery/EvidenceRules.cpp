@@ -310,10 +310,13 @@ std::vector<std::shared_ptr<const CandidateSet>> EvidenceRounds::NewSets() {
     const KnownFolders oldSlice = oldFolders > 0 ? Slice(folders_, old) : nullptr;
     const KnownFolders namedSlice = !namedFolders.empty() ? Slice(folders_, namedFolders) : nullptr;
     // New file names under every folder, every file name under the new folders.
-    for (const auto& [files, rule] :
+    for (const auto& filesAndRule :
          {std::pair<EvidenceTexts*, Rule>{&harvestedFiles_, Rule::HarvestFolder},
           std::pair<EvidenceTexts*, Rule>{&namedFiles_, Rule::ListFolder},
           std::pair<EvidenceTexts*, Rule>{&namedCases_, Rule::ListFolder}}) {
+        // Plain variables: clang 14 (the sanitizer builds) lets no lambda use a binding.
+        EvidenceTexts* const files = filesAndRule.first;
+        const Rule rule = filesAndRule.second;
         const std::vector<std::uint32_t> newFiles = BestFirst(*files, files->Used, files->Size());
         const std::vector<std::uint32_t> oldFiles = BestFirst(*files, 0, files->Used);
         const auto textsOf = [&](const std::vector<std::uint32_t>& which) {
