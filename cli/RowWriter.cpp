@@ -1,8 +1,8 @@
 #include "RowWriter.h"
 
 #include "JsonText.h"
-#include "NameText.h"
 #include "namebase/HexText.h"
+#include "namebase/NameText.h"
 
 #include <cstdio>
 #include <utility>

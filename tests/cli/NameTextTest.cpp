@@ -1,5 +1,5 @@
-// The companion's text rules on their own: escaped names in rows, json name members.
-#include "cli/NameText.h"
+// The text rules of rows on their own: escaped names (namebase), json name members.
+#include "namebase/NameText.h"
 
 #include "cli/JsonText.h"
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using gritwheel::cli::EscapedName;
+using gritwheel::EscapedName;
 using gritwheel::cli::JsonNameMembers;
 
 struct EscapeCase {
