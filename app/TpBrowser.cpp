@@ -280,8 +280,13 @@ void TpBrowser::ShowFolder() {
     if (!catalog_) {
         return;
     }
-    // The archive itself lists every entry: the flat list is the tree's top.
-    const bool below = pBelow->GetValue() || folder_ == gritwheel::kCatalogRoot;
+    // The archive itself lists every entry in table order: the flat list is the tree's top.
+    const bool all = folder_ == gritwheel::kCatalogRoot;
+    const std::vector<gritwheel::CatalogRow> allRows =
+        all ? catalog_->AllRows() : std::vector<gritwheel::CatalogRow>{};
+    const std::span<const gritwheel::CatalogRow> rows =
+        all ? std::span<const gritwheel::CatalogRow>(allRows)
+            : catalog_->RowsOf(folder_, pBelow->GetValue());
     gritwheel::CatalogFilter filter;
     filter.Text = gritwheel::TypedBytes(pFilter->GetValue());
     filter.IgnoreCase = pIgnoreCase->GetValue();
@@ -290,7 +295,7 @@ void TpBrowser::ShowFolder() {
         filter.Type = kTypes[type - 1];
     }
     gritwheel::FilterOutcome outcome =
-        gritwheel::FilterRows(*catalog_, catalog_->RowsOf(folder_, below), filter);
+        gritwheel::FilterRows(*catalog_, rows, filter);
     pFilterNote->SetLabel(gritwheel::DisplayText(outcome.Error));
     if (sortColumn_) {
         gritwheel::SortRows(*catalog_, outcome.Rows, *sortColumn_, sortDescending_);
@@ -401,6 +406,10 @@ wxString TpBrowser::CellText(gritwheel::CatalogRow row, long column) const {
 }
 
 void TpBrowser::ForgetNames() {
+    if (catalog_) {
+        keptSelection_ = pEntries->SelectedEntries();
+        keptFolder_ = catalog_->FolderPath(folder_);
+    }
     pEntries->SetItemCount(0);
     pTree->DeleteAllItems();
     folderItems_.clear();
@@ -412,17 +421,14 @@ void TpBrowser::Reload() {
     if (unpacking_) {
         return;
     }
-    const std::vector<gritwheel::CatalogRow> selected =
-        catalog_ ? pEntries->SelectedEntries() : std::vector<gritwheel::CatalogRow>{};
-    const std::string folderPath = catalog_ ? catalog_->FolderPath(folder_) : std::string();
     ForgetNames();
     catalog_ = std::make_unique<gritwheel::ArchiveCatalog>(archivePath_, main_.Base());
     FillTree();
-    if (const wxTreeItemId item = ItemOfFolder(folderPath); item.IsOk()) {
+    if (const wxTreeItemId item = ItemOfFolder(keptFolder_); item.IsOk()) {
         folder_ = FolderOfItem(item);
         pTree->SelectItem(item);
     }
-    pEntries->RestoreSelection(selected);
+    pEntries->RestoreSelection(keptSelection_);
     ShowFolder();
 }
 

@@ -122,6 +122,9 @@ private:
     std::unique_ptr<gritwheel::ArchiveCatalog> catalog_;
     gritwheel::CatalogFolderIndex folder_ = gritwheel::kCatalogRoot;
     std::vector<wxTreeItemId> folderItems_;
+    // What ForgetNames kept for Reload: the selected rows and the chosen folder's path.
+    std::vector<gritwheel::CatalogRow> keptSelection_;
+    std::string keptFolder_;
     std::optional<gritwheel::CatalogColumn> sortColumn_;
     bool sortDescending_ = false;
     gritwheel::EventPump pump_;

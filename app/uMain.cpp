@@ -291,22 +291,15 @@ void TpMain::Browse1Click(wxCommandEvent&) {
                                 "",
                                 wxString("Gritwheel Archives (*.XPAC)|") +
                                     gritwheel::kArchivePattern,
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_MULTIPLE,
+                                wxFD_OPEN | wxFD_FILE_MUST_EXIST,
                                 wxDefaultPosition, wxDefaultSize, "BrowseDialog");
             if (dialog.ShowModal() != wxID_OK) {
                 return;
             }
-            std::vector<std::string> paths;
-            if (ChosenPath) {
-                paths.push_back(gritwheel::PathBytes(ChosenPath()));
-            } else {
-                wxArrayString chosen;
-                dialog.GetPaths(chosen);
-                for (const wxString& path : chosen) {
-                    paths.push_back(gritwheel::PathBytes(path));
-                }
-            }
-            CallAfter([this, paths] { BrowseArchives(paths); });
+            const std::string path =
+                gritwheel::PathBytes(ChosenPath ? ChosenPath() : dialog.GetPath());
+            // The dialog's work ends first; the archive then opens as --browse opens it.
+            CallAfter([this, path] { BrowseArchives({path}); });
         });
     });
 }

@@ -13,6 +13,7 @@
 #include <wx/clipbrd.h>
 #include <wx/dirdlg.h>
 #include <wx/dnd.h>
+#include <wx/timer.h>
 
 namespace gritwheel::test {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(GuiBrowser, FileBrowseShowsEveryEntryAndWritesNothing) {
                   "data/cars/car01.dds"}));
     // The data lie one piece after another behind the table, each its path and "!".
     const auto firstOffset = static_cast<std::uint32_t>(kXpacHeaderSize + kXpacEntrySize * 4);
-    EXPECT_EQ(Cell(*browser, 0, 1), HexText8(TestHashLibrary().Hash("data/cars/car02.dds")));
+    EXPECT_EQ(Cell(*browser, 0, 1), HexText8(TestHashLibrary().Hash(HashedText("data/cars/car02.dds"))));
     EXPECT_EQ(Cell(*browser, 0, 2), HexText8(firstOffset));
     EXPECT_EQ(Cell(*browser, 1, 2), HexText8(firstOffset + 20));
     EXPECT_EQ(Cell(*browser, 1, 3), "14");
@@ -375,10 +376,14 @@ TEST_F(GuiBrowser, APatternThatCannotBeReadSaysSoBesideTheBoxWithoutABox) {
     ASSERT_NE(browser, nullptr);
     std::vector<ShownBox> boxes;
     // Any box shown would be answered and kept; none may be.
-    wxTEST_DIALOG(TypeFilter(*browser, "data/[abc"), ExpectBox(boxes).Optional());
+    const std::string tooLong = "data/" + std::string(5000, '*');
+    wxTEST_DIALOG(TypeFilter(*browser, tooLong), ExpectBox(boxes).Optional());
     EXPECT_TRUE(boxes.empty());
-    EXPECT_NE(browser->pFilterNote->GetLabel().utf8_string(), "");
+    const std::string note = browser->pFilterNote->GetLabel().utf8_string();
+    EXPECT_NE(note.find("5005 bytes long"), std::string::npos) << note;
+    EXPECT_TRUE(browser->pFilterNote->IsShown());
     EXPECT_TRUE(ShownNames(*browser).empty());
+    EXPECT_EQ(browser->pShown->GetLabel().utf8_string(), "0 of 4 entries, 0 bytes");
     TypeFilter(*browser, "data/[abc]*");
     EXPECT_EQ(browser->pFilterNote->GetLabel().utf8_string(), "");
 }
@@ -424,27 +429,33 @@ TEST_F(GuiBrowser, UnpackSelectedWritesOnlyTheSelectedEntriesBelowTheChosenFolde
 
 TEST_F(GuiBrowser, StopEndsTheUnpackKeepingTheFilesWrittenAndReportsNoSuccess) {
     std::vector<std::string> paths;
+    std::string list;
     for (int i = 0; i < 3000; ++i) {
         paths.push_back("many/file" + std::to_string(i) + ".txt");
+        list += paths.back() + "\n";
     }
+    folder_.WriteList(list);
+    wxCommandEvent reload(wxEVT_MENU, window_->ReloadBase1->GetId());
+    window_->ReloadBase1Click(reload);
     TpBrowser* browser = BrowseOne(folder_.WriteArchive("many.xpac", paths));
     ASSERT_NE(browser, nullptr);
     const fs::path out = folder_.Root() / "out";
     fs::create_directories(out);
     browser->ChosenFolder = [out] { return wxString::FromUTF8(out.string()); };
-    // Stop is clicked once the first files are there, while the run lets events run.
-    std::function<void()> stopOnceWriting = [&] {
-        const fs::path written = out / "many" / "many";
-        if (fs::exists(written) && !fs::is_empty(written)) {
-            ASSERT_TRUE(browser->pStop->IsShown());
+    // Stop is clicked once the status says the first entries are written, while the run lets
+    // events run.
+    wxTimer watch;
+    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::string status = browser->pStatus->GetStatusText(1).utf8_string();
+        if (status.starts_with("Unpacking ") && !status.starts_with("Unpacking 0 ") &&
+            browser->pStop->IsShown()) {
+            watch.Stop();
             wxCommandEvent click(wxEVT_BUTTON, browser->pStop->GetId());
             click.SetEventObject(browser->pStop);
             browser->pStop->ProcessWindowEvent(click);
-        } else {
-            browser->CallAfter(stopOnceWriting);
         }
-    };
-    browser->CallAfter(stopOnceWriting);
+    });
+    watch.Start(2);
     browser->pEntries->SelectAllShown();
     std::vector<ShownBox> boxes;
     wxTEST_DIALOG(Menu(*browser, browser->UnpackSelected1), ExpectFolderDialog(wxID_OK),
@@ -477,13 +488,13 @@ TEST_F(GuiBrowser, CopyAndShowHashHandTheSelectedRowsOn) {
     Menu(*browser, browser->CopyName1);
     EXPECT_EQ(ClipboardText(), "data/menu.xml\ndata/cars/car01.dds\n");
     Menu(*browser, browser->CopyHash1);
-    EXPECT_EQ(ClipboardText(), HexText8(TestHashLibrary().Hash("data/menu.xml")) + "\n" +
-                                   HexText8(TestHashLibrary().Hash("data/cars/car01.dds")) + "\n");
+    EXPECT_EQ(ClipboardText(), HexText8(TestHashLibrary().Hash(HashedText("data/menu.xml"))) + "\n" +
+                                   HexText8(TestHashLibrary().Hash(HashedText("data/cars/car01.dds"))) + "\n");
     Select(*browser, {3});
     Menu(*browser, browser->ShowHash1);
     EXPECT_EQ(window_->pHashString->GetValue().utf8_string(), "data/cars/car01.dds");
     EXPECT_EQ(window_->pStrHash->GetValue().utf8_string(),
-              HexText8(TestHashLibrary().Hash("data/cars/car01.dds")));
+              HexText8(TestHashLibrary().Hash(HashedText("data/cars/car01.dds"))));
     // Without a selection the row actions are greyed.
     Select(*browser, {});
     wxTheApp->ProcessPendingEvents();
