@@ -205,37 +205,44 @@ void EvidenceRounds::LeaveOutLeastSupported(EvidenceTexts& texts, std::size_t ke
     texts.KeepOnly(keep);
 }
 
+void EvidenceRounds::AddFromData(EvidenceTexts& texts, std::vector<std::string> items,
+                                 std::uint32_t source, EvidenceTrust trust, bool wholeNames) {
+    // Each once, so that a text left out as soon as it came is not taken again, and counted
+    // twice, in another spelling that is the same.
+    std::sort(items.begin(), items.end());
+    items.erase(std::unique(items.begin(), items.end()), items.end());
+    for (const std::string& item : items) {
+        const bool plausible =
+            wholeNames ? plausibility_.Plausible(item) : plausibility_.PlausibleBytes(item);
+        AddFromData(texts, item, source, plausible ? trust : EvidenceTrust::Unlikely);
+    }
+}
+
 void EvidenceRounds::AddHarvestedPath(std::string_view path, const std::string& from,
                                       EvidenceTrust trust) {
     const std::uint32_t source = SourceNumber(from);
-    const auto trusted = [trust](bool plausible) {
-        return plausible ? trust : EvidenceTrust::Unlikely;
-    };
+    std::vector<std::string> folders;
     for (const std::string& folder : FolderEnds(path, separator_)) {
-        const std::string lowered = Lowered(folder);
-        AddFromData(folders_, folder, source, trusted(plausibility_.PlausibleBytes(folder)));
-        AddFromData(folders_, lowered, source, trusted(plausibility_.PlausibleBytes(lowered)));
+        folders.push_back(folder);
+        folders.push_back(Lowered(folder));
     }
+    AddFromData(folders_, std::move(folders), source, trust, false);
     if (HarvestedFileNames(path).empty()) {
         return;
     }
     std::vector<std::string> ends = PathEnds(path, separator_);
     ends.push_back(std::string(path.substr(FileStart(path))));
+    std::vector<std::string> spellings;
     for (const std::string& end : ends) {
-        const std::string lowered = Lowered(end);
-        AddFromData(harvestedFiles_, end, source, trusted(plausibility_.Plausible(end)));
-        AddFromData(harvestedFiles_, lowered, source, trusted(plausibility_.Plausible(lowered)));
+        spellings.push_back(end);
+        spellings.push_back(Lowered(end));
     }
+    AddFromData(harvestedFiles_, std::move(spellings), source, trust, true);
 }
 
 void EvidenceRounds::AddWord(std::string_view word, const std::string& from) {
-    const std::uint32_t source = SourceNumber(from);
-    const std::string lowered = Lowered(word);
-    AddFromData(words_, word, source,
-                plausibility_.PlausibleBytes(word) ? EvidenceTrust::Text : EvidenceTrust::Unlikely);
-    AddFromData(words_, lowered, source,
-                plausibility_.PlausibleBytes(lowered) ? EvidenceTrust::Text
-                                                      : EvidenceTrust::Unlikely);
+    AddFromData(words_, {std::string(word), Lowered(word)}, SourceNumber(from), EvidenceTrust::Text,
+                false);
 }
 
 void EvidenceRounds::AddName(std::string_view name, const std::string& from) {

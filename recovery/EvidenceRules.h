@@ -102,6 +102,10 @@ private:
     }
     void AddFromData(EvidenceTexts& texts, std::string_view item, std::uint32_t source,
                      EvidenceTrust trust);
+    // Each of `items` once, trusted as `trust` where it looks like a listed name (a whole one
+    // with `wholeNames`, else by its bytes), else as unlikely.
+    void AddFromData(EvidenceTexts& texts, std::vector<std::string> items, std::uint32_t source,
+                     EvidenceTrust trust, bool wholeNames);
     // Leaves out the least supported texts of the data until they take `keepBytes`, counted
     // for `rules`.
     void LeaveOutLeastSupported(EvidenceTexts& texts, std::size_t keepBytes,

@@ -71,7 +71,8 @@ void EvidenceTexts::KeepOnly(const std::vector<bool>& keep) {
         Item item = items_[i];
         const std::uint32_t end = item.End;
         if (keep[i]) {
-            std::copy(texts_.begin() + begin, texts_.begin() + end,
+            std::copy(texts_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      texts_.begin() + static_cast<std::ptrdiff_t>(end),
                       texts_.begin() + static_cast<std::ptrdiff_t>(written));
             written += end - begin;
             item.End = static_cast<std::uint32_t>(written);

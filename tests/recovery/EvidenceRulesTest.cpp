@@ -8,7 +8,9 @@
 #include "support/FileContents.h"
 #include "support/RawArchive.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <set>
 #include <unordered_map>
 
 namespace gritwheel {
@@ -232,6 +234,54 @@ struct OverlapCase {
 };
 
 // Bytes that entries share are read once, however their ranges overlap.
+// Past its bound the evidence leaves out what no listed name looks like first (an extension or a
+// kind of byte the list lacks), then the least supported and the latest; every text it leaves
+// out is counted.
+TEST(EvidenceTest, PastItsBoundTheLeastSupportedTextsAreLeftOutAndCounted) {
+    const NameList lines(std::vector<std::string>{"cars/a/a.xml", "cars/b/b2.png", ""});
+    const NamePlausibility plausibility(lines);
+    EvidenceRounds evidence('/', plausibility);
+    for (const std::string_view line : lines) {
+        evidence.AddName(line, "list:" + std::string(line));
+    }
+    evidence.MarkTried();
+    constexpr std::size_t kOnce = 200000;
+    for (int mesh = 0; mesh < 20; ++mesh) {
+        // Named by many meshes, the one plausible and the other with an extension no listed
+        // name has.
+        evidence.AddHarvestedPath("wheel.png", "mesh" + std::to_string(mesh),
+                                  EvidenceTrust::Binary);
+        evidence.AddHarvestedPath("wheel.qqq", "mesh" + std::to_string(mesh),
+                                  EvidenceTrust::Binary);
+    }
+    for (std::size_t i = 0; i < kOnce; ++i) {
+        evidence.AddHarvestedPath("once" + std::to_string(i) + ".png", "junk" + std::to_string(i),
+                                  EvidenceTrust::Binary);
+    }
+    std::set<std::string> whole;
+    for (const std::shared_ptr<const CandidateSet>& set : evidence.NewSets()) {
+        if (set->MadeBy() != Rule::HarvestFolder || set->Count() > kOnce) {
+            continue;
+        }
+        for (std::uint64_t i = 0; i < set->Count(); ++i) {
+            std::string text;
+            set->AppendCandidate(i, text);
+            whole.insert(std::move(text));
+        }
+    }
+    EXPECT_TRUE(whole.contains("wheel.png"));
+    EXPECT_FALSE(whole.contains("wheel.qqq"));
+    // Of texts alike the latest go first.
+    EXPECT_TRUE(whole.contains("once0.png"));
+    const std::size_t once = static_cast<std::size_t>(
+        std::count_if(whole.begin(), whole.end(),
+                      [](const std::string& text) { return text.starts_with("once"); }));
+    const std::uint64_t leftOut =
+        evidence.TextsLeftOut()[static_cast<std::size_t>(Rule::HarvestFolder)];
+    EXPECT_GT(leftOut, 0U);
+    EXPECT_EQ(once + leftOut, kOnce + 1) << "kept and left out, with wheel.qqq";
+}
+
 TEST(EvidenceTest, BytesThatEntriesShareAreReadOnce) {
     // The longest string, as UTF-16: what is read again before a new part.
     constexpr std::uint64_t kCrossing = 2 * 255;
