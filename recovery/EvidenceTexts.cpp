@@ -71,8 +71,8 @@ void EvidenceTexts::KeepOnly(const std::vector<bool>& keep) {
         Item item = items_[i];
         const std::uint32_t end = item.End;
         if (keep[i]) {
-            std::copy(texts_.begin() + begin, texts_.begin() + end,
-                      texts_.begin() + static_cast<std::ptrdiff_t>(written));
+            // Forwards within one buffer: the text never lies before where it goes.
+            std::copy(texts_.data() + begin, texts_.data() + end, texts_.data() + written);
             written += end - begin;
             item.End = static_cast<std::uint32_t>(written);
             items_[kept++] = item;
