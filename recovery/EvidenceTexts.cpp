@@ -71,8 +71,9 @@ void EvidenceTexts::KeepOnly(const std::vector<bool>& keep) {
         Item item = items_[i];
         const std::uint32_t end = item.End;
         if (keep[i]) {
-            // Forwards within one buffer: the text never lies before where it goes.
-            std::copy(texts_.data() + begin, texts_.data() + end, texts_.data() + written);
+            std::copy(texts_.begin() + static_cast<std::ptrdiff_t>(begin),
+                      texts_.begin() + static_cast<std::ptrdiff_t>(end),
+                      texts_.begin() + static_cast<std::ptrdiff_t>(written));
             written += end - begin;
             item.End = static_cast<std::uint32_t>(written);
             items_[kept++] = item;
