@@ -120,14 +120,14 @@ constexpr std::size_t kListedInTable = 10;
 
 std::string InfoTable(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
                       char separator) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    rows.emplace_back("Archive", path);
-    rows.emplace_back("Byte order", ByteOrderText(facts));
-    rows.emplace_back("Entries", std::to_string(facts.EntryCount));
-    rows.emplace_back("File size", std::to_string(facts.FileSize));
-    rows.emplace_back("Table end", std::to_string(facts.TableEnd));
-    rows.emplace_back("Data start", facts.DataStart ? std::to_string(*facts.DataStart) : "none");
-    rows.emplace_back("Alignment", std::to_string(facts.Alignment));
+    std::vector<std::pair<std::string, std::string>> rows{
+        {"Archive", path},
+        {"Byte order", ByteOrderText(facts)},
+        {"Entries", std::to_string(facts.EntryCount)},
+        {"File size", std::to_string(facts.FileSize)},
+        {"Table end", std::to_string(facts.TableEnd)},
+        {"Data start", facts.DataStart ? std::to_string(*facts.DataStart) : "none"},
+        {"Alignment", std::to_string(facts.Alignment)}};
     rows.emplace_back("Gaps", facts.Gaps.empty()
                                   ? "none"
                                   : std::to_string(facts.Gaps.size()) + ", " +
