@@ -4,12 +4,14 @@
 #include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "RowWriter.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
 #include "pack/PackErrors.h"
 #include "pack/PackRun.h"
 #include "platform/FileErrors.h"
 
+#include <deque>
 #include <optional>
 
 namespace gritwheel::cli {
@@ -115,50 +117,37 @@ GapReport ReadGaps(const ArchiveImage& archive, const ArchiveFacts& facts) {
     return report;
 }
 
-// Lists at most this many gaps and pairs in the table; json lists them all.
+// Lists at most this many gaps in the table; json lists them all.
 constexpr std::size_t kListedInTable = 10;
 
-std::string InfoTable(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
-                      char separator) {
-    std::vector<std::pair<std::string, std::string>> rows{
-        {"Archive", path},
-        {"Byte order", ByteOrderText(facts)},
-        {"Entries", std::to_string(facts.EntryCount)},
-        {"File size", std::to_string(facts.FileSize)},
-        {"Table end", std::to_string(facts.TableEnd)},
-        {"Data start", facts.DataStart ? std::to_string(*facts.DataStart) : "none"},
-        {"Alignment", std::to_string(facts.Alignment)}};
-    rows.emplace_back("Gaps", facts.Gaps.empty()
-                                  ? "none"
-                                  : std::to_string(facts.Gaps.size()) + ", " +
-                                        std::to_string(gaps.Bytes) + " bytes, " +
-                                        (gaps.AllZeros ? "all zeros" : "not all zeros"));
-    for (std::size_t i = 0; i < facts.Gaps.size() && i < kListedInTable; ++i) {
-        rows.emplace_back("  gap", Range(facts.Gaps[i].Start, facts.Gaps[i].Size) +
-                                       (gaps.Zeros[i] ? ", zeros" : ", not zeros"));
+// info's one record: the lines of table and tsv and the members of json, some of them shown in
+// only one of the two, since a list reads as a sentence in a line and as an array in json.
+class InfoRecord {
+public:
+    // In table, tsv and json alike.
+    void Both(std::string_view key, std::string_view heading, CellType type, Cell cell,
+              std::string_view absent = {}) {
+        kind_.Columns.push_back({key, heading, 0, 0, type, {}, absent, absent});
+        cells_.push_back(cell);
     }
-    rows.emplace_back("Shared ranges", Pairs(facts.Shared));
-    rows.emplace_back("Overlapping", Pairs(facts.Overlapping));
-    rows.emplace_back("Inside the table", Entries(facts.InsideTable));
-    rows.emplace_back("Outside the file", Entries(facts.Outside));
-    rows.emplace_back("ZSize = Size", facts.ZSizeDiffers == 0
-                                          ? "for every entry"
-                                          : "not for " + std::to_string(facts.ZSizeDiffers) +
-                                                " entries (they may be stored compressed)");
-    rows.emplace_back("Fifth words", FifthWordText(facts.FifthWords));
-    std::vector<std::string> words;
-    for (const HeaderWordMatch& match : facts.HeaderWords) {
-        words.push_back(HeaderWordText(match));
+    void TableOnly(std::string_view heading, std::string text) {
+        kind_.Columns.push_back({{}, heading, 0, 0, CellType::Text, {}, {}, {}, false, true, true});
+        cells_.push_back(Cell::Of(Kept(std::move(text))));
     }
-    rows.emplace_back("Header words",
-                      words.empty() ? "none a quantity of the file" : Joined(words));
-    std::string text;
-    for (const auto& [key, value] : rows) {
-        text += separator == '\t' ? key + "\t" + value + "\n"
-                                  : key + ":" + std::string(18 - key.size(), ' ') + value + "\n";
+    void JsonOnly(std::string_view key, CellType type, Cell cell) {
+        kind_.Columns.push_back({key, {}, 0, 0, type, {}, {}, {}, true, false, false});
+        cells_.push_back(cell);
     }
-    return text;
-}
+    // A text that lives as long as the record.
+    std::string_view Kept(std::string text) { return texts_.emplace_back(std::move(text)); }
+
+    std::string Text(ListFormat format) const { return RecordText(kind_, cells_, format); }
+
+private:
+    RowKind kind_;
+    std::vector<Cell> cells_;
+    std::deque<std::string> texts_;
+};
 
 std::string JsonPairs(const std::vector<EntryPair>& pairs) {
     std::string text = "[";
@@ -169,43 +158,65 @@ std::string JsonPairs(const std::vector<EntryPair>& pairs) {
     return text + "]";
 }
 
-std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps) {
-    std::string text = "{\n";
-    const auto member = [&text](const std::string& name, const std::string& value) {
-        text +=
-            (text.size() > 2 ? ",\n" : "") + std::string("  ") + JsonString(name) + ": " + value;
-    };
-    member("archive", JsonString(path));
-    member("big_endian", facts.BigEndian ? "true" : "false");
-    member("byte_order", JsonString(ByteOrderText(facts)));
-    member("entries", std::to_string(facts.EntryCount));
-    member("file_size", std::to_string(facts.FileSize));
-    member("table_end", std::to_string(facts.TableEnd));
-    member("data_start", facts.DataStart ? std::to_string(*facts.DataStart) : "null");
-    member("alignment", std::to_string(facts.Alignment));
+std::string InfoText(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
+                     ListFormat format) {
+    InfoRecord record;
+    record.Both("archive", "Archive", CellType::Text, Cell::Of(path));
+    record.JsonOnly("big_endian", CellType::Flag, Cell::Of(facts.BigEndian ? 1u : 0u));
+    record.Both("byte_order", "Byte order", CellType::Text,
+                Cell::Of(record.Kept(ByteOrderText(facts))));
+    record.Both("entries", "Entries", CellType::Count, Cell::Of(facts.EntryCount));
+    record.Both("file_size", "File size", CellType::Count, Cell::Of(facts.FileSize));
+    record.Both("table_end", "Table end", CellType::Count, Cell::Of(facts.TableEnd));
+    record.Both("data_start", "Data start", CellType::Count,
+                facts.DataStart ? Cell::Of(*facts.DataStart) : Cell::Absent(), "none");
+    record.Both("alignment", "Alignment", CellType::Count, Cell::Of(facts.Alignment));
+    record.TableOnly("Gaps", facts.Gaps.empty()
+                                 ? "none"
+                                 : std::to_string(facts.Gaps.size()) + ", " +
+                                       std::to_string(gaps.Bytes) + " bytes, " +
+                                       (gaps.AllZeros ? "all zeros" : "not all zeros"));
     std::string gapList = "[";
     for (std::size_t i = 0; i < facts.Gaps.size(); ++i) {
+        if (i < kListedInTable) {
+            record.TableOnly("  gap", Range(facts.Gaps[i].Start, facts.Gaps[i].Size) +
+                                          (gaps.Zeros[i] ? ", zeros" : ", not zeros"));
+        }
         gapList += std::string(i == 0 ? "" : ", ") +
                    "{\"start\": " + std::to_string(facts.Gaps[i].Start) +
                    ", \"size\": " + std::to_string(facts.Gaps[i].Size) +
                    ", \"zeros\": " + (gaps.Zeros[i] ? "true" : "false") + "}";
     }
-    member("gaps", gapList + "]");
-    member("shared", JsonPairs(facts.Shared));
-    member("overlapping", JsonPairs(facts.Overlapping));
-    member("inside_table", JsonEntries(facts.InsideTable));
-    member("outside", JsonEntries(facts.Outside));
-    member("zsize_differs", std::to_string(facts.ZSizeDiffers));
-    member("fifth_words", JsonString(FifthWordText(facts.FifthWords)));
-    std::string words = "[";
+    record.JsonOnly("gaps", CellType::Json, Cell::Of(record.Kept(gapList + "]")));
+    record.TableOnly("Shared ranges", Pairs(facts.Shared));
+    record.JsonOnly("shared", CellType::Json, Cell::Of(record.Kept(JsonPairs(facts.Shared))));
+    record.TableOnly("Overlapping", Pairs(facts.Overlapping));
+    record.JsonOnly("overlapping", CellType::Json,
+                    Cell::Of(record.Kept(JsonPairs(facts.Overlapping))));
+    record.TableOnly("Inside the table", Entries(facts.InsideTable));
+    record.JsonOnly("inside_table", CellType::Json,
+                    Cell::Of(record.Kept(JsonEntries(facts.InsideTable))));
+    record.TableOnly("Outside the file", Entries(facts.Outside));
+    record.JsonOnly("outside", CellType::Json, Cell::Of(record.Kept(JsonEntries(facts.Outside))));
+    record.TableOnly("ZSize = Size", facts.ZSizeDiffers == 0
+                                         ? "for every entry"
+                                         : "not for " + std::to_string(facts.ZSizeDiffers) +
+                                               " entries (they may be stored compressed)");
+    record.JsonOnly("zsize_differs", CellType::Count, Cell::Of(facts.ZSizeDiffers));
+    record.Both("fifth_words", "Fifth words", CellType::Text,
+                Cell::Of(record.Kept(FifthWordText(facts.FifthWords))));
+    std::vector<std::string> words;
+    std::string wordList = "[";
     for (const HeaderWordMatch& match : facts.HeaderWords) {
-        words += std::string(words.size() > 1 ? ", " : "") +
-                 "{\"word\": " + std::to_string(match.Word) +
-                 ", \"quantity\": " + JsonString(std::string(QuantityName(match.Quantity))) +
-                 ", \"big_endian\": " + (match.BigEndian ? "true" : "false") + "}";
+        words.push_back(HeaderWordText(match));
+        wordList += std::string(wordList.size() > 1 ? ", " : "") +
+                    "{\"word\": " + std::to_string(match.Word) +
+                    ", \"quantity\": " + JsonString(std::string(QuantityName(match.Quantity))) +
+                    ", \"big_endian\": " + (match.BigEndian ? "true" : "false") + "}";
     }
-    member("header_words", words + "]");
-    return text + "\n}\n";
+    record.TableOnly("Header words", words.empty() ? "none a quantity of the file" : Joined(words));
+    record.JsonOnly("header_words", CellType::Json, Cell::Of(record.Kept(wordList + "]")));
+    return record.Text(format);
 }
 
 // pack's command line, settled.
@@ -259,9 +270,7 @@ ExitStatus Info(const InfoRequest& request, StandardOutput& out) {
         const ArchiveImage archive(path);
         const ArchiveFacts facts = AnalyseArchive(archive);
         const GapReport gaps = ReadGaps(archive, facts);
-        out << (request.Format == ListFormat::Json
-                    ? InfoJson(path, facts, gaps)
-                    : InfoTable(path, facts, gaps, request.Format == ListFormat::Tsv ? '\t' : ' '));
+        out << InfoText(path, facts, gaps, request.Format);
     } catch (const StreamError& error) {
         PrintError(StreamErrorText(path, nullptr, error));
         return ExitStatusFor(error);

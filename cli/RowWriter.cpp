@@ -4,6 +4,7 @@
 #include "NameText.h"
 #include "namebase/HexText.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -33,6 +34,10 @@ std::string PlainText(const Column& column, const Cell& cell, std::string_view a
         return HexText8(static_cast<std::uint32_t>(cell.Number));
     case CellType::Digest:
         return HexText16(cell.Number);
+    case CellType::Flag:
+        return cell.Number != 0 ? "true" : "false";
+    case CellType::Json:
+        return std::string(cell.Text);
     }
     return {};
 }
@@ -49,9 +54,13 @@ std::string JsonValue(const Column& column, const Cell& cell) {
     case CellType::Offset:
         return std::to_string(cell.Number);
     case CellType::Hash:
-        return JsonString(HexText8(static_cast<std::uint32_t>(cell.Number)));
+        return "\"" + HexText8(static_cast<std::uint32_t>(cell.Number)) + "\"";
     case CellType::Digest:
-        return JsonString(HexText16(cell.Number));
+        return "\"" + HexText16(cell.Number) + "\"";
+    case CellType::Flag:
+        return cell.Number != 0 ? "true" : "false";
+    case CellType::Json:
+        return std::string(cell.Text);
     }
     return "null";
 }
@@ -179,6 +188,35 @@ std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
         c = end;
     }
     return object + "}";
+}
+
+std::string RecordText(const RowKind& kind, std::span<const Cell> cells, ListFormat format) {
+    std::string text;
+    for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
+        const Column& column = kind.Columns[c];
+        switch (format) {
+        case ListFormat::Table:
+            if (column.InTable) {
+                std::string heading = std::string(column.Heading) + ":";
+                heading.append(kRecordHeading - std::min(kRecordHeading, heading.size()), ' ');
+                text += heading + PlainText(column, cells[c], column.TableAbsent) + "\n";
+            }
+            break;
+        case ListFormat::Tsv:
+            if (column.InTsv) {
+                text += std::string(column.Heading) + "\t" +
+                        PlainText(column, cells[c], column.TsvAbsent) + "\n";
+            }
+            break;
+        case ListFormat::Json:
+            if (column.InJson) {
+                text += std::string(text.empty() ? "{\n" : ",\n") + "  " +
+                        JsonString(std::string(column.Key)) + ": " + JsonValue(column, cells[c]);
+            }
+            break;
+        }
+    }
+    return format == ListFormat::Json ? text + "\n}\n" : text;
 }
 
 void RowWriter::BeginOnce() {

@@ -20,6 +20,8 @@ enum class CellType {
     Offset, // eight hexadecimal digits in table and tsv; a json number
     Hash,   // eight hexadecimal digits; a json string, so that it reads as it is shown
     Digest, // sixteen hexadecimal digits; a json string
+    Flag,   // a json true or false (Number 0 or not); shown in json alone
+    Json,   // a json value already written, as Text; shown in json alone
 };
 
 // One named, typed column of a row kind.
@@ -66,6 +68,11 @@ std::string TsvHeading(const RowKind& kind);
 std::string TableRow(const RowKind& kind, std::span<const Cell> cells);
 std::string TsvRow(const RowKind& kind, std::span<const Cell> cells);
 std::string JsonObject(const RowKind& kind, std::span<const Cell> cells);
+
+// One record of a kind, a line a column: "Heading:" padded to kRecordHeading and the value in
+// table, the heading, a tab and the value in tsv; in json one object, a member a line.
+inline constexpr std::size_t kRecordHeading = 19;
+std::string RecordText(const RowKind& kind, std::span<const Cell> cells, ListFormat format);
 
 // The rows of one kind as a listing in one of the formats: a heading line (table, tsv), or a
 // json array with one object a line. Rows are written as they come, so any count prints in

@@ -74,4 +74,26 @@ TEST(RowWriterTest, EachFormatWritesEachCellByItsOwnRule) {
     }
 }
 
+// A record is a line a column in table and tsv and one object in json; a column may be in one
+// of the two alone.
+TEST(RowWriterTest, ARecordIsALineAColumnOrOneObject) {
+    using gritwheel::cli::ListFormat;
+    const RowKind kind{{{"path", "Archive", 0, 0, CellType::Text},
+                        {"big", {}, 0, 0, CellType::Flag, {}, {}, {}, true, false, false},
+                        {"start", "Data start", 0, 0, CellType::Count, {}, "none", "none"},
+                        {{}, "Gaps", 0, 0, CellType::Text, {}, {}, {}, false, true, true},
+                        {"gaps", {}, 0, 0, CellType::Json, {}, {}, {}, true, false, false}},
+                       {}};
+    const Cell cells[] = {Cell::Of("g.xpac"), Cell::Of(1), Cell::Absent(), Cell::Of("2, 8 bytes"),
+                          Cell::Of("[{\"start\": 4}]")};
+    EXPECT_EQ(RecordText(kind, cells, ListFormat::Table), "Archive:           g.xpac\n"
+                                                          "Data start:        none\n"
+                                                          "Gaps:              2, 8 bytes\n");
+    EXPECT_EQ(RecordText(kind, cells, ListFormat::Tsv),
+              "Archive\tg.xpac\nData start\tnone\nGaps\t2, 8 bytes\n");
+    EXPECT_EQ(RecordText(kind, cells, ListFormat::Json),
+              "{\n  \"path\": \"g.xpac\",\n  \"big\": true,\n  \"start\": null,\n  \"gaps\": "
+              "[{\"start\": 4}]\n}\n");
+}
+
 } // namespace
