@@ -12,7 +12,7 @@ targets=(xpac_cli demo_archive)
 if ninja -C build -t targets all | grep '^GritwheelXPACUnpacker:' >/dev/null; then
     targets+=(GritwheelXPACUnpacker readme_beside_program)
 fi
-cmake --build --preset default --parallel --target "${targets[@]}"
+cmake --build --preset default --parallel "${GRITWHEEL_JOBS:-$(nproc)}" --target "${targets[@]}"
 if [ ! -x build/bin/GritwheelXPACUnpacker ]; then
     exec build/bin/xpac --help
 fi
