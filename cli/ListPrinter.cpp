@@ -43,6 +43,11 @@ void ListPrinter::EntryStarting(const EntryReport& report) {
 }
 
 void ListPrinter::Finish() {
+    // Before the archive is opened and its header checked there is no listing to end: an
+    // archive that cannot be read prints nothing on standard output.
+    if (archive_ == nullptr) {
+        return;
+    }
     rows_.Finish();
 }
 

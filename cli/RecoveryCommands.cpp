@@ -276,7 +276,7 @@ std::string ConflictText(const MergeConflict& conflict, const std::string& when)
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
-        std::fputs(report.c_str(), stderr);
+        PrintLines(report);
     } else {
         out << report;
     }
@@ -463,7 +463,7 @@ ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
     const std::string summary = SummaryText(result);
     if (request.Format == ListFormat::Tsv) {
         out.Flush();
-        std::fputs(summary.c_str(), stderr);
+        PrintLines(summary);
     } else {
         out << summary;
     }
