@@ -54,9 +54,9 @@ std::string JsonValue(const Column& column, const Cell& cell) {
     case CellType::Offset:
         return std::to_string(cell.Number);
     case CellType::Hash:
-        return "\"" + HexText8(static_cast<std::uint32_t>(cell.Number)) + "\"";
+        return JsonString(HexText8(static_cast<std::uint32_t>(cell.Number)));
     case CellType::Digest:
-        return "\"" + HexText16(cell.Number) + "\"";
+        return JsonString(HexText16(cell.Number));
     case CellType::Flag:
         return cell.Number != 0 ? "true" : "false";
     case CellType::Json:
