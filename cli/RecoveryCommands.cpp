@@ -1,11 +1,11 @@
 #include "RecoveryCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
+#include "diff/JsonText.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
 #include "namebase/NameText.h"

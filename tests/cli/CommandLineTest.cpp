@@ -14,7 +14,7 @@ namespace {
 using gritwheel::cli::CommandDefinition;
 using gritwheel::cli::CommandLine;
 using gritwheel::cli::FindCommand;
-using gritwheel::cli::ListFormat;
+using gritwheel::ListFormat;
 using gritwheel::cli::OptionDefinition;
 using gritwheel::cli::OptionKind;
 using gritwheel::cli::ParseCommandLine;

@@ -1,7 +1,7 @@
 // The text rules of rows on their own: escaped names (namebase), json name members.
 #include "namebase/NameText.h"
 
-#include "cli/JsonText.h"
+#include "diff/JsonText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,7 +9,7 @@
 namespace {
 
 using gritwheel::EscapedName;
-using gritwheel::cli::JsonNameMembers;
+using gritwheel::JsonNameMembers;
 
 struct EscapeCase {
     const char* Label;
