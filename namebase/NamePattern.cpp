@@ -83,6 +83,14 @@ NamePattern::NamePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
             token.Byte = Folded(c, ignoreCase);
             ++i;
         }
+        // A run of stars takes what its widest star takes: one token stands for it, so that a
+        // pattern of thousands of stars costs what one costs.
+        if (!tokens_.empty() && MergesIntoLast(token.What)) {
+            if (token.What == Kind::AnyRun) {
+                tokens_.back().What = Kind::AnyRun;
+            }
+            continue;
+        }
         tokens_.push_back(std::move(token));
     }
     // What each star covers (see DropCoveredStates): back to the last token before it that may
@@ -204,6 +212,21 @@ bool NamePattern::Matches(std::string_view name) const {
         std::swap(now, next);
     }
     return joinedAt[end] == step;
+}
+
+bool NamePattern::MergesIntoLast(Kind kind) const {
+    const Kind last = tokens_.back().What;
+    switch (kind) {
+    case Kind::Star:
+    case Kind::AnyRun:
+        // "**" after "*" or "**" takes any run, "*" after "*" any run within the part.
+        return last == Kind::AnyRun || last == Kind::Star;
+    case Kind::Folders:
+        // Any number of folders, twice over, is any number of folders.
+        return last == Kind::Folders;
+    default:
+        return false;
+    }
 }
 
 bool NamePattern::TakesNothingToo(Kind kind) {
