@@ -36,11 +36,13 @@ std::string PlainText(const Column& column, const Cell& cell, std::string_view a
         return HexText16(cell.Number);
     case CellType::Flag:
         return cell.Number != 0 ? "true" : "false";
-    case CellType::Json:
-        return std::string(cell.Text);
+    case CellType::List:
+        return {};
     }
     return {};
 }
+
+std::string JsonList(const RowList& list);
 
 std::string JsonValue(const Column& column, const Cell& cell) {
     if (!cell.Present) {
@@ -59,8 +61,8 @@ std::string JsonValue(const Column& column, const Cell& cell) {
         return "\"" + HexText16(cell.Number) + "\"";
     case CellType::Flag:
         return cell.Number != 0 ? "true" : "false";
-    case CellType::Json:
-        return std::string(cell.Text);
+    case CellType::List:
+        return cell.List != nullptr ? JsonList(*cell.List) : "null";
     }
     return "null";
 }
@@ -73,6 +75,79 @@ std::string JsonMember(const Column& column, const Cell& cell) {
                   HexBytes(std::string(cell.Text)) + "\"";
     }
     return member;
+}
+
+// The row's values in json, without their keys.
+std::string JsonValues(const RowKind& kind, std::span<const Cell> cells) {
+    std::string values;
+    for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
+        if (kind.Columns[c].InJson) {
+            values += (values.empty() ? "" : ", ") + JsonValue(kind.Columns[c], cells[c]);
+        }
+    }
+    return values;
+}
+
+std::string JsonList(const RowList& list) {
+    std::string text = "[";
+    for (std::size_t r = 0; r < list.Rows.size(); ++r) {
+        text += r == 0 ? "" : ", ";
+        switch (list.Shape) {
+        case ListShape::Objects:
+            text += JsonObject(list.Kind, list.Rows[r]);
+            break;
+        case ListShape::Arrays:
+            text += "[" + JsonValues(list.Kind, list.Rows[r]) + "]";
+            break;
+        case ListShape::Values:
+            text += JsonValues(list.Kind, list.Rows[r]);
+            break;
+        }
+    }
+    return text + "]";
+}
+
+// The object's members, without its braces.
+std::string JsonMembers(const RowKind& kind, std::span<const Cell> cells) {
+    std::string object;
+    bool first = true;
+    const auto separate = [&] {
+        object += first ? "" : ", ";
+        first = false;
+    };
+    for (std::size_t c = 0; c < kind.Columns.size();) {
+        const Column& column = kind.Columns[c];
+        if (!column.InJson) {
+            ++c;
+            continue;
+        }
+        if (column.Group.empty()) {
+            separate();
+            object += JsonMember(column, cells[c]);
+            ++c;
+            continue;
+        }
+        // The group's columns follow each other; all absent, the group is null.
+        std::size_t end = c;
+        bool anyPresent = false;
+        while (end < kind.Columns.size() && kind.Columns[end].Group == column.Group) {
+            anyPresent = anyPresent || cells[end].Present;
+            ++end;
+        }
+        separate();
+        object += JsonString(std::string(column.Group)) + ": ";
+        if (!anyPresent) {
+            object += "null";
+        } else {
+            object += "{";
+            for (std::size_t g = c; g < end; ++g) {
+                object += (g == c ? "" : ", ") + JsonMember(kind.Columns[g], cells[g]);
+            }
+            object += "}";
+        }
+        c = end;
+    }
+    return object;
 }
 
 std::vector<std::size_t> TableColumns(const RowKind& kind) {
@@ -149,45 +224,7 @@ std::string TsvRow(const RowKind& kind, std::span<const Cell> cells) {
 }
 
 std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
-    std::string object = "{";
-    bool first = true;
-    const auto separate = [&] {
-        object += first ? "" : ", ";
-        first = false;
-    };
-    for (std::size_t c = 0; c < kind.Columns.size();) {
-        const Column& column = kind.Columns[c];
-        if (!column.InJson) {
-            ++c;
-            continue;
-        }
-        if (column.Group.empty()) {
-            separate();
-            object += JsonMember(column, cells[c]);
-            ++c;
-            continue;
-        }
-        // The group's columns follow each other; all absent, the group is null.
-        std::size_t end = c;
-        bool anyPresent = false;
-        while (end < kind.Columns.size() && kind.Columns[end].Group == column.Group) {
-            anyPresent = anyPresent || cells[end].Present;
-            ++end;
-        }
-        separate();
-        object += JsonString(std::string(column.Group)) + ": ";
-        if (!anyPresent) {
-            object += "null";
-        } else {
-            object += "{";
-            for (std::size_t g = c; g < end; ++g) {
-                object += (g == c ? "" : ", ") + JsonMember(kind.Columns[g], cells[g]);
-            }
-            object += "}";
-        }
-        c = end;
-    }
-    return object + "}";
+    return "{" + JsonMembers(kind, cells) + "}";
 }
 
 std::string RecordText(const RowKind& kind, std::span<const Cell> cells, ListFormat format) {
@@ -257,6 +294,69 @@ void RowWriter::Finish() {
     BeginOnce();
     if (format_ == ListFormat::Json) {
         out_ << (anyRow_ ? "\n]\n" : "]\n");
+    }
+}
+
+GroupedRowWriter::GroupedRowWriter(StandardOutput& out, ListFormat format, RowKind head,
+                                   std::string_view rowsKey, RowKind rows)
+    : out_(out), format_(format), head_(std::move(head)), rowsKey_(rowsKey),
+      rows_(std::move(rows)) {
+    // Begun at once, so that an error about the first group follows the listing's start.
+    if (format_ == ListFormat::Json) {
+        out_ << "[";
+    }
+}
+
+void GroupedRowWriter::BeginGroup(std::span<const Cell> head, std::string_view line) {
+    EndGroup();
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << std::string(line) + "\n" + TableHeading(rows_);
+        break;
+    case ListFormat::Tsv:
+        out_ << (anyGroup_ ? "" : TsvHeading(rows_)) + "# " + std::string(line) + "\n";
+        break;
+    case ListFormat::Json: {
+        const std::string members = JsonMembers(head_, head);
+        out_ << std::string(anyGroup_ ? ",\n  {" : "\n  {") + members +
+                    (members.empty() ? "" : ", ") + JsonString(std::string(rowsKey_)) + ": [";
+        break;
+    }
+    }
+    anyGroup_ = true;
+    inGroup_ = true;
+    anyRowInGroup_ = false;
+}
+
+void GroupedRowWriter::Row(std::span<const Cell> cells) {
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << TableRow(rows_, cells);
+        break;
+    case ListFormat::Tsv:
+        out_ << TsvRow(rows_, cells);
+        break;
+    case ListFormat::Json:
+        out_ << std::string(anyRowInGroup_ ? ",\n    " : "\n    ") + JsonObject(rows_, cells);
+        break;
+    }
+    anyRowInGroup_ = true;
+}
+
+void GroupedRowWriter::EndGroup() {
+    if (!inGroup_) {
+        return;
+    }
+    inGroup_ = false;
+    if (format_ == ListFormat::Json) {
+        out_ << (anyRowInGroup_ ? "\n  ]}" : "]}");
+    }
+}
+
+void GroupedRowWriter::Finish() {
+    EndGroup();
+    if (format_ == ListFormat::Json) {
+        out_ << (anyGroup_ ? "\n]\n" : "]\n");
     }
 }
 

@@ -21,8 +21,10 @@ enum class CellType {
     Hash,   // eight hexadecimal digits; a json string, so that it reads as it is shown
     Digest, // sixteen hexadecimal digits; a json string
     Flag,   // a json true or false (Number 0 or not); shown in json alone
-    Json,   // a json value already written, as Text; shown in json alone
+    List,   // rows of a kind of their own, a RowList; a json array, shown in json alone
 };
+
+struct RowList;
 
 // One named, typed column of a row kind.
 struct Column {
@@ -50,15 +52,28 @@ struct RowKind {
     std::vector<std::size_t> TableOrder; // empty: the columns' own order
 };
 
-// One cell: absent, a number (Count, Offset, Hash, Digest) or a text (Text, Name).
+// One cell: absent, a number (Count, Offset, Hash, Digest, Flag), a text (Text, Name) or a list.
 struct Cell {
     bool Present = false;
     std::uint64_t Number = 0;
     std::string_view Text;
+    const RowList* List = nullptr;
 
     static Cell Absent() { return {}; }
-    static Cell Of(std::uint64_t number) { return {true, number, {}}; }
-    static Cell Of(std::string_view text) { return {true, 0, text}; }
+    static Cell Of(std::uint64_t number) { return {true, number, {}, nullptr}; }
+    static Cell Of(std::string_view text) { return {true, 0, text, nullptr}; }
+    static Cell Of(const RowList& list) { return {true, 0, {}, &list}; }
+};
+
+// How a list's rows read in json: each row an object, each row an array of its values, or, for
+// a kind of one column, each row that value alone.
+enum class ListShape { Objects, Arrays, Values };
+
+// Rows held as one cell: in json an array on one line.
+struct RowList {
+    RowKind Kind;
+    ListShape Shape = ListShape::Objects;
+    std::vector<std::vector<Cell>> Rows;
 };
 
 // The heading line of a kind (table and tsv), with its line end.
@@ -93,6 +108,34 @@ private:
     RowKind kind_;
     bool begun_ = false;
     bool anyRow_ = false;
+};
+
+// Rows in groups, each headed by a record of a kind of its own. In json an array of the heads'
+// objects, one a line, each with its group's rows as an array, a row a line, in its last member
+// RowsKey; in table each group begins with its head's line and the rows' heading; in tsv the
+// rows' heading comes once, before the first group, and each group begins with "# " and its
+// head's line. Rows are written as they come; Finish ends the listing.
+class GroupedRowWriter {
+public:
+    GroupedRowWriter(StandardOutput& out, ListFormat format, RowKind head, std::string_view rowsKey,
+                     RowKind rows);
+
+    // The head's cells for json, its line for table and tsv.
+    void BeginGroup(std::span<const Cell> head, std::string_view line);
+    void Row(std::span<const Cell> cells);
+    // Ends the group begun, if one is.
+    void EndGroup();
+    void Finish();
+
+private:
+    StandardOutput& out_;
+    ListFormat format_;
+    RowKind head_;
+    std::string_view rowsKey_;
+    RowKind rows_;
+    bool anyGroup_ = false;
+    bool inGroup_ = false;
+    bool anyRowInGroup_ = false;
 };
 
 } // namespace gritwheel::cli
