@@ -258,6 +258,9 @@ const std::vector<OptionDefinition>& Table() {
             .Value = "table|tsv|json",
             .ValueIsWords = true,
             .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}, {"info"}},
+            .Help =
+                "list, diff, unknown, discover, info: print the rows as a table (the default),\n"
+                "tab-separated or json; discover as table or tsv only",
             .Manual = "How\n"
                       ".BR list ,\n"
                       ".BR diff ,\n"
@@ -303,6 +306,7 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--collisions",
             .Commands = {{"names"}},
+            .Help = "names: also print every hash that different lines share",
             .Manual = "With\n"
                       ".BR names :\n"
                       "also print every hash that different lines share, with those lines.\n",
@@ -312,6 +316,7 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--append",
             .Commands = {{"discover"}},
+            .Help = "discover: add the seen names to the list, its old lines kept as they are",
             .Manual = "With\n"
                       ".BR discover :\n"
                       "add the seen names to the list as new lines at its end, every old byte "
@@ -324,6 +329,7 @@ const std::vector<OptionDefinition>& Table() {
             .Value = "made",
             .ValueIsWords = true,
             .Commands = {{"discover"}},
+            .Help = "discover: with --append, also add the made names",
             .Manual = "With\n"
                       ".BR \"discover \\-\\-append\" :\n"
                       "also add the made names.\n",
@@ -505,10 +511,13 @@ const std::vector<OptionDefinition>& Table() {
         },
         {
             .Long = "--help",
+            .Short = "-h",
             .Kind = OptionKind::ActsAsCommand,
             .ActsAs = "help",
-            .Help = "this text",
-            .Manual = "Prints the usage text.\n",
+            .Help = "this text; after a command, that command's usage and options alone",
+            .Manual = "Prints the usage text; after a command, as in\n"
+                      ".BR \"xpac list \\-\\-help\" ,\n"
+                      "only that command's usage and options.\n",
         },
         {
             .Long = "--version",

@@ -2,12 +2,12 @@
 
 #include "ErrorReport.h"
 #include "NameBaseLoad.h"
-#include "NameText.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
+#include "namebase/NameText.h"
 #include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
@@ -254,7 +254,7 @@ std::string ConflictText(const MergeConflict& conflict, const std::string& when)
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
-        std::fputs(report.c_str(), stderr);
+        PrintLines(report);
     } else {
         out << report;
     }
@@ -432,7 +432,7 @@ ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
     const std::string summary = SummaryText(result);
     if (request.Format == ListFormat::Tsv) {
         out.Flush();
-        std::fputs(summary.c_str(), stderr);
+        PrintLines(summary);
     } else {
         out << summary;
     }

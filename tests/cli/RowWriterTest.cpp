@@ -7,10 +7,10 @@
 
 namespace {
 
-using gritwheel::cli::Cell;
-using gritwheel::cli::CellType;
-using gritwheel::cli::RowKind;
-using gritwheel::cli::RowList;
+using gritwheel::Cell;
+using gritwheel::CellType;
+using gritwheel::RowKind;
+using gritwheel::RowList;
 
 // A name shown last in the table and first elsewhere, a grouped pair, and columns of one format.
 const RowKind& Kind() {
@@ -80,7 +80,7 @@ TEST(RowWriterTest, EachFormatWritesEachCellByItsOwnRule) {
 // A record is a line a column in table and tsv and one object in json; a column may be in one
 // of the two alone.
 TEST(RowWriterTest, ARecordIsALineAColumnOrOneObject) {
-    using gritwheel::cli::ListFormat;
+    using gritwheel::ListFormat;
     const RowKind kind{{{"path", "Archive", 0, 0, CellType::Text},
                         {"big", {}, 0, 0, CellType::Flag, {}, {}, {}, true, false, false},
                         {"start", "Data start", 0, 0, CellType::Count, {}, "none", "none"},
@@ -88,7 +88,7 @@ TEST(RowWriterTest, ARecordIsALineAColumnOrOneObject) {
                         {"gaps", {}, 0, 0, CellType::List, {}, {}, {}, true, false, false}},
                        {}};
     const RowList gaps{{{{"start", "", 0, 0, CellType::Count}}, {}},
-                       gritwheel::cli::ListShape::Objects,
+                       gritwheel::ListShape::Objects,
                        {{Cell::Of(4)}}};
     const Cell cells[] = {Cell::Of("g.xpac"), Cell::Of(1), Cell::Absent(), Cell::Of("2, 8 bytes"),
                           Cell::Of(gaps)};
@@ -105,7 +105,7 @@ TEST(RowWriterTest, ARecordIsALineAColumnOrOneObject) {
 // A list is one json array on one line, of objects, of arrays or of values, empty as "[]";
 // its texts and names keep the cells' own rules.
 TEST(RowWriterTest, AListIsOneJsonArrayInTheShapeItAsks) {
-    using gritwheel::cli::ListShape;
+    using gritwheel::ListShape;
     const RowKind pair{{{"name", "", 0, 0, CellType::Name},
                         {"size", "", 0, 0, CellType::Count},
                         {"hidden", "", 0, 0, CellType::Count, {}, {}, {}, false}},
@@ -141,8 +141,8 @@ TEST(RowWriterTest, AListIsOneJsonArrayInTheShapeItAsks) {
 // Groups: an empty group still opens and closes its array, and no group at all leaves table
 // and tsv empty and json an empty array.
 TEST(RowWriterTest, GroupsHeadTheirRowsInEachFormat) {
+    using gritwheel::ListFormat;
     using gritwheel::cli::GroupedRowWriter;
-    using gritwheel::cli::ListFormat;
     using gritwheel::cli::StandardOutput;
     const RowKind head{
         {{"archive", "", 0, 0, CellType::Text}, {"count", "", 0, 0, CellType::Count}}, {}};
