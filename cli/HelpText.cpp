@@ -37,7 +37,8 @@ std::string UsageOf(const CommandDefinition& command, std::string_view lead = " 
         }
         std::string part = std::string(option.Long);
         if (!option.Value.empty()) {
-            part += " " + std::string(ValueFor(option, *taken));
+            part += ' ';
+            part += ValueFor(option, *taken);
         }
         parts.push_back(taken->Required ? part : "[" + part + (option.Repeats ? "]..." : "]"));
     }
@@ -51,7 +52,8 @@ std::string UsageOf(const CommandDefinition& command, std::string_view lead = " 
     std::size_t lineLength = usage.size();
     for (const std::string& part : parts) {
         if (lineLength + 1 + part.size() > kWidth) {
-            usage += "\n" + std::string(indent, ' ');
+            usage += '\n';
+            usage.append(indent, ' ');
             lineLength = indent;
         }
         usage += " " + part;
@@ -84,7 +86,8 @@ std::string OptionLines(const OptionDefinition& option, std::string_view help) {
     }
     names += option.Long;
     if (!option.Value.empty()) {
-        names += " " + std::string(option.Value);
+        names += ' ';
+        names += option.Value;
     }
     const std::string indent(kOptionTextColumn, ' ');
     // Names that leave less than two blanks before the text's column stand on a line of their own.

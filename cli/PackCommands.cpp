@@ -1,10 +1,10 @@
 #include "PackCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
+#include "diff/JsonText.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
 #include "pack/PackErrors.h"
