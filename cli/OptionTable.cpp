@@ -416,7 +416,8 @@ const std::vector<OptionDefinition>& Table() {
             .Repeats = true,
             .Commands = {{"names"}},
             .Help = "names: add the lines the list OTHER has that the list lacks, every old\n"
-                    "byte kept, and show each line whose hash the list has already",
+                    "byte kept, and show each line whose hash the list has already; - reads\n"
+                    "OTHER from standard input",
             .Manual = "With\n"
                       ".BR names :\n"
                       "add the lines of the list\n"
