@@ -1,14 +1,14 @@
 #include "RecoveryCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
-#include "NameText.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
+#include "diff/JsonText.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
+#include "namebase/NameText.h"
 #include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
@@ -31,10 +31,10 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
     return EscapedName(archive) + ": " + CountWithNoun(coverage.Entries, "entry", "entries") +
            ", " + std::to_string(coverage.Named) + " named (" +
            PercentText(coverage.Named, coverage.Entries) + " %, " +
-           std::to_string(coverage.NamedBytes) + " bytes, " +
+           CountWithNoun(coverage.NamedBytes, "byte", "bytes") + ", " +
            PercentText(coverage.NamedBytes, bytes) + " %), " + std::to_string(unknown) +
            " unknown (" + PercentText(unknown, coverage.Entries) + " %, " +
-           std::to_string(coverage.UnknownBytes) + " bytes, " +
+           CountWithNoun(coverage.UnknownBytes, "byte", "bytes") + ", " +
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 
@@ -276,7 +276,7 @@ std::string ConflictText(const MergeConflict& conflict, const std::string& when)
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
-        std::fputs(report.c_str(), stderr);
+        PrintLines(report);
     } else {
         out << report;
     }
@@ -463,7 +463,7 @@ ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
     const std::string summary = SummaryText(result);
     if (request.Format == ListFormat::Tsv) {
         out.Flush();
-        std::fputs(summary.c_str(), stderr);
+        PrintLines(summary);
     } else {
         out << summary;
     }
