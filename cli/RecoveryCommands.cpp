@@ -30,10 +30,10 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
     return EscapedName(archive) + ": " + CountWithNoun(coverage.Entries, "entry", "entries") +
            ", " + std::to_string(coverage.Named) + " named (" +
            PercentText(coverage.Named, coverage.Entries) + " %, " +
-           std::to_string(coverage.NamedBytes) + " bytes, " +
+           CountWithNoun(coverage.NamedBytes, "byte", "bytes") + ", " +
            PercentText(coverage.NamedBytes, bytes) + " %), " + std::to_string(unknown) +
            " unknown (" + PercentText(unknown, coverage.Entries) + " %, " +
-           std::to_string(coverage.UnknownBytes) + " bytes, " +
+           CountWithNoun(coverage.UnknownBytes, "byte", "bytes") + ", " +
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 
