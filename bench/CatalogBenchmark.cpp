@@ -87,6 +87,7 @@ int main(int argc, char** argv) {
         filter.IgnoreCase = true;
         keystrokes.push_back(
             SecondsOf([&] { kept += FilterRows(*catalog, all, filter).Rows.size(); }));
+        std::fprintf(stderr, "keystroke \"%s\": %.1f ms\n", text.c_str(), keystrokes.back() * 1000);
     }
     std::printf("filter keystroke median ms\t%.1f\n", Median(keystrokes) * 1000);
     std::printf("filter keystroke slowest ms\t%.1f\n",

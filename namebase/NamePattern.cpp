@@ -153,10 +153,13 @@ bool NamePattern::Matches(std::string_view name) const {
     // set makes the states it stands for redundant, which keeps the set small for runs of
     // stars such as "*a*a*a", which backtracking would take exponential time over.
     const std::size_t end = 2 * tokens_.size();
-    std::vector<std::size_t> now;
-    std::vector<std::size_t> next;
+    // Kept from name to name on each thread: a filter over a million names makes none.
+    thread_local std::vector<std::size_t> now;
+    thread_local std::vector<std::size_t> next;
     // The byte at which each state last joined a set, so that none joins one twice.
-    std::vector<std::size_t> joinedAt(end + 1, 0);
+    thread_local std::vector<std::size_t> joinedAt;
+    now.clear();
+    joinedAt.assign(end + 1, 0);
     std::size_t step = 1;
     const auto join = [&](std::vector<std::size_t>& set, std::size_t state) {
         // The state and those that its star, "**" or "**/" reaches without taking a byte.
