@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ListFormat.h"
 #include "SelectionOptions.h"
 #include "UsageError.h"
+#include "diff/ListFormat.h"
 
 #include <cstdint>
 #include <optional>

@@ -171,6 +171,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         }
         option->Store(line, name, value);
     }
+    // Standard input is read once: a second list of it would be empty.
+    std::vector<std::string> lists = line.MoreNamesPaths;
+    lists.push_back(line.NamesPath);
+    lists.insert(lists.end(), line.MergePaths.begin(), line.MergePaths.end());
+    if (std::count(lists.begin(), lists.end(), "-") > 1) {
+        throw UsageError("\"-\" (standard input) is given for two lists");
+    }
     if (line.Operands.size() < command->Operands.Min ||
         line.Operands.size() > command->Operands.Max) {
         throw UsageError("wrong number of arguments for \"" + line.Command + "\"");

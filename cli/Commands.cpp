@@ -249,7 +249,12 @@ struct NamesRequest {
 };
 
 NamesRequest NamesRequestOf(const CommandLine& line) {
-    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), line.MergePaths, line.Collisions};
+    std::vector<std::string> merged;
+    for (const std::string& path : line.MergePaths) {
+        // Named as given in the report; only standard input needs a path of its own.
+        merged.push_back(path == "-" ? ListPathOf(path) : path);
+    }
+    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), merged, line.Collisions};
 }
 
 ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {

@@ -1,6 +1,7 @@
 #include "DiffPrinter.h"
 
 #include "RowWriter.h"
+#include "platform/CountWithNoun.h"
 
 namespace gritwheel::cli {
 
@@ -53,7 +54,7 @@ std::string DiffSummaryText(const DiffSummary& summary) {
     };
     return count(DiffStatus::Added) + " added, " + count(DiffStatus::Removed) + " removed, " +
            count(DiffStatus::Changed) + " changed, " + count(DiffStatus::Same) + " same; " +
-           std::to_string(summary.BytesAdded) + " bytes added, " +
+           CountWithNoun(summary.BytesAdded, "byte", "bytes") + " added, " +
            std::to_string(summary.BytesRemoved) + " removed, " +
            std::to_string(summary.BytesChanged) + " changed";
 }

@@ -1,6 +1,6 @@
 #include "ErrorReport.h"
 
-#include "NameText.h"
+#include "namebase/NameText.h"
 #include "xpac/MessageText.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ErrorReport.h"
-#include "ListFormat.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
+#include "diff/ListFormat.h"
 #include "xpac/UnpackRun.h"
 
 #include <string>

@@ -48,7 +48,8 @@ const std::vector<OptionDefinition>& Table() {
             .Commands =
                 {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}, {"pack"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
-                    "given again, the lists are read one after the other, earlier ones winning",
+                    "given again, the lists are read one after the other, earlier ones winning;\n"
+                    "- reads one from standard input",
             .Manual = "The name list to use instead of\n"
                       ".I Projects/FileNames.list\n"
                       "beside the program.\n"
@@ -57,7 +58,9 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-append\n"
                       "and\n"
                       ".B \\-\\-merge\n"
-                      "add to the first.\n",
+                      "add to the first.\n"
+                      ".B \\-\n"
+                      "reads a list from standard input, a pipe too.\n",
             .Store =
                 [](CommandLine& line, std::string_view, const std::string& value) {
                     (line.NamesPath.empty() ? line.NamesPath : line.MoreNamesPaths.emplace_back()) =
@@ -413,7 +416,8 @@ const std::vector<OptionDefinition>& Table() {
             .Repeats = true,
             .Commands = {{"names"}},
             .Help = "names: add the lines the list OTHER has that the list lacks, every old\n"
-                    "byte kept, and show each line whose hash the list has already",
+                    "byte kept, and show each line whose hash the list has already; - reads\n"
+                    "OTHER from standard input",
             .Manual = "With\n"
                       ".BR names :\n"
                       "add the lines of the list\n"
@@ -424,7 +428,11 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-names\n"
                       "list alone, the one written, and the report says how many of the new lines "
                       "each later one holds; each is checked again under the list's lock, so "
-                      "that merges at once never add two lines of one hash.\n",
+                      "that merges at once never add two lines of one hash.\n"
+                      ".B \\-\n"
+                      "reads\n"
+                      ".I OTHER\n"
+                      "from standard input.\n",
             .Store = [](CommandLine& line, std::string_view,
                         const std::string& value) { line.MergePaths.push_back(value); },
         },

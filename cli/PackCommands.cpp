@@ -1,14 +1,15 @@
 #include "PackCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
+#include "diff/JsonText.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
 #include "pack/PackErrors.h"
 #include "pack/PackRun.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 
 #include <deque>
@@ -52,7 +53,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 std::string SummaryText(const std::string& newPath, const PackSummary& summary) {
     std::string text = newPath + ": " + Joined(EntryCountTexts(summary)) + "; " +
-                       std::to_string(summary.BytesWritten) + " bytes written\n";
+                       CountWithNoun(summary.BytesWritten, "byte", "bytes") + " written\n";
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";
     }
@@ -74,7 +75,7 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
 
 std::string Range(std::uint64_t start, std::uint64_t size) {
     return std::to_string(start) + " to " + std::to_string(start + size - 1) + " (" +
-           std::to_string(size) + " bytes)";
+           CountWithNoun(size, "byte", "bytes") + ")";
 }
 
 std::string Pairs(const std::vector<EntryPair>& pairs) {
@@ -174,7 +175,7 @@ std::string InfoText(const std::string& path, const ArchiveFacts& facts, const G
     record.TableOnly("Gaps", facts.Gaps.empty()
                                  ? "none"
                                  : std::to_string(facts.Gaps.size()) + ", " +
-                                       std::to_string(gaps.Bytes) + " bytes, " +
+                                       CountWithNoun(gaps.Bytes, "byte", "bytes") + ", " +
                                        (gaps.AllZeros ? "all zeros" : "not all zeros"));
     std::string gapList = "[";
     for (std::size_t i = 0; i < facts.Gaps.size(); ++i) {

@@ -1,14 +1,14 @@
 #include "RecoveryCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
-#include "NameText.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
+#include "diff/JsonText.h"
 #include "namebase/HexText.h"
 #include "namebase/ListFile.h"
+#include "namebase/NameText.h"
 #include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "recovery/Discovery.h"
@@ -31,10 +31,10 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
     return EscapedName(archive) + ": " + CountWithNoun(coverage.Entries, "entry", "entries") +
            ", " + std::to_string(coverage.Named) + " named (" +
            PercentText(coverage.Named, coverage.Entries) + " %, " +
-           std::to_string(coverage.NamedBytes) + " bytes, " +
+           CountWithNoun(coverage.NamedBytes, "byte", "bytes") + ", " +
            PercentText(coverage.NamedBytes, bytes) + " %), " + std::to_string(unknown) +
            " unknown (" + PercentText(unknown, coverage.Entries) + " %, " +
-           std::to_string(coverage.UnknownBytes) + " bytes, " +
+           CountWithNoun(coverage.UnknownBytes, "byte", "bytes") + ", " +
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 

@@ -148,4 +148,18 @@ std::vector<bool> ChangedEntries(const std::string& oldPath, const std::string& 
     return selected;
 }
 
+NewEntryStatuses StatusesOfNewEntries(const std::string& oldPath, const std::string& newPath,
+                                      const NameBase& base) {
+    const Matched matched = Match(oldPath, newPath, base);
+    NewEntryStatuses found;
+    found.Summary = SummaryOf(matched.Rows, matched.Old, matched.New);
+    found.Statuses.assign(matched.New.Count(), DiffStatus::Same);
+    for (const DiffPair& pair : matched.Rows) {
+        if (pair.New != 0) {
+            found.Statuses[pair.New - 1] = pair.Status;
+        }
+    }
+    return found;
+}
+
 } // namespace gritwheel

@@ -22,7 +22,7 @@ bool AnyMatches(const std::vector<NamePattern>& patterns, std::string_view name)
 
 bool EntrySelection::LeavesOut() const {
     return !Only.empty() || !Exclude.empty() || UnknownOnly || !Types.empty() ||
-           Changed.has_value();
+           Changed.has_value() || Picked.has_value();
 }
 
 SelectionRule::SelectionRule(const EntrySelection& selection)
@@ -36,6 +36,9 @@ bool SelectionRule::Takes(std::uint32_t index, std::string_view name, bool known
         return false;
     }
     if (s.Changed && (index == 0 || index > s.Changed->size() || !(*s.Changed)[index - 1])) {
+        return false;
+    }
+    if (s.Picked && (index == 0 || index > s.Picked->size() || !(*s.Picked)[index - 1])) {
         return false;
     }
     if (!only_.empty() && !AnyMatches(only_, name)) {

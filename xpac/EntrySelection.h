@@ -17,7 +17,7 @@ class InputFile;
 // Which entries a run writes or lists, once each is read and resolved. An entry is taken when
 // some Only pattern matches its name (any name without Only) and no Exclude pattern does, it
 // is unknown when UnknownOnly says so, its bytes show one of Types when there are any, and its
-// index is in Changed when that is given. The default takes every entry.
+// index is in Changed and in Picked when they are given. The default takes every entry.
 struct EntrySelection {
     // Name patterns as NamePattern reads them, over the resolved name with its "/" separators.
     std::vector<std::string> Only;
@@ -29,6 +29,9 @@ struct EntrySelection {
     // For each of the archive's entries, by its 1-based index - 1, whether another archive
     // lacks it or holds it with other bytes (see ChangedEntries in diff/): a bit an entry.
     std::optional<std::vector<bool>> Changed;
+    // The entries picked one by one (a browser's selected rows), by 1-based index - 1: a bit
+    // an entry, the others left out.
+    std::optional<std::vector<bool>> Picked;
 
     // Whether some entry may be left out; a run that takes all tells no skipped count.
     bool LeavesOut() const;

@@ -138,6 +138,15 @@ bool CanWriteAsItStands(std::string_view resolvedName, std::size_t outRootLength
     return writable;
 }
 
+std::optional<std::size_t> WritableNameLine(const NameBase& base, PathHash hash,
+                                            std::size_t outRootLength) {
+    const auto line = base.Keys.FirstLine(hash);
+    if (line && CanWriteAsItStands(base.Lines[*line], outRootLength)) {
+        return line;
+    }
+    return std::nullopt;
+}
+
 ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
                                     const std::string& outRoot) {
     ResolvedEntryName resolved;
@@ -147,12 +156,10 @@ ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,
 
 void ResolveOutputNameInto(const NameBase& base, PathHash hash, const std::string& outRoot,
                            ResolvedEntryName& resolved) {
-    if (const auto line = base.Keys.FirstLine(hash)) {
-        if (CanWriteAsItStands(base.Lines[*line], outRoot.size())) {
-            resolved.Name.assign(base.Lines[*line]);
-            resolved.Known = true;
-            return;
-        }
+    if (const auto line = WritableNameLine(base, hash, outRoot.size())) {
+        resolved.Name.assign(base.Lines[*line]);
+        resolved.Known = true;
+        return;
     }
     UnknownEntryNameInto(hash, resolved.Name);
     resolved.Known = false;

@@ -3,6 +3,7 @@
 #include "namebase/NameBase.h"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,10 @@ struct ResolvedEntryName {
     bool Known = false;
 };
 
+// The base's line for the hash when its name can be written below an output root of
+// `outRootLength` bytes as it stands; none when the entry goes by its "__Unknown/" name.
+std::optional<std::size_t> WritableNameLine(const NameBase& base, PathHash hash,
+                                            std::size_t outRootLength);
 // The base's name for the hash, or its "__Unknown/" name when the base lacks it or its name
 // cannot be written below `outRoot` as it stands.
 ResolvedEntryName ResolveOutputName(const NameBase& base, PathHash hash,

@@ -11,10 +11,10 @@
 
 namespace {
 
+using gritwheel::ListFormat;
 using gritwheel::cli::CommandDefinition;
 using gritwheel::cli::CommandLine;
 using gritwheel::cli::FindCommand;
-using gritwheel::cli::ListFormat;
 using gritwheel::cli::OptionDefinition;
 using gritwheel::cli::OptionKind;
 using gritwheel::cli::ParseCommandLine;

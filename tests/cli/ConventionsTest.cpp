@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <sstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -161,6 +164,58 @@ TEST_F(Conventions, CountsAgreeWithTheirNouns) {
     EXPECT_EQ(selected.Out, "other.xpac: 1 entry, 1 named, 0 unknown, 1 byte written, "
                             "1 not selected\nXPAC Archive Successfully Unpacked.\n")
         << selected.Err;
+    WriteFile(folder_ / "grown.xpac",
+              BuildArchive({{PathHashOf("a.txt"), "x", 1, 0}, {7, "z", 1, 0}}, false));
+    const ProcessResult diff = Run({"diff", "--names", "names.list", "good.xpac", "grown.xpac"});
+    EXPECT_EQ(diff.Status, 1) << diff.Err;
+    EXPECT_TRUE(diff.Out.ends_with(
+        "\n1 added, 0 removed, 0 changed, 1 same; 1 byte added, 0 removed, 0 changed\n"))
+        << diff.Out;
 }
+
+#ifndef _WIN32
+// What a pipe gives, as `cat names.list | xpac ...` does.
+gritwheel::testing::ChildSetup StandardInputOf(const std::string& text) {
+    return [text] {
+        int ends[2];
+        if (pipe(ends) != 0 ||
+            write(ends[1], text.data(), text.size()) != static_cast<ssize_t>(text.size())) {
+            return false;
+        }
+        close(ends[1]);
+        return dup2(ends[0], 0) == 0;
+    };
+}
+
+TEST_F(Conventions, ADashReadsAListFromStandardInput) {
+    const ProcessResult names = RunSetUp({"names", "--names", "-"}, StandardInputOf("a\nb\nc\n"));
+    EXPECT_EQ(names.Status, 0) << names.Err;
+    EXPECT_EQ(names.Out, "Base Records: 3\n");
+
+    const ProcessResult listed = RunSetUp({"list", "--names", "-", "--format", "tsv", "good.xpac"},
+                                          StandardInputOf("a.txt\n"));
+    EXPECT_EQ(listed.Status, 0) << listed.Err;
+    EXPECT_NE(listed.Out.find("\na.txt\t"), std::string::npos) << listed.Out;
+
+    WriteFile(folder_ / "mine.list", "a.txt\n");
+    const ProcessResult merged = RunSetUp({"names", "--names", "mine.list", "--merge", "-"},
+                                          StandardInputOf("b.txt\na.txt\n"));
+    EXPECT_EQ(merged.Status, 0) << merged.Err;
+    EXPECT_EQ(gritwheel::testing::ReadFile(folder_ / "mine.list"), "a.txt\nb.txt\n");
+
+    // Standard input is read once.
+    const ProcessResult twice = Run({"names", "--names", "-", "--merge", "-"});
+    EXPECT_EQ(twice.Status, 2);
+    EXPECT_EQ(twice.Err.rfind("xpac: \"-\" (standard input) is given for two lists\n", 0), 0u)
+        << twice.Err;
+
+    // An archive is read at offsets: from a pipe it is refused, with the reason.
+    const ProcessResult archive =
+        RunSetUp({"list", "--names", "names.list", "/dev/stdin"}, StandardInputOf("XPAC"));
+    EXPECT_EQ(archive.Status, 1);
+    EXPECT_EQ(archive.Out, "");
+    EXPECT_EQ(archive.Err, "xpac: Cannot open file \"/dev/stdin\". Not a regular file.\n");
+}
+#endif
 
 } // namespace

@@ -1,15 +1,15 @@
-// The companion's text rules on their own: escaped names in rows, json name members.
-#include "cli/NameText.h"
+// The text rules of rows on their own: escaped names (namebase), json name members.
+#include "namebase/NameText.h"
 
-#include "cli/JsonText.h"
+#include "diff/JsonText.h"
 
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
 
-using gritwheel::cli::EscapedName;
-using gritwheel::cli::JsonNameMembers;
+using gritwheel::EscapedName;
+using gritwheel::JsonNameMembers;
 
 struct EscapeCase {
     const char* Label;

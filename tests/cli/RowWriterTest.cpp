@@ -5,9 +5,9 @@
 
 namespace {
 
-using gritwheel::cli::Cell;
-using gritwheel::cli::CellType;
-using gritwheel::cli::RowKind;
+using gritwheel::Cell;
+using gritwheel::CellType;
+using gritwheel::RowKind;
 
 // A name shown last in the table and first elsewhere, a grouped pair, and columns of one format.
 const RowKind& Kind() {
@@ -77,7 +77,7 @@ TEST(RowWriterTest, EachFormatWritesEachCellByItsOwnRule) {
 // A record is a line a column in table and tsv and one object in json; a column may be in one
 // of the two alone.
 TEST(RowWriterTest, ARecordIsALineAColumnOrOneObject) {
-    using gritwheel::cli::ListFormat;
+    using gritwheel::ListFormat;
     const RowKind kind{{{"path", "Archive", 0, 0, CellType::Text},
                         {"big", {}, 0, 0, CellType::Flag, {}, {}, {}, true, false, false},
                         {"start", "Data start", 0, 0, CellType::Count, {}, "none", "none"},

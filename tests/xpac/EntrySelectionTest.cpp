@@ -85,6 +85,18 @@ std::vector<SelectionCase> Cases() {
     EntrySelection changedAndName = changed;
     changedAndName.Exclude = {"readme.*"};
     cases.push_back({"a changed set and a pattern", changedAndName, {2, 5}});
+    EntrySelection picked;
+    picked.Picked = std::vector<bool>{true, false, false, false, false, true};
+    cases.push_back({"entries picked one by one", picked, {1, 6}});
+    EntrySelection pickedNone;
+    pickedNone.Picked.emplace(6, false);
+    cases.push_back({"none picked takes none", pickedNone, {}});
+    EntrySelection pickedShort;
+    pickedShort.Picked = std::vector<bool>{false, true};
+    cases.push_back({"a pick shorter than the table takes none beyond it", pickedShort, {2}});
+    EntrySelection pickedAndChanged = changed;
+    pickedAndChanged.Picked = std::vector<bool>{true, true, true, true, false, false};
+    cases.push_back({"picked and changed both", pickedAndChanged, {2, 4}});
     return cases;
 }
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace gritwheel::cli {
+namespace gritwheel {
 
 namespace {
 bool NeedsEscape(unsigned char byte) {
@@ -39,4 +39,4 @@ std::string EscapedName(std::string_view name) {
     return shown;
 }
 
-} // namespace gritwheel::cli
+} // namespace gritwheel

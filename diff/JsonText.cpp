@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace gritwheel::cli {
+namespace gritwheel {
 
 bool IsValidUtf8(const std::string& text) {
     std::size_t i = 0;
@@ -84,4 +84,4 @@ std::string JsonNameMembers(const std::string& name) {
     return members;
 }
 
-} // namespace gritwheel::cli
+} // namespace gritwheel
