@@ -4,7 +4,6 @@
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
-#include "diff/JsonText.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
 #include "pack/PackErrors.h"
@@ -94,14 +93,6 @@ std::string Entries(const std::vector<std::uint32_t>& entries) {
     return parts.empty() ? "none" : "entries " + Joined(parts);
 }
 
-std::string JsonEntries(const std::vector<std::uint32_t>& entries) {
-    std::string text = "[";
-    for (const std::uint32_t entry : entries) {
-        text += (text.size() > 1 ? ", " : "") + std::to_string(entry);
-    }
-    return text + "]";
-}
-
 struct GapReport {
     std::uint64_t Bytes = 0;
     bool AllZeros = true;
@@ -139,8 +130,9 @@ public:
         kind_.Columns.push_back({key, {}, 0, 0, type, {}, {}, {}, true, false, false});
         cells_.push_back(cell);
     }
-    // A text that lives as long as the record.
+    // A text or a list that lives as long as the record.
     std::string_view Kept(std::string text) { return texts_.emplace_back(std::move(text)); }
+    const RowList& Kept(RowList list) { return lists_.emplace_back(std::move(list)); }
 
     std::string Text(ListFormat format) const { return RecordText(kind_, cells_, format); }
 
@@ -148,15 +140,28 @@ private:
     RowKind kind_;
     std::vector<Cell> cells_;
     std::deque<std::string> texts_;
+    std::deque<RowList> lists_;
 };
 
-std::string JsonPairs(const std::vector<EntryPair>& pairs) {
-    std::string text = "[";
-    for (const EntryPair& pair : pairs) {
-        text += (text.size() > 1 ? ", [" : "[") + std::to_string(pair.First) + ", " +
-                std::to_string(pair.Second) + "]";
+// Entries by their numbers, in json an array of numbers.
+RowList EntryList(const std::vector<std::uint32_t>& entries) {
+    RowList list{{{{"entry", "", 0, 0, CellType::Count}}, {}}, ListShape::Values, {}};
+    for (const std::uint32_t entry : entries) {
+        list.Rows.push_back({Cell::Of(entry)});
     }
-    return text + "]";
+    return list;
+}
+
+// Pairs of entries, in json an array of two numbers each.
+RowList PairList(const std::vector<EntryPair>& pairs) {
+    RowList list{
+        {{{"first", "", 0, 0, CellType::Count}, {"second", "", 0, 0, CellType::Count}}, {}},
+        ListShape::Arrays,
+        {}};
+    for (const EntryPair& pair : pairs) {
+        list.Rows.push_back({Cell::Of(pair.First), Cell::Of(pair.Second)});
+    }
+    return list;
 }
 
 std::string InfoText(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
@@ -177,28 +182,31 @@ std::string InfoText(const std::string& path, const ArchiveFacts& facts, const G
                                  : std::to_string(facts.Gaps.size()) + ", " +
                                        CountWithNoun(gaps.Bytes, "byte", "bytes") + ", " +
                                        (gaps.AllZeros ? "all zeros" : "not all zeros"));
-    std::string gapList = "[";
+    RowList gapList{{{{"start", "", 0, 0, CellType::Count},
+                      {"size", "", 0, 0, CellType::Count},
+                      {"zeros", "", 0, 0, CellType::Flag}},
+                     {}},
+                    ListShape::Objects,
+                    {}};
     for (std::size_t i = 0; i < facts.Gaps.size(); ++i) {
         if (i < kListedInTable) {
             record.TableOnly("  gap", Range(facts.Gaps[i].Start, facts.Gaps[i].Size) +
                                           (gaps.Zeros[i] ? ", zeros" : ", not zeros"));
         }
-        gapList += std::string(i == 0 ? "" : ", ") +
-                   "{\"start\": " + std::to_string(facts.Gaps[i].Start) +
-                   ", \"size\": " + std::to_string(facts.Gaps[i].Size) +
-                   ", \"zeros\": " + (gaps.Zeros[i] ? "true" : "false") + "}";
+        gapList.Rows.push_back({Cell::Of(facts.Gaps[i].Start), Cell::Of(facts.Gaps[i].Size),
+                                Cell::Of(gaps.Zeros[i] ? 1u : 0u)});
     }
-    record.JsonOnly("gaps", CellType::Json, Cell::Of(record.Kept(gapList + "]")));
+    record.JsonOnly("gaps", CellType::List, Cell::Of(record.Kept(std::move(gapList))));
     record.TableOnly("Shared ranges", Pairs(facts.Shared));
-    record.JsonOnly("shared", CellType::Json, Cell::Of(record.Kept(JsonPairs(facts.Shared))));
+    record.JsonOnly("shared", CellType::List, Cell::Of(record.Kept(PairList(facts.Shared))));
     record.TableOnly("Overlapping", Pairs(facts.Overlapping));
-    record.JsonOnly("overlapping", CellType::Json,
-                    Cell::Of(record.Kept(JsonPairs(facts.Overlapping))));
+    record.JsonOnly("overlapping", CellType::List,
+                    Cell::Of(record.Kept(PairList(facts.Overlapping))));
     record.TableOnly("Inside the table", Entries(facts.InsideTable));
-    record.JsonOnly("inside_table", CellType::Json,
-                    Cell::Of(record.Kept(JsonEntries(facts.InsideTable))));
+    record.JsonOnly("inside_table", CellType::List,
+                    Cell::Of(record.Kept(EntryList(facts.InsideTable))));
     record.TableOnly("Outside the file", Entries(facts.Outside));
-    record.JsonOnly("outside", CellType::Json, Cell::Of(record.Kept(JsonEntries(facts.Outside))));
+    record.JsonOnly("outside", CellType::List, Cell::Of(record.Kept(EntryList(facts.Outside))));
     record.TableOnly("ZSize = Size", facts.ZSizeDiffers == 0
                                          ? "for every entry"
                                          : "not for " + std::to_string(facts.ZSizeDiffers) +
@@ -207,16 +215,20 @@ std::string InfoText(const std::string& path, const ArchiveFacts& facts, const G
     record.Both("fifth_words", "Fifth words", CellType::Text,
                 Cell::Of(record.Kept(FifthWordText(facts.FifthWords))));
     std::vector<std::string> words;
-    std::string wordList = "[";
+    RowList wordList{{{{"word", "", 0, 0, CellType::Count},
+                       {"quantity", "", 0, 0, CellType::Text},
+                       {"big_endian", "", 0, 0, CellType::Flag}},
+                      {}},
+                     ListShape::Objects,
+                     {}};
     for (const HeaderWordMatch& match : facts.HeaderWords) {
         words.push_back(HeaderWordText(match));
-        wordList += std::string(wordList.size() > 1 ? ", " : "") +
-                    "{\"word\": " + std::to_string(match.Word) +
-                    ", \"quantity\": " + JsonString(std::string(QuantityName(match.Quantity))) +
-                    ", \"big_endian\": " + (match.BigEndian ? "true" : "false") + "}";
+        wordList.Rows.push_back({Cell::Of(static_cast<std::uint64_t>(match.Word)),
+                                 Cell::Of(QuantityName(match.Quantity)),
+                                 Cell::Of(match.BigEndian ? 1u : 0u)});
     }
     record.TableOnly("Header words", words.empty() ? "none a quantity of the file" : Joined(words));
-    record.JsonOnly("header_words", CellType::Json, Cell::Of(record.Kept(wordList + "]")));
+    record.JsonOnly("header_words", CellType::List, Cell::Of(record.Kept(std::move(wordList))));
     return record.Text(format);
 }
 

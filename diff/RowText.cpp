@@ -36,11 +36,13 @@ std::string PlainText(const Column& column, const Cell& cell, std::string_view a
         return HexText16(cell.Number);
     case CellType::Flag:
         return cell.Number != 0 ? "true" : "false";
-    case CellType::Json:
-        return std::string(cell.Text);
+    case CellType::List:
+        return {};
     }
     return {};
 }
+
+std::string JsonList(const RowList& list);
 
 std::string JsonValue(const Column& column, const Cell& cell) {
     if (!cell.Present) {
@@ -59,8 +61,8 @@ std::string JsonValue(const Column& column, const Cell& cell) {
         return JsonString(HexText16(cell.Number));
     case CellType::Flag:
         return cell.Number != 0 ? "true" : "false";
-    case CellType::Json:
-        return std::string(cell.Text);
+    case CellType::List:
+        return cell.List != nullptr ? JsonList(*cell.List) : "null";
     }
     return "null";
 }
@@ -73,6 +75,36 @@ std::string JsonMember(const Column& column, const Cell& cell) {
                   HexBytes(std::string(cell.Text)) + "\"";
     }
     return member;
+}
+
+// The row's values in json, without their keys.
+std::string JsonValues(const RowKind& kind, std::span<const Cell> cells) {
+    std::string values;
+    for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
+        if (kind.Columns[c].InJson) {
+            values += (values.empty() ? "" : ", ") + JsonValue(kind.Columns[c], cells[c]);
+        }
+    }
+    return values;
+}
+
+std::string JsonList(const RowList& list) {
+    std::string text = "[";
+    for (std::size_t r = 0; r < list.Rows.size(); ++r) {
+        text += r == 0 ? "" : ", ";
+        switch (list.Shape) {
+        case ListShape::Objects:
+            text += JsonObject(list.Kind, list.Rows[r]);
+            break;
+        case ListShape::Arrays:
+            text += "[" + JsonValues(list.Kind, list.Rows[r]) + "]";
+            break;
+        case ListShape::Values:
+            text += JsonValues(list.Kind, list.Rows[r]);
+            break;
+        }
+    }
+    return text + "]";
 }
 
 std::vector<std::size_t> TableColumns(const RowKind& kind) {
@@ -148,8 +180,8 @@ std::string TsvRow(const RowKind& kind, std::span<const Cell> cells) {
     return line + "\n";
 }
 
-std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
-    std::string object = "{";
+std::string JsonMembers(const RowKind& kind, std::span<const Cell> cells) {
+    std::string object;
     bool first = true;
     const auto separate = [&] {
         object += first ? "" : ", ";
@@ -187,7 +219,11 @@ std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
         }
         c = end;
     }
-    return object + "}";
+    return object;
+}
+
+std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
+    return "{" + JsonMembers(kind, cells) + "}";
 }
 
 std::string RecordText(const RowKind& kind, std::span<const Cell> cells, ListFormat format) {

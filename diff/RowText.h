@@ -22,8 +22,10 @@ enum class CellType {
     Hash,   // eight hexadecimal digits; a json string, so that it reads as it is shown
     Digest, // sixteen hexadecimal digits; a json string
     Flag,   // a json true or false (Number 0 or not); shown in json alone
-    Json,   // a json value already written, as Text; shown in json alone
+    List,   // rows of a kind of their own, a RowList; a json array, shown in json alone
 };
+
+struct RowList;
 
 // One named, typed column of a row kind.
 struct Column {
@@ -51,15 +53,28 @@ struct RowKind {
     std::vector<std::size_t> TableOrder; // empty: the columns' own order
 };
 
-// One cell: absent, a number (Count, Offset, Hash, Digest) or a text (Text, Name).
+// One cell: absent, a number (Count, Offset, Hash, Digest, Flag), a text (Text, Name) or a list.
 struct Cell {
     bool Present = false;
     std::uint64_t Number = 0;
     std::string_view Text;
+    const RowList* List = nullptr;
 
     static Cell Absent() { return {}; }
-    static Cell Of(std::uint64_t number) { return {true, number, {}}; }
-    static Cell Of(std::string_view text) { return {true, 0, text}; }
+    static Cell Of(std::uint64_t number) { return {true, number, {}, nullptr}; }
+    static Cell Of(std::string_view text) { return {true, 0, text, nullptr}; }
+    static Cell Of(const RowList& list) { return {true, 0, {}, &list}; }
+};
+
+// How a list's rows read in json: each row an object, each row an array of its values, or, for
+// a kind of one column, each row that value alone.
+enum class ListShape { Objects, Arrays, Values };
+
+// Rows held as one cell: in json an array on one line.
+struct RowList {
+    RowKind Kind;
+    ListShape Shape = ListShape::Objects;
+    std::vector<std::vector<Cell>> Rows;
 };
 
 // The heading line of a kind (table and tsv), with its line end.
@@ -69,6 +84,8 @@ std::string TsvHeading(const RowKind& kind);
 std::string TableRow(const RowKind& kind, std::span<const Cell> cells);
 std::string TsvRow(const RowKind& kind, std::span<const Cell> cells);
 std::string JsonObject(const RowKind& kind, std::span<const Cell> cells);
+// The object's members without its braces, for an object that goes on with more.
+std::string JsonMembers(const RowKind& kind, std::span<const Cell> cells);
 
 // One record of a kind, a line a column: "Heading:" padded to kRecordHeading and the value in
 // table, the heading, a tab and the value in tsv; in json one object, a member a line.
