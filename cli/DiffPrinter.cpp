@@ -24,11 +24,11 @@ RowKind DiffRowKind() {
 }
 
 Cell OffsetOf(const std::optional<DiffSide>& side) {
-    return side ? Cell::Of(side->Offset) : Cell::Absent();
+    return side ? Cell::Of(side->Entry.DataOffset) : Cell::Absent();
 }
 
 Cell SizeOf(const std::optional<DiffSide>& side) {
-    return side ? Cell::Of(side->Size) : Cell::Absent();
+    return side ? Cell::Of(side->Entry.DataSize) : Cell::Absent();
 }
 } // namespace
 

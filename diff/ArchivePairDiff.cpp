@@ -91,12 +91,12 @@ DiffRow DiffRows::Row(std::size_t row) const {
     if (pair.Old != 0) {
         const XpacEntry& entry = old_.Entry(pair.Old);
         shown.Hash = entry.NameHash;
-        shown.Old = DiffSide{pair.Old, entry.DataOffset, entry.DataSize};
+        shown.Old = DiffSide{pair.Old, entry};
     }
     if (pair.New != 0) {
         const XpacEntry& entry = new_.Entry(pair.New);
         shown.Hash = entry.NameHash;
-        shown.New = DiffSide{pair.New, entry.DataOffset, entry.DataSize};
+        shown.New = DiffSide{pair.New, entry};
     }
     return shown;
 }

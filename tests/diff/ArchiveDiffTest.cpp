@@ -43,7 +43,7 @@ std::string SideText(const std::optional<DiffSide>& side) {
     if (!side) {
         return "-";
     }
-    return HexText8(side->Offset) + "/" + std::to_string(side->Size);
+    return HexText8(side->Entry.DataOffset) + "/" + std::to_string(side->Entry.DataSize);
 }
 
 std::string RowText(const DiffRow& row) {

@@ -129,9 +129,10 @@ TEST(Changes, InPlaceKeepsEveryOtherByteAndMovedDataGoesAfterTheEnd) {
     expected.replace(160, 2, "bb");
     // Bigger: at the first multiple of 16 after the end, which is 224 itself.
     expected += "0123456789abcdefXYZ";
-    const ArchiveImage image(folder / "new.xpac");
-    XpacEntry smaller = image.Entries()[2];
-    XpacEntry bigger = image.Entries()[3];
+    // Copies: the image holds the archive open, and Windows lets no one else read it meanwhile.
+    const std::vector<XpacEntry> entries = ArchiveImage(folder / "new.xpac").Entries();
+    XpacEntry smaller = entries[2];
+    XpacEntry bigger = entries[3];
     EXPECT_EQ(smaller.DataOffset, 160u);
     EXPECT_EQ(smaller.DataSize, 2u);
     EXPECT_EQ(bigger.DataOffset, 224u);
