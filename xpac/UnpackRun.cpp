@@ -109,13 +109,15 @@ public:
         if (!planned.Name.Known && options_.TypedUnknowns && !leftOutByIndex) {
             planned.Name.Name += TypeExtension(SniffEntryType(archive_->File(), planned.Entry));
         }
-        PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
         if (leftOutByIndex ||
             (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
                                            planned.Entry, archive_->File()))) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
+            return;
         }
+        // Only an entry that is written needs its place.
+        PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
     }
 
     EntryReport ReportOf(const PlannedEntry& planned) const {
