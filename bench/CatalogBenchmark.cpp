@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
         LoadNameBase(
             base, argv[2], [&](const std::string& text) { return routine(text.c_str()); }, [] {});
     });
+    // The peak from here on: the name base's own load leaves its peak behind.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const std::uint64_t beforeOpen = StatusBytes("VmRSS");
 
     std::optional<ArchiveCatalog> catalog;
