@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ListFormat.h"
 #include "SelectionOptions.h"
 #include "UsageError.h"
+#include "diff/ListFormat.h"
 
 #include <cstdint>
 #include <optional>
@@ -15,7 +15,8 @@ struct CommandLine {
     std::string Command; // unpack, list, diff, hash, names, unknown, discover, pack, info, help,
                          // version
     std::vector<std::string> Operands;
-    std::string NamesPath;                   // empty: the list beside the program
+    std::string HelpSubject; // help: the command it tells alone; empty: every command
+    std::string NamesPath;   // empty: the list beside the program
     std::vector<std::string> MoreNamesPaths; // --names given again: read after the first
     std::optional<std::string> OutputFolder; // none: beside each archive
     bool Quiet = false;
@@ -39,6 +40,8 @@ struct CommandLine {
     bool All = false;           // diff --all: the same entries too
     bool Digest = false;        // list --digest
     SelectionOptions Selection; // unpack's and list's
+
+    friend bool operator==(const CommandLine&, const CommandLine&) = default;
 };
 
 } // namespace gritwheel::cli

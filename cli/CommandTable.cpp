@@ -53,8 +53,9 @@ const std::vector<CommandDefinition>& Table() {
                     "bytes\n"
                     "differ), with --all also the same ones; OLD may be a saved listing (list "
                     "--format\n"
-                    "json --digest); status 0 when the same, 1 when different",
+                    "json --digest); status 0 when the same, 1 when different, 2 on trouble",
             .Run = RunDiff,
+            .FailureStatus = ExitStatus::Trouble,
         },
         {
             .Name = "hash",
@@ -124,6 +125,11 @@ const std::vector<CommandDefinition>& Table() {
 
 std::span<const CommandDefinition> Commands() {
     return Table();
+}
+
+ExitStatus FailureStatusOf(const CommandDefinition& command, const std::exception& error) {
+    const ExitStatus status = ExitStatusFor(error);
+    return status == ExitStatus::Failed ? command.FailureStatus : status;
 }
 
 const CommandDefinition* FindCommand(std::string_view name) {

@@ -6,6 +6,7 @@
 #include "hashlib/HashLibrary.h"
 
 #include <cstddef>
+#include <exception>
 #include <span>
 #include <string_view>
 
@@ -40,7 +41,13 @@ struct CommandDefinition {
     CommandRun Run = nullptr;
     // What the options cannot say alone; raises UsageError.
     void (*Check)(const CommandLine& line) = nullptr;
+    // The status a failure ends the command with, when it is not a usage error or the hash
+    // library's: diff's differences take 1, so its trouble takes 2.
+    ExitStatus FailureStatus = ExitStatus::Failed;
 };
+
+// The status `error` ends `command` with.
+ExitStatus FailureStatusOf(const CommandDefinition& command, const std::exception& error);
 
 // Every command, in the order --help gives them.
 std::span<const CommandDefinition> Commands();

@@ -10,6 +10,7 @@
 #include "namebase/Collisions.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 #include "platform/FileSize.h"
 #include "platform/Folders.h"
@@ -19,7 +20,6 @@
 #include "xpac/UnpackRun.h"
 
 #include <algorithm>
-#include <iostream>
 #include <optional>
 
 namespace gritwheel::cli {
@@ -71,8 +71,9 @@ public:
 
     // A selected run also tells how many entries it left out.
     std::string Summary(bool selected) const {
-        return std::to_string(entries_) + " entries, " + std::to_string(named_) + " named, " +
-               std::to_string(unknown_) + " unknown, " + std::to_string(bytes_) + " bytes written" +
+        return CountWithNoun(entries_, "entry", "entries") + ", " + std::to_string(named_) +
+               " named, " + std::to_string(unknown_) + " unknown, " +
+               CountWithNoun(bytes_, "byte", "bytes") + " written" +
                (selected ? ", " + std::to_string(skipped_) + " not selected" : "");
     }
 
@@ -124,6 +125,43 @@ UnpackOptions OptionsFor(const UnpackOptions& options,
     return forArchive;
 }
 
+// One archive of an unpack: its summary and success line, or its error.
+ExitStatus UnpackOne(const std::string& archive, const UnpackRequest& request, const NameBase& base,
+                     StandardOutput& out) {
+    UnpackReport report(request.ShowProgress, ReportedFileSize(archive));
+    try {
+        const UnpackOptions options =
+            OptionsFor(request.Options, request.ChangedSince, archive, base);
+        const RunOutcome outcome =
+            request.OutputFolder
+                ? UnpackArchiveInto(archive, *request.OutputFolder, base, report, options)
+                : UnpackArchive(archive, base, report, options);
+        if (outcome == RunOutcome::Rejected) {
+            PrintError(archive + ": " + kInvalidArchiveText);
+            return ExitStatusFor(outcome);
+        }
+        out << archive + ": " + report.Summary(options.Selection.LeavesOut()) + "\n" +
+                   kUnpackedText + "\n";
+        // Each archive's lines go out as it completes, for scripts that watch the progress.
+        out.Flush();
+        return ExitStatus::Completed;
+    } catch (const EntryReadError& error) {
+        // The --changed-since archives, compared before any entry.
+        PrintError(EntryReadErrorText(error));
+        return ExitStatusFor(error);
+    } catch (const StreamError& error) {
+        PrintError(StreamErrorText(archive, report.Current(), error));
+        return ExitStatusFor(error);
+    } catch (const FileError& error) {
+        PrintError(error.what());
+        return ExitStatusFor(error);
+    } catch (const ArchiveRejected& error) {
+        // The --changed-since archive.
+        PrintError(error.what());
+        return ExitStatusFor(error);
+    }
+}
+
 ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, StandardOutput& out) {
     // One error before any work, rather than the same one for every archive.
     if (request.OutputFolder) {
@@ -131,39 +169,17 @@ ExitStatus Unpack(const UnpackRequest& request, const HashLibrary& library, Stan
     }
     const NameBase base = LoadBaseForArchives(request.Names, library);
     ExitStatus status = ExitStatus::Completed;
+    std::size_t failed = 0;
     for (const std::string& archive : request.Archives) {
-        UnpackReport report(request.ShowProgress, ReportedFileSize(archive));
-        try {
-            const UnpackOptions options =
-                OptionsFor(request.Options, request.ChangedSince, archive, base);
-            const RunOutcome outcome =
-                request.OutputFolder
-                    ? UnpackArchiveInto(archive, *request.OutputFolder, base, report, options)
-                    : UnpackArchive(archive, base, report, options);
-            if (outcome == RunOutcome::Rejected) {
-                PrintError(archive + ": " + kInvalidArchiveText);
-                status = std::max(status, ExitStatusFor(outcome));
-                continue;
-            }
-            out << archive + ": " + report.Summary(options.Selection.LeavesOut()) + "\n" +
-                       kUnpackedText + "\n";
-            // Each archive's lines go out as it completes, for scripts that watch the progress.
-            out.Flush();
-        } catch (const EntryReadError& error) {
-            // The --changed-since archives, compared before any entry.
-            PrintError(EntryReadErrorText(error));
-            status = std::max(status, ExitStatusFor(error));
-        } catch (const StreamError& error) {
-            PrintError(StreamErrorText(archive, report.Current(), error));
-            status = std::max(status, ExitStatusFor(error));
-        } catch (const FileError& error) {
-            PrintError(error.what());
-            status = std::max(status, ExitStatusFor(error));
-        } catch (const ArchiveRejected& error) {
-            // The --changed-since archive.
-            PrintError(error.what());
-            status = std::max(status, ExitStatusFor(error));
-        }
+        const ExitStatus archiveStatus = UnpackOne(archive, request, base, out);
+        failed += archiveStatus != ExitStatus::Completed ? 1 : 0;
+        status = std::max(status, archiveStatus);
+    }
+    // Of several archives, the last line says how many failed, so that one is not missed
+    // among the others' lines.
+    if (failed != 0 && request.Archives.size() > 1) {
+        PrintLines(std::to_string(failed) + " of " +
+                   CountWithNoun(request.Archives.size(), "archive", "archives") + " failed");
     }
     return status;
 }
@@ -220,7 +236,7 @@ ExitStatus List(const ListRequest& request, const HashLibrary& library, Standard
     if (selected.LeavesOut()) {
         // Beside the rows, which stay rows alone.
         out.Flush();
-        std::cerr << std::to_string(printer.Skipped()) + " entries not selected\n";
+        PrintLines(CountWithNoun(printer.Skipped(), "entry", "entries") + " not selected");
     }
     return ExitStatus::Completed;
 }
@@ -233,7 +249,12 @@ struct NamesRequest {
 };
 
 NamesRequest NamesRequestOf(const CommandLine& line) {
-    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), line.MergePaths, line.Collisions};
+    std::vector<std::string> merged;
+    for (const std::string& path : line.MergePaths) {
+        // Named as given in the report; only standard input needs a path of its own.
+        merged.push_back(path == "-" ? ListPathOf(path) : path);
+    }
+    return {NameListsOf(line.NamesPath, line.MoreNamesPaths), merged, line.Collisions};
 }
 
 ExitStatus Names(const NamesRequest& request, const HashLibrary& library, StandardOutput& out) {

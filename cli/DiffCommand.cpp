@@ -43,7 +43,7 @@ ExitStatus Diff(const DiffRequest& request, const HashLibrary& library, Standard
         out << DiffSummaryText(summary) + "\n";
     } else {
         out.Flush();
-        std::cerr << DiffSummaryText(summary) << "\n";
+        PrintLines(DiffSummaryText(summary));
     }
     return summary.Different() ? ExitStatus::Differ : ExitStatus::Completed;
 }

@@ -1,6 +1,7 @@
 #include "DiffPrinter.h"
 
 #include "RowWriter.h"
+#include "platform/CountWithNoun.h"
 
 namespace gritwheel::cli {
 
@@ -23,11 +24,11 @@ RowKind DiffRowKind() {
 }
 
 Cell OffsetOf(const std::optional<DiffSide>& side) {
-    return side ? Cell::Of(side->Offset) : Cell::Absent();
+    return side ? Cell::Of(side->Entry.DataOffset) : Cell::Absent();
 }
 
 Cell SizeOf(const std::optional<DiffSide>& side) {
-    return side ? Cell::Of(side->Size) : Cell::Absent();
+    return side ? Cell::Of(side->Entry.DataSize) : Cell::Absent();
 }
 } // namespace
 
@@ -53,7 +54,7 @@ std::string DiffSummaryText(const DiffSummary& summary) {
     };
     return count(DiffStatus::Added) + " added, " + count(DiffStatus::Removed) + " removed, " +
            count(DiffStatus::Changed) + " changed, " + count(DiffStatus::Same) + " same; " +
-           std::to_string(summary.BytesAdded) + " bytes added, " +
+           CountWithNoun(summary.BytesAdded, "byte", "bytes") + " added, " +
            std::to_string(summary.BytesRemoved) + " removed, " +
            std::to_string(summary.BytesChanged) + " changed";
 }

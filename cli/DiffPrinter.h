@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ListFormat.h"
 #include "StandardOutput.h"
 #include "diff/ArchivePairDiff.h"
+#include "diff/ListFormat.h"
 
 #include <string>
 #include <vector>

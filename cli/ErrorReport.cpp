@@ -3,12 +3,26 @@
 #include "namebase/NameText.h"
 #include "xpac/MessageText.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace gritwheel::cli {
 
+void PrintLines(std::string_view text) {
+    std::string lines;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines += "xpac: ";
+        lines += text.substr(start, end - start);
+        lines += "\n";
+        start = end + 1;
+    }
+    // One write, so that the lines of two runs sharing the stream do not interleave mid-line.
+    std::cerr << lines << std::flush;
+}
+
 void PrintError(const std::string& message) {
-    std::cerr << WithClosingPeriod(message) << "\n";
+    PrintLines(WithClosingPeriod(message));
 }
 
 void PrintErrorAfterOutput(StandardOutput& out, const std::string& message) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace gritwheel::cli {
 
@@ -15,6 +16,10 @@ struct EntryInProgress {
     std::uint32_t Count = 0;
     std::string Name;
 };
+
+// Lines on standard error, each after the program's name ("xpac: "), as tar's and cmp's are;
+// a last line without its line feed is given one.
+void PrintLines(std::string_view text);
 
 // A failure on standard error, with the error box's closing period.
 void PrintError(const std::string& message);

@@ -13,6 +13,7 @@ enum class ExitStatus {
     Failed = 1,        // an archive rejected, a run failed, a file or the output refused, no memory
     Differ = 1,        // diff: the archives differ, as cmp and diff say it
     UsageError = 2,    // a command line the companion does not take
+    Trouble = 2,       // diff: the archives could not be compared, as cmp and diff say it
     NoHashLibrary = 3, // the hash library cannot be found or bound
 };
 

@@ -2,6 +2,7 @@
 
 #include "CommandTable.h"
 #include "OptionTable.h"
+#include "platform/Error.h"
 
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ std::string Indented(std::string_view text, std::string_view indent) {
 }
 
 // "  unpack [--names FILE] ... ARCHIVE...", wrapped under its first option.
-std::string UsageOf(const CommandDefinition& command) {
+std::string UsageOf(const CommandDefinition& command, std::string_view lead = "  ") {
     std::vector<std::string> parts;
     for (const OptionDefinition& option : Options()) {
         const TakenBy* taken = TakenByCommand(option, command.Name);
@@ -36,7 +37,8 @@ std::string UsageOf(const CommandDefinition& command) {
         }
         std::string part = std::string(option.Long);
         if (!option.Value.empty()) {
-            part += " " + std::string(ValueFor(option, *taken));
+            part += ' ';
+            part += ValueFor(option, *taken);
         }
         parts.push_back(taken->Required ? part : "[" + part + (option.Repeats ? "]..." : "]"));
     }
@@ -45,12 +47,13 @@ std::string UsageOf(const CommandDefinition& command) {
             std::string(command.Operands.Shown) + (command.Operands.Max == kAnyCount ? "..." : "");
         parts.push_back(command.Operands.Min == 0 ? "[" + operand + "]" : operand);
     }
-    std::string usage = "  " + std::string(command.Name);
+    std::string usage = std::string(lead) + std::string(command.Name);
     const std::size_t indent = usage.size();
     std::size_t lineLength = usage.size();
     for (const std::string& part : parts) {
         if (lineLength + 1 + part.size() > kWidth) {
-            usage += "\n" + std::string(indent, ' ');
+            usage += '\n';
+            usage.append(indent, ' ');
             lineLength = indent;
         }
         usage += " " + part;
@@ -59,21 +62,39 @@ std::string UsageOf(const CommandDefinition& command) {
     return usage + "\n";
 }
 
-std::string OptionLines(const OptionDefinition& option) {
+// Without the "unpack, list: " that says in the whole text which commands take the option.
+std::string_view WithoutCommandNames(std::string_view help) {
+    const std::size_t colon = help.find(": ");
+    if (colon == std::string_view::npos ||
+        help.substr(0, colon).find('\n') != std::string_view::npos) {
+        return help;
+    }
+    for (std::size_t start = 0; start < colon;) {
+        const std::size_t end = std::min(help.find(", ", start), colon);
+        if (FindCommand(help.substr(start, end - start)) == nullptr) {
+            return help;
+        }
+        start = end + 2;
+    }
+    return help.substr(colon + 2);
+}
+
+std::string OptionLines(const OptionDefinition& option, std::string_view help) {
     std::string names = "  ";
     if (!option.Short.empty()) {
         names += std::string(option.Short) + ", ";
     }
     names += option.Long;
     if (!option.Value.empty()) {
-        names += " " + std::string(option.Value);
+        names += ' ';
+        names += option.Value;
     }
     const std::string indent(kOptionTextColumn, ' ');
     // Names that leave less than two blanks before the text's column stand on a line of their own.
     if (names.size() + 2 > kOptionTextColumn) {
-        return names + "\n" + Indented(option.Help, indent);
+        return names + "\n" + Indented(help, indent);
     }
-    const std::string lines = Indented(option.Help, indent);
+    const std::string lines = Indented(help, indent);
     return names + lines.substr(names.size());
 }
 
@@ -90,7 +111,7 @@ std::string HelpText() {
     text += "\nOptions:\n";
     for (const OptionDefinition& option : Options()) {
         if (!option.Help.empty()) {
-            text += OptionLines(option);
+            text += OptionLines(option, option.Help);
         }
     }
     return text +
@@ -107,7 +128,32 @@ std::string HelpText() {
            "given with --names cannot be read, the folder given with --output is missing, the "
            "output\n"
            "cannot be written or memory ran out;\n"
-           "2 a usage error; 3 the hash library cannot be found or bound.\n";
+           "2 a usage error; 3 the hash library cannot be found or bound. diff, as cmp: 0 the "
+           "same,\n"
+           "1 different, 2 trouble (what 1 is for the other commands).\n"
+           "Every line on standard error starts with \"xpac: \".\n";
+}
+
+} // namespace gritwheel::cli
+
+namespace gritwheel::cli {
+
+std::string CommandHelpText(std::string_view name) {
+    const CommandDefinition* command = FindCommand(name);
+    if (command == nullptr) {
+        throw Error("No command \"" + std::string(name) + "\"");
+    }
+    std::string text = UsageOf(*command, "Usage: xpac ") +
+                       Indented(command->Help, kCommandTextIndent) + "\nOptions:\n";
+    for (const OptionDefinition& option : Options()) {
+        // --, --help and --version go with every command.
+        const bool taken =
+            option.Kind != OptionKind::ForCommands || TakenByCommand(option, name) != nullptr;
+        if (taken && !option.Help.empty()) {
+            text += OptionLines(option, WithoutCommandNames(option.Help));
+        }
+    }
+    return text;
 }
 
 } // namespace gritwheel::cli

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ErrorReport.h"
-#include "ListFormat.h"
 #include "RowWriter.h"
 #include "StandardOutput.h"
+#include "diff/ListFormat.h"
 #include "xpac/UnpackRun.h"
 
 #include <string>
@@ -31,7 +31,7 @@ public:
     const EntryInProgress* Current() const { return inEntry_ ? &current_ : nullptr; }
 
     // Ends the listing, also one cut short by an error: the heading when no row came, and the
-    // json array's closing bracket.
+    // json array's closing bracket. Nothing before the archive was opened and checked.
     void Finish();
 
 private:

@@ -42,7 +42,10 @@ std::string TagOf(const OptionDefinition& option) {
     tag += " ";
     for (std::size_t start = 0; start <= option.Value.size();) {
         const std::size_t end = std::min(option.Value.find('|', start), option.Value.size());
-        tag += (start == 0 ? "" : "|") + Bold(option.Value.substr(start, end - start));
+        if (start != 0) {
+            tag += '|';
+        }
+        tag += Bold(option.Value.substr(start, end - start));
         start = end + 1;
     }
     return tag;

@@ -1,18 +1,32 @@
 #include "NameBaseLoad.h"
 
 #include "ErrorReport.h"
+#include "UsageError.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
 #include "platform/ProgramFolder.h"
 
 namespace gritwheel::cli {
 
+std::string ListPathOf(const std::string& given) {
+    if (given != "-") {
+        return AbsolutePath(given);
+    }
+#ifdef _WIN32
+    // A pipe has no path there that a file can be opened by.
+    throw UsageError("\"-\" (standard input) is not taken for a list on Windows; give its path");
+#else
+    // Read to its end as any pipe or FIFO given by its path is.
+    return "/dev/stdin";
+#endif
+}
+
 NameLists NameListsOf(const std::string& given, const std::vector<std::string>& more) {
     NameLists lists;
     lists.FirstGiven = !given.empty();
-    lists.First = lists.FirstGiven ? AbsolutePath(given) : ListFilePathIn(ProgramFolder());
+    lists.First = lists.FirstGiven ? ListPathOf(given) : ListFilePathIn(ProgramFolder());
     for (const std::string& path : more) {
-        lists.More.push_back(AbsolutePath(path));
+        lists.More.push_back(ListPathOf(path));
     }
     return lists;
 }

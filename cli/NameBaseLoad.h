@@ -19,6 +19,8 @@ struct NameLists {
     std::vector<std::string> More;
 };
 
+// The path a list given on the command line is read by: "-" is standard input.
+std::string ListPathOf(const std::string& given);
 // The lists of `given` (the first --names, empty for none) and `more`.
 NameLists NameListsOf(const std::string& given, const std::vector<std::string>& more);
 // The library's routine as the name base and the search call it.

@@ -48,7 +48,8 @@ const std::vector<OptionDefinition>& Table() {
             .Commands =
                 {{"unpack"}, {"list"}, {"diff"}, {"names"}, {"unknown"}, {"discover"}, {"pack"}},
             .Help = "the name list to use instead of Projects/FileNames.list beside the program;\n"
-                    "given again, the lists are read one after the other, earlier ones winning",
+                    "given again, the lists are read one after the other, earlier ones winning;\n"
+                    "- reads one from standard input",
             .Manual = "The name list to use instead of\n"
                       ".I Projects/FileNames.list\n"
                       "beside the program.\n"
@@ -57,7 +58,9 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-append\n"
                       "and\n"
                       ".B \\-\\-merge\n"
-                      "add to the first.\n",
+                      "add to the first.\n"
+                      ".B \\-\n"
+                      "reads a list from standard input, a pipe too.\n",
             .Store =
                 [](CommandLine& line, std::string_view, const std::string& value) {
                     (line.NamesPath.empty() ? line.NamesPath : line.MoreNamesPaths.emplace_back()) =
@@ -258,6 +261,9 @@ const std::vector<OptionDefinition>& Table() {
             .Value = "table|tsv|json",
             .ValueIsWords = true,
             .Commands = {{"list"}, {"diff"}, {"unknown"}, {"discover", "table|tsv"}, {"info"}},
+            .Help =
+                "list, diff, unknown, discover, info: print the rows as a table (the default),\n"
+                "tab-separated or json; discover as table or tsv only",
             .Manual = "How\n"
                       ".BR list ,\n"
                       ".BR diff ,\n"
@@ -303,6 +309,7 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--collisions",
             .Commands = {{"names"}},
+            .Help = "names: also print every hash that different lines share",
             .Manual = "With\n"
                       ".BR names :\n"
                       "also print every hash that different lines share, with those lines.\n",
@@ -312,6 +319,7 @@ const std::vector<OptionDefinition>& Table() {
         {
             .Long = "--append",
             .Commands = {{"discover"}},
+            .Help = "discover: add the seen names to the list, its old lines kept as they are",
             .Manual = "With\n"
                       ".BR discover :\n"
                       "add the seen names to the list as new lines at its end, every old byte "
@@ -324,6 +332,7 @@ const std::vector<OptionDefinition>& Table() {
             .Value = "made",
             .ValueIsWords = true,
             .Commands = {{"discover"}},
+            .Help = "discover: with --append, also add the made names",
             .Manual = "With\n"
                       ".BR \"discover \\-\\-append\" :\n"
                       "also add the made names.\n",
@@ -407,7 +416,8 @@ const std::vector<OptionDefinition>& Table() {
             .Repeats = true,
             .Commands = {{"names"}},
             .Help = "names: add the lines the list OTHER has that the list lacks, every old\n"
-                    "byte kept, and show each line whose hash the list has already",
+                    "byte kept, and show each line whose hash the list has already; - reads\n"
+                    "OTHER from standard input",
             .Manual = "With\n"
                       ".BR names :\n"
                       "add the lines of the list\n"
@@ -418,7 +428,11 @@ const std::vector<OptionDefinition>& Table() {
                       ".B \\-\\-names\n"
                       "list alone, the one written, and the report says how many of the new lines "
                       "each later one holds; each is checked again under the list's lock, so "
-                      "that merges at once never add two lines of one hash.\n",
+                      "that merges at once never add two lines of one hash.\n"
+                      ".B \\-\n"
+                      "reads\n"
+                      ".I OTHER\n"
+                      "from standard input.\n",
             .Store = [](CommandLine& line, std::string_view,
                         const std::string& value) { line.MergePaths.push_back(value); },
         },
@@ -505,10 +519,13 @@ const std::vector<OptionDefinition>& Table() {
         },
         {
             .Long = "--help",
+            .Short = "-h",
             .Kind = OptionKind::ActsAsCommand,
             .ActsAs = "help",
-            .Help = "this text",
-            .Manual = "Prints the usage text.\n",
+            .Help = "this text; after a command, that command's usage and options alone",
+            .Manual = "Prints the usage text; after a command, as in\n"
+                      ".BR \"xpac list \\-\\-help\" ,\n"
+                      "only that command's usage and options.\n",
         },
         {
             .Long = "--version",

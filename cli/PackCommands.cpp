@@ -1,15 +1,17 @@
 #include "PackCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
+#include "RowWriter.h"
 #include "pack/ArchiveFacts.h"
 #include "pack/ArchiveImage.h"
 #include "pack/PackErrors.h"
 #include "pack/PackRun.h"
+#include "platform/CountWithNoun.h"
 #include "platform/FileErrors.h"
 
+#include <deque>
 #include <optional>
 
 namespace gritwheel::cli {
@@ -25,12 +27,12 @@ public:
     void Compared(std::uint32_t done, std::uint32_t count) override {
         files_ = count;
         if (bar_) {
-            bar_->Show(done, count, 0, 0);
+            bar_->ShowBytes(done, count, 0, 0);
         }
     }
     void Written(std::uint64_t done, std::uint64_t total) override {
         if (bar_) {
-            bar_->Show(files_, files_, done, total);
+            bar_->ShowBytes(files_, files_, done, total);
         }
     }
     void Finish() { bar_.reset(); }
@@ -50,7 +52,7 @@ std::string Joined(const std::vector<std::string>& parts) {
 
 std::string SummaryText(const std::string& newPath, const PackSummary& summary) {
     std::string text = newPath + ": " + Joined(EntryCountTexts(summary)) + "; " +
-                       std::to_string(summary.BytesWritten) + " bytes written\n";
+                       CountWithNoun(summary.BytesWritten, "byte", "bytes") + " written\n";
     if (!summary.LeftOut.empty()) {
         text += "Left out, naming no entry (--add packs them): " + Joined(summary.LeftOut) + "\n";
     }
@@ -72,7 +74,7 @@ std::string SummaryText(const std::string& newPath, const PackSummary& summary) 
 
 std::string Range(std::uint64_t start, std::uint64_t size) {
     return std::to_string(start) + " to " + std::to_string(start + size - 1) + " (" +
-           std::to_string(size) + " bytes)";
+           CountWithNoun(size, "byte", "bytes") + ")";
 }
 
 std::string Pairs(const std::vector<EntryPair>& pairs) {
@@ -91,14 +93,6 @@ std::string Entries(const std::vector<std::uint32_t>& entries) {
     return parts.empty() ? "none" : "entries " + Joined(parts);
 }
 
-std::string JsonEntries(const std::vector<std::uint32_t>& entries) {
-    std::string text = "[";
-    for (const std::uint32_t entry : entries) {
-        text += (text.size() > 1 ? ", " : "") + std::to_string(entry);
-    }
-    return text + "]";
-}
-
 struct GapReport {
     std::uint64_t Bytes = 0;
     bool AllZeros = true;
@@ -115,97 +109,127 @@ GapReport ReadGaps(const ArchiveImage& archive, const ArchiveFacts& facts) {
     return report;
 }
 
-// Lists at most this many gaps and pairs in the table; json lists them all.
+// Lists at most this many gaps in the table; json lists them all.
 constexpr std::size_t kListedInTable = 10;
 
-std::string InfoTable(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
-                      char separator) {
-    std::vector<std::pair<std::string, std::string>> rows;
-    rows.emplace_back("Archive", path);
-    rows.emplace_back("Byte order", ByteOrderText(facts));
-    rows.emplace_back("Entries", std::to_string(facts.EntryCount));
-    rows.emplace_back("File size", std::to_string(facts.FileSize));
-    rows.emplace_back("Table end", std::to_string(facts.TableEnd));
-    rows.emplace_back("Data start", facts.DataStart ? std::to_string(*facts.DataStart) : "none");
-    rows.emplace_back("Alignment", std::to_string(facts.Alignment));
-    rows.emplace_back("Gaps", facts.Gaps.empty()
-                                  ? "none"
-                                  : std::to_string(facts.Gaps.size()) + ", " +
-                                        std::to_string(gaps.Bytes) + " bytes, " +
-                                        (gaps.AllZeros ? "all zeros" : "not all zeros"));
-    for (std::size_t i = 0; i < facts.Gaps.size() && i < kListedInTable; ++i) {
-        rows.emplace_back("  gap", Range(facts.Gaps[i].Start, facts.Gaps[i].Size) +
-                                       (gaps.Zeros[i] ? ", zeros" : ", not zeros"));
+// info's one record: the lines of table and tsv and the members of json, some of them shown in
+// only one of the two, since a list reads as a sentence in a line and as an array in json.
+class InfoRecord {
+public:
+    // In table, tsv and json alike.
+    void Both(std::string_view key, std::string_view heading, CellType type, Cell cell,
+              std::string_view absent = {}) {
+        kind_.Columns.push_back({key, heading, 0, 0, type, {}, absent, absent});
+        cells_.push_back(cell);
     }
-    rows.emplace_back("Shared ranges", Pairs(facts.Shared));
-    rows.emplace_back("Overlapping", Pairs(facts.Overlapping));
-    rows.emplace_back("Inside the table", Entries(facts.InsideTable));
-    rows.emplace_back("Outside the file", Entries(facts.Outside));
-    rows.emplace_back("ZSize = Size", facts.ZSizeDiffers == 0
-                                          ? "for every entry"
-                                          : "not for " + std::to_string(facts.ZSizeDiffers) +
-                                                " entries (they may be stored compressed)");
-    rows.emplace_back("Fifth words", FifthWordText(facts.FifthWords));
+    void TableOnly(std::string_view heading, std::string text) {
+        kind_.Columns.push_back({{}, heading, 0, 0, CellType::Text, {}, {}, {}, false, true, true});
+        cells_.push_back(Cell::Of(Kept(std::move(text))));
+    }
+    void JsonOnly(std::string_view key, CellType type, Cell cell) {
+        kind_.Columns.push_back({key, {}, 0, 0, type, {}, {}, {}, true, false, false});
+        cells_.push_back(cell);
+    }
+    // A text or a list that lives as long as the record.
+    std::string_view Kept(std::string text) { return texts_.emplace_back(std::move(text)); }
+    const RowList& Kept(RowList list) { return lists_.emplace_back(std::move(list)); }
+
+    std::string Text(ListFormat format) const { return RecordText(kind_, cells_, format); }
+
+private:
+    RowKind kind_;
+    std::vector<Cell> cells_;
+    std::deque<std::string> texts_;
+    std::deque<RowList> lists_;
+};
+
+// Entries by their numbers, in json an array of numbers.
+RowList EntryList(const std::vector<std::uint32_t>& entries) {
+    RowList list{{{{"entry", "", 0, 0, CellType::Count}}, {}}, ListShape::Values, {}};
+    for (const std::uint32_t entry : entries) {
+        list.Rows.push_back({Cell::Of(entry)});
+    }
+    return list;
+}
+
+// Pairs of entries, in json an array of two numbers each.
+RowList PairList(const std::vector<EntryPair>& pairs) {
+    RowList list{
+        {{{"first", "", 0, 0, CellType::Count}, {"second", "", 0, 0, CellType::Count}}, {}},
+        ListShape::Arrays,
+        {}};
+    for (const EntryPair& pair : pairs) {
+        list.Rows.push_back({Cell::Of(pair.First), Cell::Of(pair.Second)});
+    }
+    return list;
+}
+
+std::string InfoText(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps,
+                     ListFormat format) {
+    InfoRecord record;
+    record.Both("archive", "Archive", CellType::Text, Cell::Of(path));
+    record.JsonOnly("big_endian", CellType::Flag, Cell::Of(facts.BigEndian ? 1u : 0u));
+    record.Both("byte_order", "Byte order", CellType::Text,
+                Cell::Of(record.Kept(ByteOrderText(facts))));
+    record.Both("entries", "Entries", CellType::Count, Cell::Of(facts.EntryCount));
+    record.Both("file_size", "File size", CellType::Count, Cell::Of(facts.FileSize));
+    record.Both("table_end", "Table end", CellType::Count, Cell::Of(facts.TableEnd));
+    record.Both("data_start", "Data start", CellType::Count,
+                facts.DataStart ? Cell::Of(*facts.DataStart) : Cell::Absent(), "none");
+    record.Both("alignment", "Alignment", CellType::Count, Cell::Of(facts.Alignment));
+    record.TableOnly("Gaps", facts.Gaps.empty()
+                                 ? "none"
+                                 : std::to_string(facts.Gaps.size()) + ", " +
+                                       CountWithNoun(gaps.Bytes, "byte", "bytes") + ", " +
+                                       (gaps.AllZeros ? "all zeros" : "not all zeros"));
+    RowList gapList{{{{"start", "", 0, 0, CellType::Count},
+                      {"size", "", 0, 0, CellType::Count},
+                      {"zeros", "", 0, 0, CellType::Flag}},
+                     {}},
+                    ListShape::Objects,
+                    {}};
+    for (std::size_t i = 0; i < facts.Gaps.size(); ++i) {
+        if (i < kListedInTable) {
+            record.TableOnly("  gap", Range(facts.Gaps[i].Start, facts.Gaps[i].Size) +
+                                          (gaps.Zeros[i] ? ", zeros" : ", not zeros"));
+        }
+        gapList.Rows.push_back({Cell::Of(facts.Gaps[i].Start), Cell::Of(facts.Gaps[i].Size),
+                                Cell::Of(gaps.Zeros[i] ? 1u : 0u)});
+    }
+    record.JsonOnly("gaps", CellType::List, Cell::Of(record.Kept(std::move(gapList))));
+    record.TableOnly("Shared ranges", Pairs(facts.Shared));
+    record.JsonOnly("shared", CellType::List, Cell::Of(record.Kept(PairList(facts.Shared))));
+    record.TableOnly("Overlapping", Pairs(facts.Overlapping));
+    record.JsonOnly("overlapping", CellType::List,
+                    Cell::Of(record.Kept(PairList(facts.Overlapping))));
+    record.TableOnly("Inside the table", Entries(facts.InsideTable));
+    record.JsonOnly("inside_table", CellType::List,
+                    Cell::Of(record.Kept(EntryList(facts.InsideTable))));
+    record.TableOnly("Outside the file", Entries(facts.Outside));
+    record.JsonOnly("outside", CellType::List, Cell::Of(record.Kept(EntryList(facts.Outside))));
+    record.TableOnly("ZSize = Size", facts.ZSizeDiffers == 0
+                                         ? "for every entry"
+                                         : "not for " + std::to_string(facts.ZSizeDiffers) +
+                                               " entries (they may be stored compressed)");
+    record.JsonOnly("zsize_differs", CellType::Count, Cell::Of(facts.ZSizeDiffers));
+    record.Both("fifth_words", "Fifth words", CellType::Text,
+                Cell::Of(record.Kept(FifthWordText(facts.FifthWords))));
     std::vector<std::string> words;
+    RowList wordList{{{{"word", "", 0, 0, CellType::Count},
+                       {"quantity", "", 0, 0, CellType::Text},
+                       {"big_endian", "", 0, 0, CellType::Flag}},
+                      {}},
+                     ListShape::Objects,
+                     {}};
     for (const HeaderWordMatch& match : facts.HeaderWords) {
         words.push_back(HeaderWordText(match));
+        wordList.Rows.push_back({Cell::Of(static_cast<std::uint64_t>(match.Word)),
+                                 Cell::Of(QuantityName(match.Quantity)),
+                                 Cell::Of(match.BigEndian ? 1u : 0u)});
     }
-    rows.emplace_back("Header words",
-                      words.empty() ? "none a quantity of the file" : Joined(words));
-    std::string text;
-    for (const auto& [key, value] : rows) {
-        text += separator == '\t' ? key + "\t" + value + "\n"
-                                  : key + ":" + std::string(18 - key.size(), ' ') + value + "\n";
-    }
-    return text;
-}
-
-std::string JsonPairs(const std::vector<EntryPair>& pairs) {
-    std::string text = "[";
-    for (const EntryPair& pair : pairs) {
-        text += (text.size() > 1 ? ", [" : "[") + std::to_string(pair.First) + ", " +
-                std::to_string(pair.Second) + "]";
-    }
-    return text + "]";
-}
-
-std::string InfoJson(const std::string& path, const ArchiveFacts& facts, const GapReport& gaps) {
-    std::string text = "{\n";
-    const auto member = [&text](const std::string& name, const std::string& value) {
-        text +=
-            (text.size() > 2 ? ",\n" : "") + std::string("  ") + JsonString(name) + ": " + value;
-    };
-    member("archive", JsonString(path));
-    member("big_endian", facts.BigEndian ? "true" : "false");
-    member("byte_order", JsonString(ByteOrderText(facts)));
-    member("entries", std::to_string(facts.EntryCount));
-    member("file_size", std::to_string(facts.FileSize));
-    member("table_end", std::to_string(facts.TableEnd));
-    member("data_start", facts.DataStart ? std::to_string(*facts.DataStart) : "null");
-    member("alignment", std::to_string(facts.Alignment));
-    std::string gapList = "[";
-    for (std::size_t i = 0; i < facts.Gaps.size(); ++i) {
-        gapList += std::string(i == 0 ? "" : ", ") +
-                   "{\"start\": " + std::to_string(facts.Gaps[i].Start) +
-                   ", \"size\": " + std::to_string(facts.Gaps[i].Size) +
-                   ", \"zeros\": " + (gaps.Zeros[i] ? "true" : "false") + "}";
-    }
-    member("gaps", gapList + "]");
-    member("shared", JsonPairs(facts.Shared));
-    member("overlapping", JsonPairs(facts.Overlapping));
-    member("inside_table", JsonEntries(facts.InsideTable));
-    member("outside", JsonEntries(facts.Outside));
-    member("zsize_differs", std::to_string(facts.ZSizeDiffers));
-    member("fifth_words", JsonString(FifthWordText(facts.FifthWords)));
-    std::string words = "[";
-    for (const HeaderWordMatch& match : facts.HeaderWords) {
-        words += std::string(words.size() > 1 ? ", " : "") +
-                 "{\"word\": " + std::to_string(match.Word) +
-                 ", \"quantity\": " + JsonString(std::string(QuantityName(match.Quantity))) +
-                 ", \"big_endian\": " + (match.BigEndian ? "true" : "false") + "}";
-    }
-    member("header_words", words + "]");
-    return text + "\n}\n";
+    record.TableOnly("Header words", words.empty() ? "none a quantity of the file" : Joined(words));
+    record.JsonOnly("header_words", CellType::List, Cell::Of(record.Kept(std::move(wordList))));
+    return record.Text(format);
 }
 
 // pack's command line, settled.
@@ -259,9 +283,7 @@ ExitStatus Info(const InfoRequest& request, StandardOutput& out) {
         const ArchiveImage archive(path);
         const ArchiveFacts facts = AnalyseArchive(archive);
         const GapReport gaps = ReadGaps(archive, facts);
-        out << (request.Format == ListFormat::Json
-                    ? InfoJson(path, facts, gaps)
-                    : InfoTable(path, facts, gaps, request.Format == ListFormat::Tsv ? '\t' : ' '));
+        out << InfoText(path, facts, gaps, request.Format);
     } catch (const StreamError& error) {
         PrintError(StreamErrorText(path, nullptr, error));
         return ExitStatusFor(error);

@@ -1,7 +1,6 @@
 #include "RecoveryCommands.h"
 
 #include "ErrorReport.h"
-#include "JsonText.h"
 #include "NameBaseLoad.h"
 #include "ProgressBar.h"
 #include "RowWriter.h"
@@ -31,84 +30,63 @@ std::string CoverageText(const std::string& archive, const ArchiveCoverage& cove
     return EscapedName(archive) + ": " + CountWithNoun(coverage.Entries, "entry", "entries") +
            ", " + std::to_string(coverage.Named) + " named (" +
            PercentText(coverage.Named, coverage.Entries) + " %, " +
-           std::to_string(coverage.NamedBytes) + " bytes, " +
+           CountWithNoun(coverage.NamedBytes, "byte", "bytes") + ", " +
            PercentText(coverage.NamedBytes, bytes) + " %), " + std::to_string(unknown) +
            " unknown (" + PercentText(unknown, coverage.Entries) + " %, " +
-           std::to_string(coverage.UnknownBytes) + " bytes, " +
+           CountWithNoun(coverage.UnknownBytes, "byte", "bytes") + ", " +
            PercentText(coverage.UnknownBytes, bytes) + " %)";
 }
 
-// One archive's coverage and then its unknown entries, each printed as it comes.
+// Each archive's coverage and then its unknown entries, each printed as it comes.
 class CoveragePrinter {
 public:
-    CoveragePrinter(StandardOutput& out, ListFormat format, const std::string& archive, bool first)
-        : out_(out), format_(format), archive_(archive), first_(first) {}
+    CoveragePrinter(StandardOutput& out, ListFormat format)
+        : writer_(out, format, HeadKind(), "unknown_entries", RowsKind()) {}
 
-    bool Started() const { return started_; }
-
-    void Head(const ArchiveCoverage& coverage) {
-        started_ = true;
-        switch (format_) {
-        case ListFormat::Table:
-            out_ << CoverageText(archive_, coverage) + "\n" + TableHeading(kind_);
-            break;
-        case ListFormat::Tsv:
-            if (first_) {
-                out_ << TsvHeading(kind_);
-            }
-            out_ << "# " + CoverageText(archive_, coverage) + "\n";
-            break;
-        case ListFormat::Json:
-            out_ << std::string(first_ ? "\n" : ",\n") + "  {\"archive\": " + JsonString(archive_) +
-                        ", \"entries\": " + std::to_string(coverage.Entries) +
-                        ", \"named\": " + std::to_string(coverage.Named) +
-                        ", \"named_bytes\": " + std::to_string(coverage.NamedBytes) +
-                        ", \"unknown\": " + std::to_string(coverage.Entries - coverage.Named) +
-                        ", \"unknown_bytes\": " + std::to_string(coverage.UnknownBytes) +
-                        ", \"unknown_entries\": [";
-            break;
-        }
+    void Head(const std::string& archive, const ArchiveCoverage& coverage) {
+        const Cell cells[] = {Cell::Of(archive),
+                              Cell::Of(coverage.Entries),
+                              Cell::Of(coverage.Named),
+                              Cell::Of(coverage.NamedBytes),
+                              Cell::Of(coverage.Entries - coverage.Named),
+                              Cell::Of(coverage.UnknownBytes)};
+        writer_.BeginGroup(cells, CoverageText(archive, coverage));
     }
 
-    void Row(const UnknownEntry& unknown) {
+    void Row(const std::string& archive, const UnknownEntry& unknown) {
         const std::string_view type = TypeName(unknown.Type);
-        const Cell cells[] = {Cell::Of(archive_), Cell::Of(unknown.Entry.NameHash),
+        const Cell cells[] = {Cell::Of(archive), Cell::Of(unknown.Entry.NameHash),
                               Cell::Of(unknown.Entry.DataOffset), Cell::Of(unknown.Entry.DataSize),
                               unknown.Type == EntryType::Unknown ? Cell::Absent() : Cell::Of(type)};
-        switch (format_) {
-        case ListFormat::Table:
-            out_ << TableRow(kind_, cells);
-            break;
-        case ListFormat::Tsv:
-            out_ << TsvRow(kind_, cells);
-            break;
-        case ListFormat::Json:
-            out_ << std::string(rows_ ? ",\n    " : "\n    ") + JsonObject(kind_, cells);
-            break;
-        }
-        rows_ = true;
+        writer_.Row(cells);
     }
 
-    void End() {
-        if (format_ == ListFormat::Json) {
-            out_ << (rows_ ? "\n  ]}" : "]}");
-        }
-    }
+    // Ends the archive's part, also one cut short by an error, if it began.
+    void End() { writer_.EndGroup(); }
+    void Finish() { writer_.Finish(); }
 
 private:
-    StandardOutput& out_;
-    ListFormat format_;
-    const std::string& archive_;
-    bool first_;
-    bool started_ = false;
-    bool rows_ = false;
+    // An archive's counts: in json its object, in table and tsv its line.
+    static RowKind HeadKind() {
+        return {{{"archive", "", 0, 0, CellType::Text},
+                 {"entries", "", 0, 0, CellType::Count},
+                 {"named", "", 0, 0, CellType::Count},
+                 {"named_bytes", "", 0, 0, CellType::Count},
+                 {"unknown", "", 0, 0, CellType::Count},
+                 {"unknown_bytes", "", 0, 0, CellType::Count}},
+                {}};
+    }
     // An unknown entry: in json a member of its archive's object, which names the archive.
-    const RowKind kind_{{{"archive", "", 0, 0, CellType::Name, {}, {}, {}, false, false},
-                         {"hash", "Hash", 10, 2, CellType::Hash},
-                         {"offset", "Offset", 10, 2, CellType::Offset},
-                         {"size", "Size", 11, 1, CellType::Count},
-                         {"type", "Type", 0, 0, CellType::Text, {}, "?", "?"}},
-                        {}};
+    static RowKind RowsKind() {
+        return {{{"archive", "", 0, 0, CellType::Name, {}, {}, {}, false, false},
+                 {"hash", "Hash", 10, 2, CellType::Hash},
+                 {"offset", "Offset", 10, 2, CellType::Offset},
+                 {"size", "Size", 11, 1, CellType::Count},
+                 {"type", "Type", 0, 0, CellType::Text, {}, "?", "?"}},
+                {}};
+    }
+
+    GroupedRowWriter writer_;
 };
 
 // The search's progress on a terminal, one line redrawn in place.
@@ -276,7 +254,7 @@ std::string ConflictText(const MergeConflict& conflict, const std::string& when)
 // tsv keeps standard output to its rows.
 void ShowAppendReport(StandardOutput& out, ListFormat format, const std::string& report) {
     if (format == ListFormat::Tsv) {
-        std::fputs(report.c_str(), stderr);
+        PrintLines(report);
     } else {
         out << report;
     }
@@ -370,36 +348,27 @@ UnknownRequest UnknownRequestOf(const CommandLine& line) {
 ExitStatus Survey(const UnknownRequest& request, const HashLibrary& library, StandardOutput& out) {
     const NameBase base = LoadBaseForArchives(request.Names, library);
     ExitStatus status = ExitStatus::Completed;
-    bool first = true;
-    if (request.Format == ListFormat::Json) {
-        out << "[";
-    }
+    CoveragePrinter printer(out, request.Format);
     for (const std::string& archive : request.Archives) {
-        CoveragePrinter printer(out, request.Format, archive, first);
         try {
             const ArchiveCoverage coverage = SurveyArchive(
-                archive, base, [&](const ArchiveCoverage& counted) { printer.Head(counted); },
-                [&](const UnknownEntry& unknown) { printer.Row(unknown); });
+                archive, base,
+                [&](const ArchiveCoverage& counted) { printer.Head(archive, counted); },
+                [&](const UnknownEntry& unknown) { printer.Row(archive, unknown); });
             if (!coverage.Accepted) {
                 PrintErrorAfterOutput(out, archive + ": " + kInvalidArchiveText);
                 status = std::max(status, ExitStatusFor(RunOutcome::Rejected));
                 continue;
             }
             printer.End();
-            first = false;
         } catch (const FileError& error) {
             // A table that fails midway still ends its part of the output as it began it.
-            if (printer.Started()) {
-                printer.End();
-                first = false;
-            }
+            printer.End();
             PrintErrorAfterOutput(out, error.what());
             status = std::max(status, ExitStatusFor(error));
         }
     }
-    if (request.Format == ListFormat::Json) {
-        out << (first ? "]\n" : "\n]\n");
-    }
+    printer.Finish();
     return status;
 }
 
@@ -463,7 +432,7 @@ ExitStatus FindNames(const DiscoverRequest& request, const HashLibrary& library,
     const std::string summary = SummaryText(result);
     if (request.Format == ListFormat::Tsv) {
         out.Flush();
-        std::fputs(summary.c_str(), stderr);
+        PrintLines(summary);
     } else {
         out << summary;
     }

@@ -1,185 +1,8 @@
 #include "RowWriter.h"
 
-#include "JsonText.h"
-#include "namebase/HexText.h"
-#include "namebase/NameText.h"
-
-#include <cstdio>
-#include <utility>
+#include "diff/JsonText.h"
 
 namespace gritwheel::cli {
-
-namespace {
-std::string HexText16(std::uint64_t value) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-    return text;
-}
-
-// The cell as table and tsv show it.
-std::string PlainText(const Column& column, const Cell& cell, std::string_view absent) {
-    if (!cell.Present) {
-        return std::string(absent);
-    }
-    switch (column.Type) {
-    case CellType::Text:
-        return std::string(cell.Text);
-    case CellType::Name:
-        return EscapedName(cell.Text);
-    case CellType::Count:
-        return std::to_string(cell.Number);
-    case CellType::Offset:
-    case CellType::Hash:
-        return HexText8(static_cast<std::uint32_t>(cell.Number));
-    case CellType::Digest:
-        return HexText16(cell.Number);
-    }
-    return {};
-}
-
-std::string JsonValue(const Column& column, const Cell& cell) {
-    if (!cell.Present) {
-        return "null";
-    }
-    switch (column.Type) {
-    case CellType::Text:
-    case CellType::Name:
-        return JsonString(std::string(cell.Text));
-    case CellType::Count:
-    case CellType::Offset:
-        return std::to_string(cell.Number);
-    case CellType::Hash:
-        return "\"" + HexText8(static_cast<std::uint32_t>(cell.Number)) + "\"";
-    case CellType::Digest:
-        return "\"" + HexText16(cell.Number) + "\"";
-    }
-    return "null";
-}
-
-// A member and its value; a name that is not UTF-8 also gives its bytes.
-std::string JsonMember(const Column& column, const Cell& cell) {
-    std::string member = JsonString(std::string(column.Key)) + ": " + JsonValue(column, cell);
-    if (column.Type == CellType::Name && cell.Present && !IsValidUtf8(std::string(cell.Text))) {
-        member += ", " + JsonString(std::string(column.Key) + "_bytes") + ": \"" +
-                  HexBytes(std::string(cell.Text)) + "\"";
-    }
-    return member;
-}
-
-std::vector<std::size_t> TableColumns(const RowKind& kind) {
-    std::vector<std::size_t> order = kind.TableOrder;
-    if (order.empty()) {
-        for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
-            order.push_back(c);
-        }
-    }
-    std::erase_if(order, [&](std::size_t c) { return !kind.Columns[c].InTable; });
-    return order;
-}
-
-// Pads the cell begun at `start` as its column says.
-void PadCell(std::string& line, std::size_t start, const Column& column) {
-    if (column.Width == 0) {
-        return;
-    }
-    const std::size_t field = column.Width - column.Gap;
-    if (line.size() - start < field) {
-        line.append(field - (line.size() - start), ' ');
-    }
-    line.append(column.Gap, ' ');
-}
-} // namespace
-
-std::string TableHeading(const RowKind& kind) {
-    std::string line;
-    for (const std::size_t c : TableColumns(kind)) {
-        const std::size_t start = line.size();
-        line += kind.Columns[c].Heading;
-        PadCell(line, start, kind.Columns[c]);
-    }
-    return line + "\n";
-}
-
-std::string TsvHeading(const RowKind& kind) {
-    std::string line;
-    bool first = true;
-    for (const Column& column : kind.Columns) {
-        if (!column.InTsv) {
-            continue;
-        }
-        line += std::exchange(first, false) ? "" : "\t";
-        if (!column.Group.empty()) {
-            line += std::string(column.Group) + "_";
-        }
-        line += column.Key;
-    }
-    return line + "\n";
-}
-
-std::string TableRow(const RowKind& kind, std::span<const Cell> cells) {
-    std::string line;
-    for (const std::size_t c : TableColumns(kind)) {
-        const std::size_t start = line.size();
-        line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TableAbsent);
-        PadCell(line, start, kind.Columns[c]);
-    }
-    return line + "\n";
-}
-
-std::string TsvRow(const RowKind& kind, std::span<const Cell> cells) {
-    std::string line;
-    bool first = true;
-    for (std::size_t c = 0; c < kind.Columns.size(); ++c) {
-        if (!kind.Columns[c].InTsv) {
-            continue;
-        }
-        line += std::exchange(first, false) ? "" : "\t";
-        line += PlainText(kind.Columns[c], cells[c], kind.Columns[c].TsvAbsent);
-    }
-    return line + "\n";
-}
-
-std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
-    std::string object = "{";
-    bool first = true;
-    const auto separate = [&] {
-        object += first ? "" : ", ";
-        first = false;
-    };
-    for (std::size_t c = 0; c < kind.Columns.size();) {
-        const Column& column = kind.Columns[c];
-        if (!column.InJson) {
-            ++c;
-            continue;
-        }
-        if (column.Group.empty()) {
-            separate();
-            object += JsonMember(column, cells[c]);
-            ++c;
-            continue;
-        }
-        // The group's columns follow each other; all absent, the group is null.
-        std::size_t end = c;
-        bool anyPresent = false;
-        while (end < kind.Columns.size() && kind.Columns[end].Group == column.Group) {
-            anyPresent = anyPresent || cells[end].Present;
-            ++end;
-        }
-        separate();
-        object += JsonString(std::string(column.Group)) + ": ";
-        if (!anyPresent) {
-            object += "null";
-        } else {
-            object += "{";
-            for (std::size_t g = c; g < end; ++g) {
-                object += (g == c ? "" : ", ") + JsonMember(kind.Columns[g], cells[g]);
-            }
-            object += "}";
-        }
-        c = end;
-    }
-    return object + "}";
-}
 
 void RowWriter::BeginOnce() {
     if (begun_) {
@@ -219,6 +42,73 @@ void RowWriter::Finish() {
     BeginOnce();
     if (format_ == ListFormat::Json) {
         out_ << (anyRow_ ? "\n]\n" : "]\n");
+    }
+}
+
+GroupedRowWriter::GroupedRowWriter(StandardOutput& out, ListFormat format, RowKind head,
+                                   std::string_view rowsKey, RowKind rows)
+    : out_(out), format_(format), head_(std::move(head)), rowsKey_(rowsKey),
+      rows_(std::move(rows)) {
+    // Begun at once, so that an error about the first group follows the listing's start.
+    if (format_ == ListFormat::Json) {
+        out_ << "[";
+    }
+}
+
+void GroupedRowWriter::BeginGroup(std::span<const Cell> head, std::string_view line) {
+    EndGroup();
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << std::string(line) + "\n" + TableHeading(rows_);
+        break;
+    case ListFormat::Tsv:
+        out_ << (anyGroup_ ? "" : TsvHeading(rows_)) + "# " + std::string(line) + "\n";
+        break;
+    case ListFormat::Json: {
+        const std::string members = JsonMembers(head_, head);
+        std::string text = anyGroup_ ? ",\n  {" : "\n  {";
+        text += members;
+        text += members.empty() ? "" : ", ";
+        text += JsonString(std::string(rowsKey_));
+        text += ": [";
+        out_ << text;
+        break;
+    }
+    }
+    anyGroup_ = true;
+    inGroup_ = true;
+    anyRowInGroup_ = false;
+}
+
+void GroupedRowWriter::Row(std::span<const Cell> cells) {
+    switch (format_) {
+    case ListFormat::Table:
+        out_ << TableRow(rows_, cells);
+        break;
+    case ListFormat::Tsv:
+        out_ << TsvRow(rows_, cells);
+        break;
+    case ListFormat::Json:
+        out_ << std::string(anyRowInGroup_ ? ",\n    " : "\n    ") + JsonObject(rows_, cells);
+        break;
+    }
+    anyRowInGroup_ = true;
+}
+
+void GroupedRowWriter::EndGroup() {
+    if (!inGroup_) {
+        return;
+    }
+    inGroup_ = false;
+    if (format_ == ListFormat::Json) {
+        out_ << (anyRowInGroup_ ? "\n  ]}" : "]}");
+    }
+}
+
+void GroupedRowWriter::Finish() {
+    EndGroup();
+    if (format_ == ListFormat::Json) {
+        out_ << (anyGroup_ ? "\n]\n" : "]\n");
     }
 }
 

@@ -17,6 +17,8 @@ struct SelectionOptions {
     bool UnknownOnly = false;
     std::vector<std::string> Types; // each checked by CheckTypeName as it is taken
     std::optional<std::string> ChangedSince;
+
+    friend bool operator==(const SelectionOptions&, const SelectionOptions&) = default;
 };
 
 // The selection the options give, but for --changed-since, whose set depends on each archive.

@@ -17,16 +17,18 @@ namespace {
 using namespace gritwheel;
 using namespace gritwheel::cli;
 
-ExitStatus RunCompanion(const std::vector<std::string>& args, StandardOutput& out) {
+// `running` is set to the command once its line has been read, for the status of a failure.
+ExitStatus RunCompanion(const std::vector<std::string>& args, StandardOutput& out,
+                        const CommandDefinition*& running) {
     CommandLine line;
     try {
         line = ParseCommandLine(args);
     } catch (const UsageError& error) {
-        std::cerr << "xpac: " << error.what() << "\nTry \"xpac --help\".\n";
+        PrintLines(std::string(error.what()) + "\nTry \"xpac --help\".");
         return ExitStatusFor(error);
     }
     if (line.Command == "help") {
-        out << HelpText();
+        out << (line.HelpSubject.empty() ? HelpText() : CommandHelpText(line.HelpSubject));
         return ExitStatus::Completed;
     }
     if (line.Command == "version") {
@@ -47,17 +49,23 @@ ExitStatus RunCompanion(const std::vector<std::string>& args, StandardOutput& ou
         PrintError(error.what());
         return ExitStatusFor(error);
     }
-    return FindCommand(line.Command)->Run(line, *library, out);
+    running = FindCommand(line.Command);
+    return running->Run(line, *library, out);
+}
+
+ExitStatus FailureStatus(const CommandDefinition* running, const std::exception& failure) {
+    return running != nullptr ? FailureStatusOf(*running, failure) : ExitStatusFor(failure);
 }
 
 // A failure that ends the program: the output so far first, then why.
-int Fail(StandardOutput& out, const std::exception& failure, const std::string& message) {
+int Fail(StandardOutput& out, const CommandDefinition* running, const std::exception& failure,
+         const std::string& message) {
     try {
         PrintErrorAfterOutput(out, message);
     } catch (const StandardOutputError& error) {
         PrintError(error.what());
     }
-    return ProcessStatus(ExitStatusFor(failure));
+    return ProcessStatus(FailureStatus(running, failure));
 }
 
 } // namespace
@@ -72,19 +80,20 @@ int main(int argc, char** argv) {
         return ProcessStatus(ExitStatusFor(error));
     }
     StandardOutput out(outputClosed);
+    const CommandDefinition* running = nullptr;
     try {
         const ExitStatus status =
-            RunCompanion(std::vector<std::string>(argv + 1, argv + argc), out);
+            RunCompanion(std::vector<std::string>(argv + 1, argv + argc), out, running);
         out.Flush();
         return ProcessStatus(status);
     } catch (const StandardOutputError& error) {
         PrintError(error.what());
-        return ProcessStatus(ExitStatusFor(error));
+        return ProcessStatus(FailureStatus(running, error));
     } catch (const std::bad_alloc& error) {
-        return Fail(out, error, kOutOfMemoryText);
+        return Fail(out, running, error, kOutOfMemoryText);
     } catch (const Error& error) {
-        return Fail(out, error, error.what());
+        return Fail(out, running, error, error.what());
     } catch (const std::exception& error) {
-        return Fail(out, error, std::string("xpac: ") + error.what());
+        return Fail(out, running, error, error.what());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "EntryTable.h"
 #include "platform/PathHash.h"
+#include "xpac/XpacRecords.h"
 
 #include <array>
 #include <cstdint>
@@ -18,10 +19,10 @@ inline constexpr std::size_t kDiffStatusCount = 4;
 
 std::string_view DiffStatusName(DiffStatus status);
 
+// An entry on one side of a row: its record as its table holds it.
 struct DiffSide {
     std::uint32_t Index = 0; // the entry's place in its table, 1-based
-    std::uint32_t Offset = 0;
-    std::uint32_t Size = 0;
+    XpacEntry Entry;
 };
 
 // One row as it is shown.

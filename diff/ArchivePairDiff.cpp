@@ -91,12 +91,12 @@ DiffRow DiffRows::Row(std::size_t row) const {
     if (pair.Old != 0) {
         const XpacEntry& entry = old_.Entry(pair.Old);
         shown.Hash = entry.NameHash;
-        shown.Old = DiffSide{pair.Old, entry.DataOffset, entry.DataSize};
+        shown.Old = DiffSide{pair.Old, entry};
     }
     if (pair.New != 0) {
         const XpacEntry& entry = new_.Entry(pair.New);
         shown.Hash = entry.NameHash;
-        shown.New = DiffSide{pair.New, entry.DataOffset, entry.DataSize};
+        shown.New = DiffSide{pair.New, entry};
     }
     return shown;
 }
@@ -146,6 +146,20 @@ std::vector<bool> ChangedEntries(const std::string& oldPath, const std::string& 
         }
     }
     return selected;
+}
+
+NewEntryStatuses StatusesOfNewEntries(const std::string& oldPath, const std::string& newPath,
+                                      const NameBase& base) {
+    const Matched matched = Match(oldPath, newPath, base);
+    NewEntryStatuses found;
+    found.Summary = SummaryOf(matched.Rows, matched.Old, matched.New);
+    found.Statuses.assign(matched.New.Count(), DiffStatus::Same);
+    for (const DiffPair& pair : matched.Rows) {
+        if (pair.New != 0) {
+            found.Statuses[pair.New - 1] = pair.Status;
+        }
+    }
+    return found;
 }
 
 } // namespace gritwheel

@@ -70,4 +70,14 @@ DiffRows DiffArchives(const std::string& oldPath, const std::string& newPath, co
 std::vector<bool> ChangedEntries(const std::string& oldPath, const std::string& newPath,
                                  const NameBase& base);
 
+// Each entry of the archive at `newPath` (by its 1-based index - 1) as the diff finds it:
+// Added, Changed or Same; and the whole diff's summary, the removed entries counted. What a
+// browser marks its rows with. Raises what DiffArchives raises.
+struct NewEntryStatuses {
+    std::vector<DiffStatus> Statuses;
+    DiffSummary Summary;
+};
+NewEntryStatuses StatusesOfNewEntries(const std::string& oldPath, const std::string& newPath,
+                                      const NameBase& base);
+
 } // namespace gritwheel

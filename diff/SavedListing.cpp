@@ -120,11 +120,12 @@ public:
 
     EntryTable Take() { return std::move(table_); }
 
-    bool null() { return Scalar(nullptr); }
-    bool boolean(bool) { return Scalar(nullptr); }
+    // Each event returns true: false would end the parse there, as if the listing ended.
+    bool null() { return Other(); }
+    bool boolean(bool) { return Other(); }
     bool number_integer(json::number_integer_t value) {
         if (value < 0) {
-            return Scalar(nullptr);
+            return Other();
         }
         return number_unsigned(static_cast<std::uint64_t>(value));
     }
@@ -135,7 +136,7 @@ public:
         }
         return true;
     }
-    bool number_float(json::number_float_t, const string_t&) { return Scalar(nullptr); }
+    bool number_float(json::number_float_t, const string_t&) { return Other(); }
     bool string(string_t& text) {
         if (MemberValue* member = Scalar(&text)) {
             member->IsText = true;
@@ -143,7 +144,7 @@ public:
         }
         return true;
     }
-    bool binary(binary_t&) { return Scalar(nullptr); }
+    bool binary(binary_t&) { return Other(); }
 
     bool start_object(std::size_t) {
         if (depth_ == 0) {
@@ -221,6 +222,12 @@ private:
             }
         }
         return std::nullopt;
+    }
+
+    // A value no member keeps (it counts as that member missing).
+    bool Other() {
+        Scalar(nullptr);
+        return true;
     }
 
     // A value at the top, in the array, or as an entry's member; the member it is for, or
@@ -319,6 +326,12 @@ private:
     std::string nameBytes_;
 };
 
+// Every event of ListingReader goes on or raises, so a parse that stopped is the library's fault.
+void Parsed(bool completed, const std::string& path) {
+    if (!completed) {
+        throw SavedListingError(path, "the JSON parse stopped early");
+    }
+}
 } // namespace
 
 bool IsSavedListing(const std::string& path) {
@@ -356,13 +369,13 @@ bool IsSavedListing(const std::string& path) {
 EntryTable ReadSavedListing(const std::string& path) {
     ListingReader reader(path);
     FileBytes bytes(path);
-    json::sax_parse(ByteIterator(bytes), ByteIterator(), &reader);
+    Parsed(json::sax_parse(ByteIterator(bytes), ByteIterator(), &reader), path);
     return reader.Take();
 }
 
 EntryTable SavedListingFromText(const std::string& text, const std::string& path) {
     ListingReader reader(path);
-    json::sax_parse(text, &reader);
+    Parsed(json::sax_parse(text, &reader), path);
     return reader.Take();
 }
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the .deb and the portable tarball (release build), installs the .deb into a scratch
 # root and runs the installed programs from there: the companion's version and an unpack, and
-# the desktop program's window under a virtual display.
+# the desktop program's window under a virtual display. Lintian checks the .deb first: any error
+# or warning fails the test (an accepted one is overridden in the package, with its reason).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
-install_missing_packages dpkg-dev x11-utils desktop-file-utils shared-mime-info libglib2.0-bin
+install_missing_packages dpkg-dev x11-utils desktop-file-utils shared-mime-info libglib2.0-bin lintian
 
 build=$PWD/build-package
 cmake --preset package
@@ -46,10 +47,17 @@ window_test() {
 }
 
 echo "== $(basename "$deb")"
+lintian --fail-on error,warning "$deb" || fail "lintian finds errors or warnings in the .deb"
+echo "lintian: no errors or warnings"
 dpkg-deb -f "$deb" Depends | grep 'libwxgtk3.2' >/dev/null || fail "the .deb does not depend on the wx runtime"
 root=$scratch/root
 dpkg-deb -x "$deb" "$root"
 tree=$root/usr/lib/gritwheel-xpac-unpacker
+# Installed-Size as dpkg counts it: every file's KiB rounded up, 1 for each folder and link.
+counted=$(find "$root" -mindepth 1 \( -type f -printf '%s\n' \) -o \( -printf '1024\n' \) |
+    awk '{ total += int(($1 + 1023) / 1024) } END { print total }')
+[ "$(dpkg-deb -f "$deb" Installed-Size)" = "$counted" ] ||
+    fail "Installed-Size $(dpkg-deb -f "$deb" Installed-Size) KiB for $counted KiB installed"
 for file in GritwheelXPACUnpacker xpac libGritwheelLib.so Projects/FileNames.list README.md; do
     [ -f "$tree/$file" ] || fail "missing $tree/$file"
 done
@@ -61,6 +69,8 @@ done
 grep -qx 'Icon=gritwheel-xpac-unpacker' "$root/usr/share/applications/gritwheel-xpac-unpacker.desktop" ||
     fail "the menu entry does not name the icon"
 zcat "$root/usr/share/man/man1/xpac.1.gz" | grep '^\.TH XPAC 1' >/dev/null || fail "no man page"
+zcat "$root/usr/share/man/man1/GritwheelXPACUnpacker.1.gz" | grep '^\.TH GRITWHEELXPACUNPACKER 1' >/dev/null ||
+    fail "no man page for the desktop program"
 
 # The archives' type, and the menu entry that opens it: a file manager offers the program for
 # *.xpac once the two databases are built, as the triggers of shared-mime-info and
@@ -71,7 +81,7 @@ entry=$share/applications/gritwheel-xpac-unpacker.desktop
 [ -f "$share/mime/packages/gritwheel-xpac-unpacker.xml" ] || fail "no type for *.xpac"
 desktop-file-validate "$entry" || fail "the menu entry does not validate"
 grep -qx "MimeType=$mime_type;" "$entry" || fail "the menu entry names no type"
-grep -qx 'Exec=GritwheelXPACUnpacker %f' "$entry" || fail "the menu entry passes no file"
+grep -qx 'Exec=GritwheelXPACUnpacker %F' "$entry" || fail "the menu entry does not pass every file"
 XDG_DATA_DIRS=$share update-mime-database "$share/mime"
 update-desktop-database "$share/applications"
 (
@@ -92,6 +102,10 @@ xpac=$root/usr/bin/xpac
 version_text=$(sed -n 's/.*kVersionText = "\(.*\)";/\1/p' "$build/generated/xpac/Version.h")
 [ -n "$version_text" ] || fail "no version text in the build's generated header"
 [ "$("$xpac" --version)" = "xpac $version_text" ] || fail "xpac --version"
+# The package's version says the same in Debian's characters: "v0.0.1a [r3]" is 0.0.1a+r3.
+package_version=$(dpkg-deb -f "$deb" Version)
+[ "$(echo "$version_text" | sed 's/^v\([^ ]*\) \[\(.*\)\]$/\1+\2/')" = "$package_version" ] ||
+    fail "the package's version $package_version is not xpac's $version_text"
 [ "$("$xpac" names)" = "Base Records: $(wc -l < "$tree/Projects/FileNames.list")" ] ||
     fail "xpac does not read the installed list"
 "$build/bin/xpacgen" synth --entries 300 --size 0-40000 --folders 6 --names "$scratch/own.list" \

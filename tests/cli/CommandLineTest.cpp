@@ -11,9 +11,10 @@
 
 namespace {
 
+using gritwheel::ListFormat;
 using gritwheel::cli::CommandDefinition;
 using gritwheel::cli::CommandLine;
-using gritwheel::cli::ListFormat;
+using gritwheel::cli::FindCommand;
 using gritwheel::cli::OptionDefinition;
 using gritwheel::cli::OptionKind;
 using gritwheel::cli::ParseCommandLine;
@@ -78,6 +79,42 @@ TEST(CommandLineTest, EachOptionIsTakenByTheCommandsItNamesAndNoOthers) {
     EXPECT_GT(tried, 50u);
 }
 
+// getopt_long's two spellings of a value: "--jobs 4" and "--jobs=4" read the same.
+TEST(CommandLineTest, EveryValueMayFollowItsOptionAfterAnEqualsSign) {
+    std::size_t tried = 0;
+    for (const OptionDefinition& option : gritwheel::cli::Options()) {
+        if (option.Value.empty()) {
+            continue;
+        }
+        for (const gritwheel::cli::TakenBy& taken : option.Commands) {
+            const std::string value = kGoodValue.at(std::string(option.Long));
+            std::vector<std::string> apart = {std::string(taken.Command), std::string(option.Long),
+                                              value};
+            std::vector<std::string> joined = {std::string(taken.Command),
+                                               std::string(option.Long) + "=" + value};
+            for (std::vector<std::string>* args : {&apart, &joined}) {
+                if (option.Long == "--accept") {
+                    args->push_back("--append");
+                }
+                if (const auto required = kRequired.find(std::string(taken.Command));
+                    required != kRequired.end() && option.Long != required->second.front()) {
+                    args->insert(args->begin() + 1, required->second.begin(),
+                                 required->second.end());
+                }
+                args->resize(args->size() + FindCommand(taken.Command)->Operands.Min, "a.xpac");
+            }
+            CommandLine apartLine;
+            CommandLine joinedLine;
+            ASSERT_NO_THROW(apartLine = ParseCommandLine(apart)) << option.Long;
+            ASSERT_NO_THROW(joinedLine = ParseCommandLine(joined))
+                << ::testing::PrintToString(joined);
+            EXPECT_TRUE(apartLine == joinedLine) << ::testing::PrintToString(joined);
+            ++tried;
+        }
+    }
+    EXPECT_GT(tried, 20u);
+}
+
 struct GoodLine {
     const char* Label;
     std::vector<std::string> Args;
@@ -121,10 +158,43 @@ TEST(CommandLineTest, TakesWhatTheCommandsTake) {
              EXPECT_EQ(line.Operands, (std::vector<std::string>{"-o", "--help", "--"}));
              EXPECT_FALSE(line.OutputFolder);
          }},
-        {"a single dash other than -o is an operand",
-         {"unknown", "-", "-x"},
+        {"a single dash is an operand, and so is a dashed text after --",
+         {"unknown", "-", "--", "-x"},
          [](const CommandLine& line) {
              EXPECT_EQ(line.Operands, (std::vector<std::string>{"-", "-x"}));
+         }},
+        {"a short option's value may follow it at once",
+         {"unpack", "-oout", "a.xpac"},
+         [](const CommandLine& line) { EXPECT_EQ(line.OutputFolder, "out"); }},
+        {"a value after = may itself hold = and start with a dash",
+         {"list", "--names=-=x", "--only=a=b", "a.xpac"},
+         [](const CommandLine& line) {
+             EXPECT_EQ(line.NamesPath, "-=x");
+             EXPECT_EQ(line.Selection.Only, (std::vector<std::string>{"a=b"}));
+         }},
+        {"-h is --help, and after a command tells that command alone",
+         {"list", "-h", "a.xpac"},
+         [](const CommandLine& line) {
+             EXPECT_EQ(line.Command, "help");
+             EXPECT_EQ(line.HelpSubject, "list");
+         }},
+        {"-h alone",
+         {"-h"},
+         [](const CommandLine& line) {
+             EXPECT_EQ(line.Command, "help");
+             EXPECT_EQ(line.HelpSubject, "");
+         }},
+        {"help COMMAND",
+         {"help", "diff"},
+         [](const CommandLine& line) {
+             EXPECT_EQ(line.Command, "help");
+             EXPECT_EQ(line.HelpSubject, "diff");
+         }},
+        {"--help after an unknown command tells every command",
+         {"frobnicate", "--help"},
+         [](const CommandLine& line) {
+             EXPECT_EQ(line.Command, "help");
+             EXPECT_EQ(line.HelpSubject, "");
          }},
         {"hash takes any text, and only a first -- ends the options",
          {"hash", "--", "-o", "--quiet", "--"},
@@ -180,7 +250,20 @@ TEST(CommandLineTest, RefusesWhatTheCommandsDoNotTakeWithTheFirstFaultsText) {
         {{"list"}, "wrong number of arguments for \"list\""},
         {{"list", "a", "b"}, "wrong number of arguments for \"list\""},
         {{"names", "a"}, "wrong number of arguments for \"names\""},
-        {{"list", "--bogus", "a"}, "\"list\" takes no option --bogus"},
+        {{"list", "--bogus", "a"}, "\"list\" takes no option --bogus (did you mean --names?)"},
+        // An unknown dashed text before -- is an option, never an archive.
+        {{"unpack", "-q", "a.xpac"}, "\"unpack\" takes no option -q (did you mean --quiet?)"},
+        {{"list", "-x", "a"}, "\"list\" takes no option -x (did you mean --exclude?)"},
+        {{"unpack", "--jbos", "2", "a"},
+         "\"unpack\" takes no option --jbos (did you mean --jobs?)"},
+        {{"diff", "--formta=tsv", "a", "b"},
+         "\"diff\" takes no option --formta (did you mean --format?)"},
+        {{"list", "a", "--", "b", "--quiet"}, "wrong number of arguments for \"list\""},
+        {{"unpack", "--quiet=x", "a"}, "--quiet takes no value"},
+        {{"unpack", "--quiet=", "a"}, "--quiet takes no value"},
+        {{"unpack", "--output=", "a"}, "--output needs a folder"},
+        {{"unpack", "--jobs=", "a"}, "--jobs takes a number from 1 to 64, not \"\""},
+        {{"list", "--jobs=2", "a"}, "\"list\" takes no option --jobs"},
         {{"list", "-o", "x", "a"}, "\"list\" takes no option -o"},
         {{"unpack", "--names", "--", "--help", "a"}, "\"unpack\" takes no option --help"},
         {{"unpack", "a", "-o"}, "-o needs a value"},
@@ -204,7 +287,8 @@ TEST(CommandLineTest, RefusesWhatTheCommandsDoNotTakeWithTheFirstFaultsText) {
         // The first fault on the line is told.
         {{"unpack", "--jobs", "x", "--bogus", "a"},
          "--jobs takes a number from 1 to 64, not \"x\""},
-        {{"unpack", "--bogus", "--jobs", "x", "a"}, "\"unpack\" takes no option --bogus"},
+        {{"unpack", "--bogus", "--jobs", "x", "a"},
+         "\"unpack\" takes no option --bogus (did you mean --jobs?)"},
     };
     for (const BadLine& bad : lines) {
         const std::string thrown = ThrownText<UsageError>([&] { ParseCommandLine(bad.Args); });

@@ -246,7 +246,7 @@ TEST_F(Companion, OutputOptionMakesEachArchivesFolderInTheGivenOne) {
         const ProcessResult result = Run(args);
         if (c.Roots.empty()) {
             EXPECT_EQ(result.Status, 1) << c.Label;
-            EXPECT_EQ(result.Err, "Cannot open file \"" + (folder_ / "-o").string() +
+            EXPECT_EQ(result.Err, "xpac: Cannot open file \"" + (folder_ / "-o").string() +
                                       "\". No such file or directory.\n")
                 << c.Label;
             continue;
@@ -279,19 +279,19 @@ TEST_F(Companion, OutputFolderThatIsNoFolderEndsBeforeAnyWork) {
         {"missing, one line for all archives",
          {"unpack", "-o", "nowhere", "cars.xpac", "bikes.xpac"},
          1,
-         "Cannot open folder \"" + here + "nowhere\". No such file or directory.\n"},
+         "xpac: Cannot open folder \"" + here + "nowhere\". No such file or directory.\n"},
         {"a file",
          {"unpack", "--output", "cars.xpac", "bikes.xpac"},
          1,
-         "Cannot open folder \"" + here + "cars.xpac\". Not a directory.\n"},
+         "xpac: Cannot open folder \"" + here + "cars.xpac\". Not a directory.\n"},
         {"a dangling link",
          {"unpack", "-o", "dangling", "cars.xpac"},
          1,
-         "Cannot open folder \"" + here + "dangling\". No such file or directory.\n"},
+         "xpac: Cannot open folder \"" + here + "dangling\". No such file or directory.\n"},
         {"missing below a missing one",
          {"unpack", "-o", "a/b", "cars.xpac"},
          1,
-         "Cannot open folder \"" + here + "a/b\". No such file or directory.\n"},
+         "xpac: Cannot open folder \"" + here + "a/b\". No such file or directory.\n"},
         {"no value", {"unpack", "cars.xpac", "-o"}, 2, "xpac: -o needs a value\n"},
         {"empty value",
          {"unpack", "--output", "", "cars.xpac"},
@@ -342,8 +342,8 @@ TEST_F(Companion, RefusedListAndOutputFolderGiveTheToolsTexts) {
     const std::string archive = WriteSampleArchive("good.xpac");
     fs::create_directory(folder_ / "listdir");
     const ProcessResult folderList = Run({"unpack", "--names", "listdir", archive});
-    EXPECT_EQ(folderList.Err,
-              "Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n");
+    EXPECT_EQ(folderList.Err, "xpac: Cannot open file \"" + (folder_ / "listdir").string() +
+                                  "\". Is a directory.\n");
     EXPECT_EQ(folderList.Status, 1) << "an explicit list that cannot be read ends the command";
     EXPECT_EQ(folderList.Out, "");
     EXPECT_FALSE(fs::exists(folder_ / "good")) << "the archive was unpacked without its list";
@@ -363,7 +363,7 @@ TEST_F(Companion, RefusedListAndOutputFolderGiveTheToolsTexts) {
             fs::permissions(folder_ / "ro", fs::perms::owner_read | fs::perms::owner_exec);
         }
         const ProcessResult result = Run({"unpack", "--names", "names.list", "ro/game.xpac"});
-        const std::string expected = "Cannot create file \"" +
+        const std::string expected = "xpac: Cannot create file \"" +
                                      (folder_ / "ro/game/data/menu.xml").string() + "\". " +
                                      reason + ".\n";
         return result.Status == 1 && result.Err == expected && result.Out.empty()
@@ -405,7 +405,7 @@ TEST_F(CopiedCompanion, MissingListIsReportedAndEveryEntryGoesUnknown) {
     const std::string archive = WriteSampleArchive("a.xpac");
     const ProcessResult result = Run({"unpack", archive}, program);
     EXPECT_EQ(result.Status, 0) << result.Err;
-    EXPECT_EQ(result.Err, "Cannot open file \"" + folder_.string() +
+    EXPECT_EQ(result.Err, "xpac: Cannot open file \"" + folder_.string() +
                               "/Projects/FileNames.list\". No such file or directory.\n");
     EXPECT_EQ(ReadFile(folder_ / "a/__Unknown" / Hex8(PathHashOf("data/menu.xml"))), "<menu/>");
     EXPECT_NE(result.Out.find("0 named, 4 unknown"), std::string::npos) << result.Out;
@@ -468,10 +468,10 @@ void WriteSparseArchive(const fs::path& path, std::uint32_t count) {
 TEST_F(Companion, ExplicitListThatCannotBeReadEndsTheCommandBeforeAnyOutput) {
     const std::string archive = WriteSampleArchive("good.xpac");
     fs::create_directory(folder_ / "listdir");
-    const std::string missing = "Cannot open file \"" + (folder_ / "missing.list").string() +
+    const std::string missing = "xpac: Cannot open file \"" + (folder_ / "missing.list").string() +
                                 "\". No such file or directory.\n";
     const std::string isFolder =
-        "Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n";
+        "xpac: Cannot open file \"" + (folder_ / "listdir").string() + "\". Is a directory.\n";
     struct Case {
         const char* Label;
         std::vector<std::string> Args;
@@ -512,8 +512,8 @@ TEST_P(UnwritableOutputTest, IsAnErrorNamingStandardOutputAndTheReason) {
         ChildSetup Setup;
         std::string Err;
     } outputs[] = {
-        {FullStandardOutput(), "Cannot write to standard output. No space left on device.\n"},
-        {ClosedStandardOutput(), "Cannot write to standard output. Bad file descriptor.\n"},
+        {FullStandardOutput(), "xpac: Cannot write to standard output. No space left on device.\n"},
+        {ClosedStandardOutput(), "xpac: Cannot write to standard output. Bad file descriptor.\n"},
     };
     for (const auto& output : outputs) {
         fs::remove_all(folder_ / "good");
@@ -671,11 +671,12 @@ TEST_F(Companion, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
     };
     const Case cases[] = {
         {"write error with the system's reason", "big.xpac", FileSizeLimit(4096),
-         "big.xpac: entry 2 of 3 \"data/big.bin\": Stream write error (File too large).\n"},
+         "xpac: big.xpac: entry 2 of 3 \"data/big.bin\": Stream write error (File too large).\n"},
         {"read past the end, with an escaped name",
          "short.xpac",
          {},
-         "short.xpac: entry 1 of 1 \"bad\\x1B[2Jname\": Stream read error (the archive is too "
+         "xpac: short.xpac: entry 1 of 1 \"bad\\x1B[2Jname\": Stream read error (the archive is "
+         "too "
          "short for the entry's range).\n"},
     };
     for (const Case& c : cases) {
@@ -697,8 +698,9 @@ TEST_F(Companion, WithoutProcTheProgramSaysWhyAndEnds) {
         GTEST_SKIP() << "the sanitizers' runtime reads /proc itself";
     }
     const std::string archive = WriteSampleArchive("good.xpac");
-    const std::string noLibrary = "Cannot load the hash library. Cannot find the program's own "
-                                  "folder. No such file or directory.\n";
+    const std::string noLibrary =
+        "xpac: Cannot load the hash library. Cannot find the program's own "
+        "folder. No such file or directory.\n";
     struct Case {
         const char* Label;
         std::vector<std::string> Args;
@@ -742,7 +744,7 @@ TEST_F(Companion, AllocationFailureIsReportedWithStatus1) {
         const ProcessResult result = RunSetUp(args, AddressSpaceLimit(std::uint64_t{256} << 20));
         EXPECT_EQ(result.Signal, 0) << args[0];
         EXPECT_EQ(result.Status, 1) << args[0];
-        EXPECT_EQ(result.Err, "Out of memory.\n") << args[0];
+        EXPECT_EQ(result.Err, "xpac: Out of memory.\n") << args[0];
         EXPECT_EQ(result.Out, "") << args[0];
     }
     EXPECT_FALSE(fs::exists(folder_ / "good"));
@@ -805,7 +807,7 @@ TEST_P(ListedRowsTest, RowsBeforeAnErrorStayPrintedThenTheError) {
     const ProcessResult cut =
         Run({"list", "--names", "names.list", "--format", format.Format, "cut.xpac"});
     EXPECT_EQ(cut.Status, 1);
-    EXPECT_EQ(cut.Err, "The archive \"" + (folder_ / "cut.xpac").string() +
+    EXPECT_EQ(cut.Err, "xpac: The archive \"" + (folder_ / "cut.xpac").string() +
                            "\" ends inside its entry table, at entry 3 of 4.\n");
     // The opening line and the first two rows of the whole archive's output.
     std::size_t secondRowEnd = 0;

@@ -76,7 +76,7 @@ TEST_F(DiffCommand, RowsInEachFormat) {
              "\tb\\tc.txt\t0000006B\t2\t00000068\t2\n"
              "removed\t" +
              d + "\tdata/d.bin\t0000006D\t1\t\t\n",
-         summary},
+         "xpac: " + summary},
         {{"--format", "json"},
          "[\n"
          "  {\"status\": \"added\", \"hash\": \"00001234\", \"name\": \"__Unknown/00001234\", "
@@ -95,7 +95,7 @@ TEST_F(DiffCommand, RowsInEachFormat) {
              "\", \"name\": \"data/d.bin\", "
              "\"old\": {\"offset\": 109, \"size\": 1}, \"new\": null}\n"
              "]\n",
-         summary},
+         "xpac: " + summary},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = {"diff", "--names", "names.list"};
@@ -139,12 +139,21 @@ TEST_F(DiffCommand, ExitStatuses) {
         {"different", {"old.xpac", "new.xpac"}, 1, ""},
         {"one operand", {"old.xpac"}, 2, "xpac: "},
         {"three operands", {"old.xpac", "new.xpac", "old.xpac"}, 2, "xpac: "},
-        {"rejected", {"rejected.xpac", "new.xpac"}, 1, "rejected.xpac: Invalid XPAC archive!"},
-        {"missing", {"old.xpac", "gone.xpac"}, 1, "Cannot open file"},
+        // As cmp's and diff's: trouble is 2, apart from the differences' 1.
+        {"rejected",
+         {"rejected.xpac", "new.xpac"},
+         2,
+         "xpac: rejected.xpac: Invalid XPAC archive!"},
+        {"missing", {"old.xpac", "gone.xpac"}, 2, "xpac: Cannot open file"},
+        {"a list that cannot be read",
+         {"--names", "gone.list", "old.xpac", "new.xpac"},
+         2,
+         "xpac: Cannot open file"},
+        {"unknown option", {"--bogus", "old.xpac", "new.xpac"}, 2, "xpac: \"diff\" takes no"},
         {"listing without digests",
          {"plain.json", "new.xpac"},
-         1,
-         "\"plain.json\" is not a saved listing"},
+         2,
+         "xpac: \"plain.json\" is not a saved listing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -217,8 +226,8 @@ TEST_F(DiffCommand, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
         std::vector<std::string> args = {c.Args[0], "--names", "names.list"};
         args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
         const ProcessResult result = Run(args);
-        EXPECT_EQ(result.Status, 1);
-        EXPECT_EQ(result.Err, c.Err);
+        EXPECT_EQ(result.Status, c.Args[0] == "diff" ? 2 : 1);
+        EXPECT_EQ(result.Err, "xpac: " + c.Err);
     }
 }
 
@@ -255,8 +264,8 @@ TEST_F(DiffCommand, AllocationFailureWhileAListingIsReadIsReportedAtAnyLimit) {
         if (result.Status == 0) {
             EXPECT_EQ(result.Err, "");
         } else {
-            EXPECT_EQ(result.Status, 1);
-            EXPECT_EQ(result.Err, "Out of memory.\n");
+            EXPECT_EQ(result.Status, 2);
+            EXPECT_EQ(result.Err, "xpac: Out of memory.\n");
         }
     }
     // Well within what a row costs: about 40 bytes a row and its name, 25 for the archive's.
@@ -295,7 +304,7 @@ TEST_F(DiffCommand, StreamInBoundedMemoryWhateverTheCountOfEntries) {
          ""},
         {{"list", "--names", "empty.list", "--changed-since", "many.xpac", "many.xpac"},
          "Offset    ZSize      Size       Hash      Hash / FileName\n",
-         "1000064 entries not selected\n"},
+         "xpac: 1000064 entries not selected\n"},
     };
     // Digests are read as each row is printed: the rows stream out as they do without them.
     std::uint64_t lines = 0;

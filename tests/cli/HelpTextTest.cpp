@@ -88,4 +88,52 @@ TEST(HelpTextTest, OptionsLineUpTheirTextInOneColumn) {
     }
 }
 
+// "xpac diff --help": the usage, the command's lines and the options it takes, without the
+// names of the commands each option serves.
+TEST(HelpTextTest, ACommandsOwnHelpTellsItAlone) {
+    EXPECT_EQ(
+        gritwheel::cli::CommandHelpText("diff"),
+        "Usage: xpac diff [--names FILE] [--format table|tsv|json] [--all] OLD NEW\n"
+        "      what changed from OLD to NEW: each entry added, removed or changed (its bytes\n"
+        "      differ), with --all also the same ones; OLD may be a saved listing (list "
+        "--format\n"
+        "      json --digest); status 0 when the same, 1 when different, 2 on trouble\n"
+        "\n"
+        "Options:\n"
+        "  --names FILE   the name list to use instead of Projects/FileNames.list beside "
+        "the program;\n"
+        "                 given again, the lists are read one after the other, earlier "
+        "ones winning;\n"
+        "                 - reads one from standard input\n"
+        "  --format table|tsv|json\n"
+        "                 print the rows as a table (the default),\n"
+        "                 tab-separated or json; discover as table or tsv only\n"
+        "  --all          also the entries that are the same\n"
+        "  --             the end of the options: what follows is an archive or a text, "
+        "even\n"
+        "                 \"--help\"\n"
+        "  -h, --help     this text; after a command, that command's usage and options "
+        "alone\n"
+        "  --version      the version\n");
+    for (const gritwheel::cli::CommandDefinition& command : gritwheel::cli::Commands()) {
+        const std::string help = gritwheel::cli::CommandHelpText(command.Name);
+        EXPECT_EQ(help.rfind("Usage: xpac " + std::string(command.Name) + " ", 0), 0u) << help;
+        const std::string options = help.substr(help.find("\nOptions:\n"));
+        for (const gritwheel::cli::OptionDefinition& option : gritwheel::cli::Options()) {
+            if (option.Kind != gritwheel::cli::OptionKind::ForCommands) {
+                continue;
+            }
+            const std::string line =
+                "\n  " + (option.Short.empty() ? "" : std::string(option.Short) + ", ") +
+                std::string(option.Long);
+            const bool taken = gritwheel::cli::TakenByCommand(option, command.Name) != nullptr;
+            EXPECT_EQ(options.find(line + " ") != std::string::npos ||
+                          options.find(line + "\n") != std::string::npos,
+                      taken)
+                << command.Name << " " << option.Long << "\n"
+                << options;
+        }
+    }
+}
+
 } // namespace

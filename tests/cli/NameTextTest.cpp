@@ -1,7 +1,7 @@
 // The text rules of rows on their own: escaped names (namebase), json name members.
 #include "namebase/NameText.h"
 
-#include "cli/JsonText.h"
+#include "diff/JsonText.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -9,7 +9,7 @@
 namespace {
 
 using gritwheel::EscapedName;
-using gritwheel::cli::JsonNameMembers;
+using gritwheel::JsonNameMembers;
 
 struct EscapeCase {
     const char* Label;
@@ -56,6 +56,10 @@ TEST(JsonNameMembers, GivesTheBytesOfNamesThatAreNotUtf8Only) {
               "\"name\": \"\\u00C0\\u00AF\", \"name_bytes\": \"C0AF\"");
     EXPECT_EQ(JsonNameMembers("\xED\xA0\x80"),
               "\"name\": \"\\u00ED\\u00A0\\u0080\", \"name_bytes\": \"EDA080\"");
+    // Under another key, its bytes take that key's name.
+    EXPECT_EQ(JsonNameMembers("archive", "A\xC3"),
+              "\"archive\": \"A\\u00C3\", \"archive_bytes\": \"41C3\"");
+    EXPECT_EQ(JsonNameMembers("archive", "a.xpac"), "\"archive\": \"a.xpac\"");
 }
 
 TEST(JsonNameMembers, EscapesQuotesBackslashesAndControlBytes) {

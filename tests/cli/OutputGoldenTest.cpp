@@ -5,6 +5,7 @@
 #include "CompanionFolder.h"
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
+#include "support/RawArchive.h"
 #include "tools/ArchiveBuilder.h"
 
 #include <cstdlib>
@@ -72,6 +73,30 @@ protected:
                                                       {0x00005678, png, 0, 0}},
                                                      true));
         WriteFile(folder_ / "from.txt", "data/e.bin\nsome/where/ABCD\n");
+        // A layout with something on every line of info: gaps of zeros and not, shared and
+        // overlapping ranges, an entry inside the table and one outside the file, a header
+        // word equal to the file's size, a ZSize that differs.
+        {
+            gritwheel::XpacHeader header;
+            header.EntryCount = 7;
+            header.FifthWord = 324;
+            const std::vector<gritwheel::XpacEntry> records = {
+                {PathHashOf("a.txt"), 164, 10, 10, 0},
+                {PathHashOf("b\tc.txt"), 164, 10, 10, 0},
+                {0x00001111, 170, 10, 10, 0},
+                {0x00002222, 200, 16, 4, 0},
+                {0x00003333, 240, 20, 20, 0},
+                {0x00004444, 30, 4, 4, 0},
+                {0x00005555, 4000, 8, 8, 0}};
+            std::string bytes = gritwheel::testing::RawArchive(header, records);
+            bytes.resize(324, '\0');
+            for (std::size_t i = 164; i < 324; ++i) {
+                bytes[i] = static_cast<char>('a' + i % 26);
+            }
+            bytes[190] = '\0';
+            bytes.replace(216, 24, std::string(24, '\0'));
+            WriteFile(folder_ / "layout.xpac", bytes);
+        }
         // Names discover finds: seen in a --from file and in an entry's data, and made.
         WriteFile(folder_ / "found.list", "data/cars/car01.dds\nmenu/a.xml\n");
         WriteFile(folder_ / "found.txt", "data/cars/car03.dds\n");
@@ -112,6 +137,7 @@ TEST_F(OutputGolden, EveryCommandInEveryFormatPrintsWhatItPrintedBefore) {
             {"unknown", "--names", "names.list", "--format", format, "old.xpac", "new.xpac"},
             {"info", "--format", format, "old.xpac"},
             {"info", "--format", format, "new.xpac"},
+            {"info", "--format", format, "layout.xpac"},
         };
         commands.insert(commands.end(), std::begin(formatted), std::end(formatted));
     }

@@ -99,7 +99,7 @@ TEST_F(RecoveryCommands, UnknownGoesOnAfterARejectedArchive) {
     WriteFile(At("bad.xpac"), std::string(8, '\x01') + std::string(16, '\0'));
     const ProcessResult result = Run({"unknown", "--names", "names.list", "bad.xpac", "a.xpac"});
     EXPECT_EQ(result.Status, 1);
-    EXPECT_EQ(result.Err, "bad.xpac: Invalid XPAC archive!\n");
+    EXPECT_EQ(result.Err, "xpac: bad.xpac: Invalid XPAC archive!\n");
     EXPECT_NE(result.Out.find("a.xpac: 4 entries"), std::string::npos) << result.Out;
 }
 

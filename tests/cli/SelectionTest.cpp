@@ -100,13 +100,13 @@ TEST_F(Selection, ListShowsOnlyTheSelectedRows) {
     }
     EXPECT_EQ(names, (std::vector<std::string>{"data/Cars/Blue/CAR.DDS", "data/car1.dds",
                                                "data/menu.xml"}));
-    EXPECT_EQ(result.Err, "3 entries not selected\n");
+    EXPECT_EQ(result.Err, "xpac: 3 entries not selected\n");
 
     const ProcessResult digests = Run(
         {"list", "--names", "names.list", "--digest", "--unknown", "--format", "tsv", "game.xpac"});
     ASSERT_EQ(digests.Status, 0) << digests.Err;
     EXPECT_EQ(std::count(digests.Out.begin(), digests.Out.end(), '\n'), 2) << digests.Out;
-    EXPECT_EQ(digests.Err, "5 entries not selected\n");
+    EXPECT_EQ(digests.Err, "xpac: 5 entries not selected\n");
 }
 
 // The patch's files and no others: added and changed, not the same, not the removed.
@@ -156,11 +156,11 @@ TEST_F(Selection, RefusedSelections) {
          {"unpack", "--type", "mp3", "game.xpac"},
          2,
          "xpac: unknown type \"mp3\" (DDS, PNG, JPEG, TGA, OGG, WAV, RIFF, BIK, XML, TXT)\n"
-         "Try \"xpac --help\".\n"},
+         "xpac: Try \"xpac --help\".\n"},
         {"rejected old archive",
          {"unpack", "--names", "names.list", "--changed-since", "bad.xpac", "game.xpac"},
          1,
-         "bad.xpac: Invalid XPAC archive!\n"},
+         "xpac: bad.xpac: Invalid XPAC archive!\n"},
         {"a selection on a command without one", {"hash", "--only", "x"}, 0, ""},
     };
     WriteFile(folder_ / "bad.xpac", std::string(24, '\x01'));

@@ -43,7 +43,7 @@ std::string SideText(const std::optional<DiffSide>& side) {
     if (!side) {
         return "-";
     }
-    return HexText8(side->Offset) + "/" + std::to_string(side->Size);
+    return HexText8(side->Entry.DataOffset) + "/" + std::to_string(side->Entry.DataSize);
 }
 
 std::string RowText(const DiffRow& row) {
@@ -243,6 +243,12 @@ TEST_F(ArchiveDiffTest, RejectedAndUnreadableOldSidesAreErrors) {
          "an entry has no \"offset\""},
         {"a size that is text", entryStart + "\"offset\": 16, \"size\": \"3\"}]",
          "an entry has no \"size\""},
+        {"a size below zero", entryStart + "\"offset\": 16, \"size\": -3}]",
+         "an entry has no \"size\""},
+        {"a digest that is null",
+         "[{\"name\": \"a\", \"hash\": \"0000ABCD\", \"offset\": 1, \"size\": 1, \"digest\": "
+         "null}]",
+         "an entry has no \"digest\" (list it with --digest)"},
         {"no digest",
          "[{\"name\": \"a.txt\", \"offset\": \"0000002C\", \"size\": 3, \"hash\": \"" +
              HexText8(PathHashOf("a.txt")) + "\"}]",
@@ -295,14 +301,22 @@ TEST_F(ArchiveDiffTest, SavedListingsAreToldFromArchives) {
 }
 
 // Offsets are numbers; a listing of an earlier release gives them as eight hexadecimal digits.
+// Members of other names and kinds are passed over.
 TEST_F(ArchiveDiffTest, SavedListingOffsetsAreNumbersOrHexadecimalTexts) {
     const std::string listing = temp_ / "old.json";
     WriteFile(listing, "[{\"name\": \"a\", \"offset\": 4294967295, \"size\": 3, \"hash\": "
                        "\"0000ABCD\", \"digest\": \"00000000000000FF\", \"more\": [1, {}]},\n"
                        " {\"name\": \"b\", \"offset\": \"0000002C\", \"zsize\": 2, \"size\": 3, "
-                       "\"hash\": \"0000ABCE\", \"digest\": \"00000000000000FE\"}]");
+                       "\"hash\": \"0000ABCE\", \"digest\": \"00000000000000FE\", \"other\": "
+                       "[true, null, -1, 1.5, {\"x\": false}], \"flag\": true, \"none\": null, "
+                       "\"fraction\": 0.5, \"below\": -3},\n"
+                       " {\"name\": \"c\", \"offset\": 7, \"size\": 1, \"hash\": \"0000ABCF\", "
+                       "\"digest\": \"00000000000000FD\", \"late\": false}]");
     const gritwheel::EntryTable entries = gritwheel::ReadSavedListing(listing);
-    ASSERT_EQ(entries.Count(), 2u);
+    // Members it does not know, of any kind, are passed over and every entry is read.
+    ASSERT_EQ(entries.Count(), 3u);
+    EXPECT_EQ(entries.Entry(3).DataOffset, 7u);
+    EXPECT_EQ(entries.ListedName(3), "c");
     EXPECT_EQ(entries.Entry(1).DataOffset, 0xFFFFFFFFu);
     EXPECT_EQ(entries.Entry(2).DataOffset, 0x2Cu);
     EXPECT_EQ(entries.Entry(2).ZSize, 2u);

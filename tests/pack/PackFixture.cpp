@@ -3,10 +3,13 @@
 #include "platform/FileErrors.h"
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <unistd.h>
+#endif
 
 namespace gritwheel::testing {
 
@@ -51,26 +54,14 @@ void WriteLayout(const std::string& path, const ArchiveLayout& layout) {
 }
 
 namespace {
-// Where a file holds data, as ranges; the rest reads as zeros without being stored.
-std::vector<std::pair<std::uint64_t, std::uint64_t>> DataExtents(int descriptor,
-                                                                 std::uint64_t size) {
-    std::vector<std::pair<std::uint64_t, std::uint64_t>> extents;
-    off_t at = 0;
-    while (static_cast<std::uint64_t>(at) < size) {
-        const off_t data = ::lseek(descriptor, at, SEEK_DATA);
-        if (data < 0) {
-            break;
-        }
-        off_t hole = ::lseek(descriptor, data, SEEK_HOLE);
-        if (hole < 0) {
-            hole = static_cast<off_t>(size);
-        }
-        extents.emplace_back(data, hole);
-        at = hole;
-    }
-    return extents;
-}
+using Extents = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 
+#ifdef _WIN32
+// The file's holes are not asked for here: every byte is read.
+Extents DataExtents(const std::string&, std::uint64_t size) {
+    return {{0, size}};
+}
+#else
 struct OpenFile {
     explicit OpenFile(const std::string& path) : Descriptor(::open(path.c_str(), O_RDONLY)) {}
     ~OpenFile() {
@@ -81,25 +72,45 @@ struct OpenFile {
     int Descriptor;
 };
 
-std::string ReadAt(int descriptor, std::uint64_t offset, std::size_t size) {
-    std::string bytes(size, '\0');
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::pread(descriptor, bytes.data() + done, size - done,
-                                    static_cast<off_t>(offset + done));
-        if (got <= 0) {
-            throw std::runtime_error("cannot read back a file");
+// Where a file holds data, as ranges; the rest reads as zeros without being stored.
+Extents DataExtents(const std::string& path, std::uint64_t size) {
+    const OpenFile file(path);
+    if (file.Descriptor < 0) {
+        throw std::runtime_error("cannot open " + path);
+    }
+    Extents extents;
+    off_t at = 0;
+    while (static_cast<std::uint64_t>(at) < size) {
+        const off_t data = ::lseek(file.Descriptor, at, SEEK_DATA);
+        if (data < 0) {
+            break;
         }
-        done += static_cast<std::size_t>(got);
+        off_t hole = ::lseek(file.Descriptor, data, SEEK_HOLE);
+        if (hole < 0) {
+            hole = static_cast<off_t>(size);
+        }
+        extents.emplace_back(data, hole);
+        at = hole;
+    }
+    return extents;
+}
+#endif
+
+std::string ReadAt(std::ifstream& file, std::uint64_t offset, std::size_t size) {
+    std::string bytes(size, '\0');
+    file.seekg(static_cast<std::streamoff>(offset));
+    file.read(bytes.data(), static_cast<std::streamsize>(size));
+    if (!file || static_cast<std::size_t>(file.gcount()) != size) {
+        throw std::runtime_error("cannot read back a file");
     }
     return bytes;
 }
 } // namespace
 
 ::testing::AssertionResult SameFileBytes(const std::string& a, const std::string& b) {
-    const OpenFile first(a);
-    const OpenFile second(b);
-    if (first.Descriptor < 0 || second.Descriptor < 0) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    if (!first || !second) {
         return ::testing::AssertionFailure() << "cannot read " << a << " or " << b;
     }
     const std::uint64_t size = std::filesystem::file_size(a);
@@ -108,8 +119,8 @@ std::string ReadAt(int descriptor, std::uint64_t offset, std::size_t size) {
                << "the sizes differ: " << size << " and " << std::filesystem::file_size(b);
     }
     // Every byte is compared; where neither file stores data, both read as zeros.
-    auto extents = DataExtents(first.Descriptor, size);
-    const auto more = DataExtents(second.Descriptor, size);
+    Extents extents = DataExtents(a, size);
+    const Extents more = DataExtents(b, size);
     extents.insert(extents.end(), more.begin(), more.end());
     std::sort(extents.begin(), extents.end());
     constexpr std::uint64_t kBlock = 1 << 20;
@@ -117,8 +128,8 @@ std::string ReadAt(int descriptor, std::uint64_t offset, std::size_t size) {
     for (const auto& [start, end] : extents) {
         for (std::uint64_t at = std::max(start, compared); at < end; at += kBlock) {
             const auto count = static_cast<std::size_t>(std::min(kBlock, end - at));
-            const std::string one = ReadAt(first.Descriptor, at, count);
-            const std::string two = ReadAt(second.Descriptor, at, count);
+            const std::string one = ReadAt(first, at, count);
+            const std::string two = ReadAt(second, at, count);
             const auto differ = std::mismatch(one.begin(), one.end(), two.begin());
             if (differ.first != one.end()) {
                 return ::testing::AssertionFailure()

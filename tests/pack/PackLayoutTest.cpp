@@ -270,8 +270,8 @@ TEST(SharedNames, AChangedFileOfSeveralEntriesMovesThemAllInTheOrderOfTheirFirst
     const PackSummary summary = Pack(original, tree, folder / "new.xpac", base);
     EXPECT_EQ(summary.Moved, 3u);
 
-    const ArchiveImage image(folder / "new.xpac");
-    const std::vector<XpacEntry>& entries = image.Entries();
+    // A copy: the image holds the archive open, and Windows lets no one else read it meanwhile.
+    const std::vector<XpacEntry> entries = ArchiveImage(folder / "new.xpac").Entries();
     ASSERT_EQ(entries.size(), 3u);
     EXPECT_EQ(entries[0].DataOffset, 99u) << "a.txt, first in the table, goes first";
     EXPECT_EQ(entries[2].DataOffset, 99u);

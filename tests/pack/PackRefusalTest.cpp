@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -71,12 +70,15 @@ std::vector<RefusalCase> RefusalCases() {
              newPath = folder / "link.xpac";
          },
          "is the original archive itself"},
+#ifndef _WIN32
+        // A Windows user needs a right of its own to make symbolic links.
         {"a symbolic link to the original as the new file",
          [](const TempFolder& folder, const std::string&, std::string& newPath) {
              fs::create_symlink(folder / "game.xpac", folder / "link.xpac");
              newPath = folder / "link.xpac";
          },
          "is the original archive itself"},
+#endif
         {"an offset beyond 4 GiB - 1",
          [](const TempFolder&, const std::string& tree, std::string&) {
              WriteFile(tree + "/plain.txt", "longer than before");
@@ -116,6 +118,9 @@ TEST_P(Refusal, SaysWhyAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Refusal, ::testing::ValuesIn(RefusalCases()));
 
+#ifndef _WIN32
+// A file or folder that the packer may not read: made by a child process that gives up its
+// rights as POSIX lets it (setuid), since the owner reads whatever the permissions say.
 TEST(Refusal, AFileOfTheTreeThatCannotBeReadEndsThePackAndNamesIt) {
     const TempFolder folder;
     fs::permissions(folder.Path(), fs::perms::all);
@@ -161,5 +166,7 @@ TEST(Refusal, AFolderOfTheTreeThatCannotBeReadIsNamed) {
         << report.Text;
     EXPECT_FALSE(fs::exists(folder / "new.xpac"));
 }
+
+#endif
 
 } // namespace

@@ -12,12 +12,16 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -66,25 +70,40 @@ TEST_P(Placement, PackFindsTheFileWhereUnpackWroteIt) {
         EXPECT_EQ(summary.Added, 0u);
         EXPECT_EQ(summary.FromOriginal, 0u);
         EXPECT_TRUE(summary.LeftOut.empty());
-        const ArchiveImage packed(folder / "new.xpac");
-        ASSERT_EQ(packed.Entries().size(), 1u);
-        EXPECT_EQ(packed.Entries()[0].NameHash, PathHashOf(c.Name));
+        // A copy: the image holds the archive open, and Windows lets no one else read it
+        // meanwhile.
+        const std::vector<XpacEntry> entries = ArchiveImage(folder / "new.xpac").Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].NameHash, PathHashOf(c.Name));
         EXPECT_EQ(FilesBelow(UnpackBelow(folder / "new.xpac", folder / "again", base)),
                   (Tree{{c.Placed, "edited, and longer than before"}}));
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, Placement,
-    ::testing::Values(PlacementCase{"data/a.txt", "data/a.txt"},
-                      PlacementCase{"/abs/a.txt", "abs/a.txt"}, PlacementCase{"./b.txt", "b.txt"},
-                      PlacementCase{".\\b.txt", "b.txt"},
-                      PlacementCase{"data//c.txt", "data/c.txt"},
-                      PlacementCase{"data\\\\cars\\\\x.dds", "data/cars/x.dds"},
-                      PlacementCase{"data\\cars\\x.dds", "data/cars/x.dds"},
-                      PlacementCase{"data\\.\\y.dds", "data/y.dds"},
-                      PlacementCase{"data/./././z.txt", "data/z.txt"},
-                      PlacementCase{"//a/.//b\\/c.txt", "a/b/c.txt"}));
+std::vector<PlacementCase> PlacementCases() {
+    return {
+        {"data/a.txt", "data/a.txt"},
+        {"/abs/a.txt", "abs/a.txt"},
+        {"./b.txt", "b.txt"},
+        {".\\b.txt", "b.txt"},
+        {"data//c.txt", "data/c.txt"},
+        {"data\\\\cars\\\\x.dds", "data/cars/x.dds"},
+        {"data\\cars\\x.dds", "data/cars/x.dds"},
+        {"data\\.\\y.dds", "data/y.dds"},
+        {"data/./././z.txt", "data/z.txt"},
+#ifndef _WIN32
+        // On Windows two separators first begin a share's path, which unpack writes under
+        // __Unknown/ instead.
+        {"//a/.//b\\/c.txt", "a/b/c.txt"},
+#endif
+    };
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, Placement, ::testing::ValuesIn(PlacementCases()));
+
+#ifndef _WIN32
+// Links, FIFOs, sockets and device nodes are made here as POSIX makes them; a Windows user
+// without the right to make links has none of them in a tree.
 
 // A tree holding, beside the entry files, links and special files: none is followed or read,
 // and each is named with what it is.
@@ -189,6 +208,8 @@ TEST(TreeLinks, ALinkSwappedInAfterTheTreeWasReadIsRefused) {
     }
 }
 
+#endif
+
 // A tree file changed by another program between the comparison and the copy: replaced by a
 // new file (an editor's save) it goes in as it was compared; changed in place it is refused,
 // named, and nothing is left at NEW.
@@ -203,6 +224,12 @@ void PrintTo(const ChangeWhileReadCase& c, std::ostream* out) {
 }
 
 class ChangeWhileRead : public ::testing::TestWithParam<ChangeWhileReadCase> {};
+
+#ifdef _WIN32
+constexpr bool kOpenFilesAreLocked = true;
+#else
+constexpr bool kOpenFilesAreLocked = false;
+#endif
 
 // Changes the file once, when the new archive's first bytes are written: every tree file has
 // been opened and compared by then.
@@ -243,19 +270,35 @@ TEST_P(ChangeWhileRead, TheFileIsReadThroughItsOneOpenOrRefused) {
         const std::string file = tree + (f.Add ? "/added.txt" : "/a.txt");
         const std::string compared(100000, 'x');
         WriteFile(file, compared);
-        ChangeWhileWriting progress([&] { c.Change(file); });
+        // Windows itself refuses to change a file that the pack holds open, as it opens them
+        // without sharing writes or deletes; one the pack has let go can change.
+        bool changed = true;
+        ChangeWhileWriting progress([&] {
+#ifdef _WIN32
+            try {
+                c.Change(file);
+            } catch (const fs::filesystem_error&) {
+                changed = false;
+            }
+#else
+            c.Change(file);
+#endif
+        });
         const std::string packed = folder / "new.xpac";
         const PackRequest request{original, tree, packed, f.Add, false};
         // A file let go is opened again: another file there is refused too.
-        if (c.Refused || f.AddedBefore >= kMostTreeFilesHeld) {
+        const bool letGo = f.AddedBefore >= kMostTreeFilesHeld;
+        if (letGo || (c.Refused && !kOpenFilesAreLocked)) {
             const std::string text = ThrownText<PackRefusal>(
                 [&] { PackArchive(request, base, LibraryHash(), progress); });
+            EXPECT_EQ(changed, letGo || !kOpenFilesAreLocked);
             EXPECT_TRUE(Holds(text, f.Add ? "\"added.txt\" changed while it was packed"
                                           : "\"a.txt\" changed while it was packed"));
             EXPECT_FALSE(fs::exists(packed));
             continue;
         }
         PackArchive(request, base, LibraryHash(), progress);
+        EXPECT_EQ(changed, !kOpenFilesAreLocked);
         Tree again = FilesBelow(UnpackBelow(packed, folder / "again", base));
         // Its name is not in the list: unpack writes an added file under its hash.
         const std::string name = f.Add ? again.begin()->first : "a.txt";
@@ -279,12 +322,17 @@ TEST(ManyFiles, AddedBeyondTheOpenFileLimitAllGoIn) {
         WriteFile(tree + "/many/" + std::to_string(i) + ".txt", "file " + std::to_string(i));
     }
     WriteFile(tree + "/a.txt", "changed");
+#ifdef _WIN32
+    // Windows has no limit of open files to lower; the pack takes them all the same.
+    EXPECT_EQ(Pack(original, tree, folder / "new.xpac", base, true).Added, kAdded);
+#else
     const ChildReport report = RunInChild([&] {
         LimitOpenFiles(1024);
         return std::to_string(Pack(original, tree, folder / "new.xpac", base, true).Added);
     });
     ASSERT_TRUE(report.Returned) << report.Text;
     EXPECT_EQ(report.Text, std::to_string(kAdded));
+#endif
     const Tree again = FilesBelow(UnpackBelow(folder / "new.xpac", folder / "again", base));
     EXPECT_EQ(again.size(), kAdded + 1);
     EXPECT_EQ(again.at("a.txt"), "changed");
@@ -322,6 +370,26 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // A process that has ended: its number names nobody until the system hands it out again.
+#ifdef _WIN32
+std::string EndedProcess() {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process{};
+    char command[] = "cmd.exe /c exit 0";
+    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        nullptr, &startup, &process)) {
+        throw std::runtime_error("cannot start cmd.exe");
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return std::to_string(process.dwProcessId);
+}
+
+std::string ThisProcess() {
+    return std::to_string(GetCurrentProcessId());
+}
+#else
 std::string EndedProcess() {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -331,6 +399,11 @@ std::string EndedProcess() {
     ::waitpid(child, &status, 0);
     return std::to_string(child);
 }
+
+std::string ThisProcess() {
+    return std::to_string(::getpid());
+}
+#endif
 
 // A pack killed while it wrote leaves its temporary beside NEW where unnamed files are refused;
 // the next pack into that folder removes it, and leaves everything else.
@@ -342,7 +415,7 @@ TEST(PackSweep, RemovesWhatKilledPacksLeftBesideNew) {
     const std::string tree = UnpackBelow(original, folder / "out", base);
     fs::create_directories(folder / "packs");
     const std::string stale = ".xpac-" + EndedProcess() + "-0.tmp";
-    const std::string running = ".xpac-" + std::to_string(::getpid()) + "-0.tmp";
+    const std::string running = ".xpac-" + ThisProcess() + "-0.tmp";
     WriteFile(folder / ("packs/" + stale), "what a killed pack wrote");
     WriteFile(folder / ("packs/" + running), "a running pack's");
     WriteFile(folder / "packs/other.tmp", "the user's");

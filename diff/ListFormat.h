@@ -1,8 +1,8 @@
 #pragma once
 
-namespace gritwheel::cli {
+namespace gritwheel {
 
 // How the listing commands write their rows (--format).
 enum class ListFormat { Table, Tsv, Json };
 
-} // namespace gritwheel::cli
+} // namespace gritwheel

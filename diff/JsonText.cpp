@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace gritwheel::cli {
+namespace gritwheel {
 
 bool IsValidUtf8(const std::string& text) {
     std::size_t i = 0;
@@ -77,11 +77,20 @@ std::string HexBytes(const std::string& bytes) {
 }
 
 std::string JsonNameMembers(const std::string& name) {
-    std::string members = "\"name\": " + JsonString(name);
+    return JsonNameMembers("name", name);
+}
+
+std::string JsonNameMembers(const std::string& key, const std::string& name) {
+    std::string members = JsonString(key);
+    members += ": ";
+    members += JsonString(name);
     if (!IsValidUtf8(name)) {
-        members += ", \"name_bytes\": \"" + HexBytes(name) + "\"";
+        members += ", ";
+        members += JsonString(key + "_bytes");
+        members += ": ";
+        members += JsonString(HexBytes(name));
     }
     return members;
 }
 
-} // namespace gritwheel::cli
+} // namespace gritwheel
