@@ -8,7 +8,6 @@
 #include "catalog/CatalogSelection.h"
 #include "namebase/HexText.h"
 #include "platform/PathParts.h"
-#include "uMain.h"
 #include "xpac/RunTexts.h"
 
 #include <wx/app.h>
@@ -36,15 +35,15 @@ enum MenuId {
 
 // The choices of the type chooser after "Any type", in the catalog's order.
 constexpr gritwheel::EntryType kTypes[] = {
-    gritwheel::EntryType::Dds,  gritwheel::EntryType::Png,  gritwheel::EntryType::Jpeg,
-    gritwheel::EntryType::Tga,  gritwheel::EntryType::Ogg,  gritwheel::EntryType::Wav,
-    gritwheel::EntryType::Riff, gritwheel::EntryType::Bink, gritwheel::EntryType::Xml,
+    gritwheel::EntryType::Dds,  gritwheel::EntryType::Png,    gritwheel::EntryType::Jpeg,
+    gritwheel::EntryType::Tga,  gritwheel::EntryType::Ogg,    gritwheel::EntryType::Wav,
+    gritwheel::EntryType::Riff, gritwheel::EntryType::Bink,   gritwheel::EntryType::Xml,
     gritwheel::EntryType::Text, gritwheel::EntryType::Unknown};
 
 constexpr gritwheel::CatalogColumn kColumns[] = {
-    gritwheel::CatalogColumn::Name,  gritwheel::CatalogColumn::Hash,
+    gritwheel::CatalogColumn::Name,   gritwheel::CatalogColumn::Hash,
     gritwheel::CatalogColumn::Offset, gritwheel::CatalogColumn::ZSize,
-    gritwheel::CatalogColumn::Size,  gritwheel::CatalogColumn::Type};
+    gritwheel::CatalogColumn::Size,   gritwheel::CatalogColumn::Type};
 
 class FolderData : public wxTreeItemData {
 public:
@@ -66,7 +65,7 @@ wxString FolderLabel(const wxString& name, const gritwheel::CatalogFolder& folde
 
 } // namespace
 
-TpBrowser::TpBrowser(TpMain& main, std::unique_ptr<gritwheel::ArchiveCatalog> catalog)
+TpBrowser::TpBrowser(BrowserHost& main, std::unique_ptr<gritwheel::ArchiveCatalog> catalog)
     : wxFrame(nullptr, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxDEFAULT_FRAME_STYLE,
               "pBrowser"),
       main_(main), archivePath_(catalog->Path()), catalog_(std::move(catalog)) {
@@ -136,7 +135,8 @@ void TpBrowser::CreateMenu() {
     bind(kUnpackFolder1, &TpBrowser::UnpackFolder);
     bind(kShowHash1, &TpBrowser::ShowHash);
     bind(kFindNames1, &TpBrowser::FindNames);
-    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kClose1);
+    Bind(
+        wxEVT_MENU, [this](wxCommandEvent&) { Close(); }, kClose1);
 }
 
 void TpBrowser::CreateControls() {
@@ -148,14 +148,14 @@ void TpBrowser::CreateControls() {
                                           wxSP_LIVE_UPDATE | wxSP_3D, "pSplitter");
     pTree = new wxTreeCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_DEFAULT_STYLE | wxTR_SINGLE, wxDefaultValidator, "pTree");
-    auto* right = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL, "pEntriesPanel");
+    auto* right = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+                              "pEntriesPanel");
     // Created in focus order: the filter and its toggles, the list, then Stop.
     auto* filterLabel = new wxStaticText(right, wxID_ANY, "F&ilter:");
     pFilter = new wxTextCtrl(right, wxID_ANY, "", wxDefaultPosition, FromDIP(wxSize(240, -1)),
                              wxTE_PROCESS_ENTER, wxDefaultValidator, "pFilter");
-    pIgnoreCase = new wxCheckBox(right, wxID_ANY, "Ignore &case", wxDefaultPosition,
-                                 wxDefaultSize, 0, wxDefaultValidator, "pIgnoreCase");
+    pIgnoreCase = new wxCheckBox(right, wxID_ANY, "Ignore &case", wxDefaultPosition, wxDefaultSize,
+                                 0, wxDefaultValidator, "pIgnoreCase");
     pUnknownOnly = new wxCheckBox(right, wxID_ANY, "&Unknown only", wxDefaultPosition,
                                   wxDefaultSize, 0, wxDefaultValidator, "pUnknownOnly");
     wxArrayString types;
@@ -168,13 +168,12 @@ void TpBrowser::CreateControls() {
     pType->SetSelection(0);
     pBelow = new wxCheckBox(right, wxID_ANY, "This folder and &below", wxDefaultPosition,
                             wxDefaultSize, 0, wxDefaultValidator, "pBelow");
-    pFilterNote = new wxStaticText(right, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0,
-                                   "pFilterNote");
+    pFilterNote =
+        new wxStaticText(right, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pFilterNote");
     pFilterNote->SetForegroundColour(*wxRED);
     pShown = new wxStaticText(right, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pShown");
-    pEntries = new TpEntryList(right, [this](gritwheel::CatalogRow row, long column) {
-        return CellText(row, column);
-    });
+    pEntries = new TpEntryList(
+        right, [this](gritwheel::CatalogRow row, long column) { return CellText(row, column); });
     pStop = new wxButton(right, wxID_ANY, "&Stop", wxDefaultPosition, wxDefaultSize, 0,
                          wxDefaultValidator, "pStop");
     pStop->Hide();
@@ -294,8 +293,7 @@ void TpBrowser::ShowFolder() {
     if (const int type = pType->GetSelection(); type > 0) {
         filter.Type = kTypes[type - 1];
     }
-    gritwheel::FilterOutcome outcome =
-        gritwheel::FilterRows(*catalog_, rows, filter);
+    gritwheel::FilterOutcome outcome = gritwheel::FilterRows(*catalog_, rows, filter);
     pFilterNote->SetLabel(gritwheel::DisplayText(outcome.Error));
     if (sortColumn_) {
         gritwheel::SortRows(*catalog_, outcome.Rows, *sortColumn_, sortDescending_);
@@ -354,10 +352,10 @@ void TpBrowser::ShowStatus() {
     }
     pStatus->SetStatusText(gritwheel::PathText(archivePath_), 0);
     if (!unpacking_) {
-        pStatus->SetStatusText(wxString::Format("%u entries, %s", catalog_->RowCount(),
-                                                catalog_->BigEndian() ? "big-endian"
-                                                                      : "little-endian"),
-                               1);
+        pStatus->SetStatusText(
+            wxString::Format("%u entries, %s", catalog_->RowCount(),
+                             catalog_->BigEndian() ? "big-endian" : "little-endian"),
+            1);
     }
     std::uint64_t bytes = 0;
     const std::vector<gritwheel::CatalogRow> selected = pEntries->SelectedShownEntries();
@@ -440,9 +438,8 @@ bool TpBrowser::DropArchives(const wxArrayString& files) {
     for (const wxString& file : files) {
         paths.push_back(gritwheel::PathBytes(file));
     }
-    TpMain* main = &main_;
     // The drop ends first; each archive then opens as Browse opens it.
-    main->CallAfter([main, paths] { main->BrowseArchives(paths); });
+    main_.BrowseArchivesLater(paths);
     return true;
 }
 
@@ -499,14 +496,13 @@ void TpBrowser::ShowHash() {
         return;
     }
     main_.ShowHashOf(gritwheel::DisplayText(catalog_->Name(rows.front())));
-    main_.Raise();
 }
 
 void TpBrowser::FindNames() {
     const std::string path = archivePath_;
-    TpMain& main = main_;
-    main.RunBrowserWork([&main, path] {
-        gritwheel::GuardHandler(&main, [&main, &path] { main.FindNamesIn(path); });
+    BrowserHost& main = main_;
+    main.RunBrowserWork([this, &main, path] {
+        gritwheel::GuardHandler(this, [&main, &path] { main.FindNamesIn(path); });
     });
 }
 
@@ -520,12 +516,12 @@ void TpBrowser::UnpackFolder() {
 }
 
 void TpBrowser::UnpackRows(const std::vector<gritwheel::CatalogRow>& rows) {
-    if (rows.empty() || unpacking_ || main_.Working()) {
+    if (rows.empty() || unpacking_ || main_.Busy()) {
         return;
     }
     wxDirDialog folders(this, "Unpack into", wxPathOnly(gritwheel::PathText(archivePath_)),
-                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition,
-                        wxDefaultSize, "UnpackFolder");
+                        wxDD_DEFAULT_STYLE | wxDD_DIR_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                        "UnpackFolder");
     if (folders.ShowModal() != wxID_OK) {
         return;
     }
@@ -584,8 +580,8 @@ void TpBrowser::OnClose(wxCloseEvent& event) {
 
 void TpBrowser::LetRunEventsRun() {
     if (pump_.LetEventsRun()) {
-        const wxString progress = wxString::Format("Unpacking %u of %u entries", runDone_,
-                                                   runCount_);
+        const wxString progress =
+            wxString::Format("Unpacking %u of %u entries", runDone_, runCount_);
         pStatus->SetStatusText(progress, 1);
     }
     if (stopAsked_) {
@@ -630,14 +626,13 @@ void TpBrowser::RunEnded(gritwheel::RunOutcome outcome) {
 
 namespace gritwheel {
 
-TpBrowser* OpenBrowser(TpMain& main, const std::string& archivePath) {
+TpBrowser* OpenBrowser(BrowserHost& main, const std::string& archivePath) {
     EventPump pump;
-    auto catalog =
-        std::make_unique<ArchiveCatalog>(archivePath, main.Base(), [&pump](std::uint32_t,
-                                                                            std::uint32_t) {
-            pump.LetEventsRun();
-            return true;
-        });
+    auto catalog = std::make_unique<ArchiveCatalog>(archivePath, main.Base(),
+                                                    [&pump](std::uint32_t, std::uint32_t) {
+                                                        pump.LetEventsRun();
+                                                        return true;
+                                                    });
     auto* browser = new TpBrowser(main, std::move(catalog));
     browser->Show();
     browser->pEntries->SetFocus();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserHost.h"
 #include "EventPump.h"
 #include "TpEntryList.h"
 #include "catalog/ArchiveCatalog.h"
@@ -22,8 +23,6 @@
 #include <wx/textctrl.h>
 #include <wx/treectrl.h>
 
-class TpMain;
-
 // A window that shows what one archive holds without unpacking it: its folder tree with each
 // folder's entries and bytes, and a list of the entries of the folder chosen that a filter
 // narrows and a column sorts. Several may be open at once, one per archive; each reads its
@@ -31,7 +30,7 @@ class TpMain;
 class TpBrowser : public wxFrame, private gritwheel::UnpackSink {
 public:
     // Shows the catalog; `main` outlives the window, which it closes with itself.
-    TpBrowser(TpMain& main, std::unique_ptr<gritwheel::ArchiveCatalog> catalog);
+    TpBrowser(BrowserHost& main, std::unique_ptr<gritwheel::ArchiveCatalog> catalog);
 
     wxMenuBar* pMenu = nullptr;
     wxMenuItem* Reload1 = nullptr;
@@ -117,7 +116,7 @@ private:
     // Lets events run during the unpack, and ends it once Stop was asked for.
     void LetRunEventsRun();
 
-    TpMain& main_;
+    BrowserHost& main_;
     std::string archivePath_;
     std::unique_ptr<gritwheel::ArchiveCatalog> catalog_;
     gritwheel::CatalogFolderIndex folder_ = gritwheel::kCatalogRoot;
@@ -139,7 +138,7 @@ namespace gritwheel {
 
 // Opens the archive at `archivePath` (absolute) in a browser window of its own and shows it.
 // The archive's errors go on to the caller, with no window made.
-TpBrowser* OpenBrowser(TpMain& main, const std::string& archivePath);
+TpBrowser* OpenBrowser(BrowserHost& main, const std::string& archivePath);
 
 // The open browser windows.
 std::vector<TpBrowser*> OpenBrowsers();

@@ -1,6 +1,5 @@
 #include "TpEntryList.h"
 
-
 namespace {
 struct Column {
     const char* Caption;
@@ -36,8 +35,7 @@ void TpEntryList::RestoreSelection(const std::vector<gritwheel::CatalogRow>& row
 
 void TpEntryList::RememberSelection() {
     for (std::size_t row = 0; row < shown_.size(); ++row) {
-        selected_[shown_[row]] =
-            GetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED) != 0;
+        selected_[shown_[row]] = GetItemState(static_cast<long>(row), wxLIST_STATE_SELECTED) != 0;
     }
 }
 

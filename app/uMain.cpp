@@ -287,12 +287,10 @@ void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
 void TpMain::Browse1Click(wxCommandEvent&) {
     RunWork([this] {
         gritwheel::GuardHandler(this, [this] {
-            wxFileDialog dialog(this, "Browse XPAC archive", gritwheel::PathText(programFolder_),
-                                "",
-                                wxString("Gritwheel Archives (*.XPAC)|") +
-                                    gritwheel::kArchivePattern,
-                                wxFD_OPEN | wxFD_FILE_MUST_EXIST,
-                                wxDefaultPosition, wxDefaultSize, "BrowseDialog");
+            wxFileDialog dialog(
+                this, "Browse XPAC archive", gritwheel::PathText(programFolder_), "",
+                wxString("Gritwheel Archives (*.XPAC)|") + gritwheel::kArchivePattern,
+                wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "BrowseDialog");
             if (dialog.ShowModal() != wxID_OK) {
                 return;
             }
@@ -327,6 +325,11 @@ bool TpMain::RunBrowserWork(const std::function<void()>& work) {
 
 void TpMain::ShowHashOf(const wxString& text) {
     pHashString->SetValue(text);
+    Raise();
+}
+
+void TpMain::BrowseArchivesLater(const std::vector<std::string>& paths) {
+    CallAfter([this, paths] { BrowseArchives(paths); });
 }
 
 void TpMain::UnpackTo1Click(wxCommandEvent&) {

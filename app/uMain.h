@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserHost.h"
 #include "EventPump.h"
 #include "PackFolder.h"
 #include "hashlib/HashLibrary.h"
@@ -31,7 +32,7 @@ using TpMainFrame = wxFrame;
 #endif
 
 // The main window. It is also the unpack run's sink: the run reports its entries to it.
-class TpMain : public TpMainFrame, private gritwheel::UnpackSink {
+class TpMain : public TpMainFrame, public BrowserHost, private gritwheel::UnpackSink {
 public:
     // Creates the window hidden and runs FormCreate. The name list is looked for below
     // programFolder, which ends in the path separator.
@@ -89,15 +90,12 @@ public:
 
     // The name base the browsers resolve names through; Reload Base reads it again and the open
     // browsers follow.
-    const gritwheel::NameBase& Base() const { return base_; }
-    const gritwheel::HashLibrary& Hashes() const { return hashLibrary_; }
-    // Runs a browser's long work as the one piece of work in progress, with the starting
-    // commands greyed meanwhile; false, and nothing run, while other work is under way.
-    bool RunBrowserWork(const std::function<void()>& work);
-    // Puts `text` in the hash calculator, which shows its hash.
-    void ShowHashOf(const wxString& text);
-    // Find Names on the given archive, as after a run of it.
-    void FindNamesIn(const std::string& archivePath);
+    const gritwheel::NameBase& Base() const override { return base_; }
+    bool Busy() const override { return working_; }
+    bool RunBrowserWork(const std::function<void()>& work) override;
+    void ShowHashOf(const wxString& text) override;
+    void FindNamesIn(const std::string& archivePath) override;
+    void BrowseArchivesLater(const std::vector<std::string>& paths) override;
 
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);

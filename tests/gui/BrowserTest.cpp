@@ -1,7 +1,7 @@
 #include "GuiFixtures.h"
 #include "app/StartUp.h"
-#include "app/TpReport.h"
 #include "app/TpBrowser.h"
+#include "app/TpReport.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 
@@ -180,7 +180,8 @@ TEST_F(GuiBrowser, FileBrowseShowsEveryEntryAndWritesNothing) {
                   "data/cars/car01.dds"}));
     // The data lie one piece after another behind the table, each its path and "!".
     const auto firstOffset = static_cast<std::uint32_t>(kXpacHeaderSize + kXpacEntrySize * 4);
-    EXPECT_EQ(Cell(*browser, 0, 1), HexText8(TestHashLibrary().Hash(HashedText("data/cars/car02.dds"))));
+    EXPECT_EQ(Cell(*browser, 0, 1),
+              HexText8(TestHashLibrary().Hash(HashedText("data/cars/car02.dds"))));
     EXPECT_EQ(Cell(*browser, 0, 2), HexText8(firstOffset));
     EXPECT_EQ(Cell(*browser, 1, 2), HexText8(firstOffset + 20));
     EXPECT_EQ(Cell(*browser, 1, 3), "14");
@@ -345,9 +346,13 @@ TEST_F(GuiBrowser, TheFilterNarrowsAsItIsTypedAndTheSelectionSurvivesIt) {
         {"CAR", false, {}, "0 of 4 entries, 0 bytes"},
         {"CAR", true, {"data/cars/car02.dds", "data/cars/car01.dds"}, "2 of 4 entries, 40 bytes"},
         {"data/*.xml", false, {"data/menu.xml"}, "1 of 4 entries, 14 bytes"},
-        {"**/car0?.dds", false, {"data/cars/car02.dds", "data/cars/car01.dds"},
+        {"**/car0?.dds",
+         false,
+         {"data/cars/car02.dds", "data/cars/car01.dds"},
          "2 of 4 entries, 40 bytes"},
-        {"", false, {"data/cars/car02.dds", "data/menu.xml", unknown, "data/cars/car01.dds"},
+        {"",
+         false,
+         {"data/cars/car02.dds", "data/menu.xml", unknown, "data/cars/car01.dds"},
          "4 of 4 entries, 74 bytes"},
     };
     for (const auto& c : cases) {
@@ -402,8 +407,7 @@ TEST_F(GuiBrowser, UnpackSelectedWritesOnlyTheSelectedEntriesBelowTheChosenFolde
     ASSERT_EQ(boxes.size(), 1U);
     EXPECT_EQ(boxes[0].Message, "XPAC Archive Successfully Unpacked.");
     EXPECT_EQ(TreeOf(out), (std::set<std::string>{"four", "four/data", "four/data/menu.xml",
-                                                  "four/data/cars",
-                                                  "four/data/cars/car01.dds"}));
+                                                  "four/data/cars", "four/data/cars/car01.dds"}));
     EXPECT_EQ(ReadFile(out / "four/data/cars/car01.dds"), "data/cars/car01.dds!");
     EXPECT_FALSE(browser->Unpacking());
 
@@ -488,8 +492,9 @@ TEST_F(GuiBrowser, CopyAndShowHashHandTheSelectedRowsOn) {
     Menu(*browser, browser->CopyName1);
     EXPECT_EQ(ClipboardText(), "data/menu.xml\ndata/cars/car01.dds\n");
     Menu(*browser, browser->CopyHash1);
-    EXPECT_EQ(ClipboardText(), HexText8(TestHashLibrary().Hash(HashedText("data/menu.xml"))) + "\n" +
-                                   HexText8(TestHashLibrary().Hash(HashedText("data/cars/car01.dds"))) + "\n");
+    EXPECT_EQ(ClipboardText(),
+              HexText8(TestHashLibrary().Hash(HashedText("data/menu.xml"))) + "\n" +
+                  HexText8(TestHashLibrary().Hash(HashedText("data/cars/car01.dds"))) + "\n");
     Select(*browser, {3});
     Menu(*browser, browser->ShowHash1);
     EXPECT_EQ(window_->pHashString->GetValue().utf8_string(), "data/cars/car01.dds");
