@@ -1,10 +1,12 @@
 #include "TpBrowser.h"
 
+#include "AppTexts.h"
 #include "ArchiveDropTarget.h"
 #include "DisplayText.h"
 #include "MainIcon.h"
 #include "StandardErrorBox.h"
 #include "catalog/CatalogFilter.h"
+#include "catalog/CatalogRowsText.h"
 #include "catalog/CatalogSelection.h"
 #include "namebase/HexText.h"
 #include "platform/PathParts.h"
@@ -13,6 +15,7 @@
 #include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dirdlg.h>
+#include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -27,6 +30,8 @@ enum MenuId {
     kSelectAll1,
     kCopyName1,
     kCopyHash1,
+    kCopyRows1,
+    kCompareWith1,
     kUnpackSelected1,
     kUnpackFolder1,
     kShowHash1,
@@ -90,14 +95,18 @@ wxMenu* TpBrowser::CreateActionsMenu(bool forContext) {
     menu->AppendSeparator();
     wxMenuItem* copyName = add(kCopyName1, "&Copy Name", "\tCtrl+C");
     wxMenuItem* copyHash = add(kCopyHash1, "Copy &Hash", "\tCtrl+Shift+C");
+    wxMenuItem* copyRows = add(kCopyRows1, "Copy &Rows", "");
     menu->AppendSeparator();
     wxMenuItem* showHash = add(kShowHash1, "&Show Hash", "");
     wxMenuItem* findNames = add(kFindNames1, "Find &Names...", "");
+    wxMenuItem* compareWith = add(kCompareWith1, "Compare &With...", "");
     if (!forContext) {
         UnpackSelected1 = unpackSelected;
         UnpackFolder1 = unpackFolder;
         CopyName1 = copyName;
         CopyHash1 = copyHash;
+        CopyRows1 = copyRows;
+        CompareWith1 = compareWith;
         ShowHash1 = showHash;
         FindNames1 = findNames;
     }
@@ -131,6 +140,8 @@ void TpBrowser::CreateMenu() {
     bind(kSelectAll1, &TpBrowser::SelectAll);
     bind(kCopyName1, &TpBrowser::CopyNames);
     bind(kCopyHash1, &TpBrowser::CopyHashes);
+    bind(kCopyRows1, &TpBrowser::CopyRows);
+    bind(kCompareWith1, &TpBrowser::CompareWith);
     bind(kUnpackSelected1, &TpBrowser::UnpackSelected);
     bind(kUnpackFolder1, &TpBrowser::UnpackFolder);
     bind(kShowHash1, &TpBrowser::ShowHash);
@@ -168,12 +179,31 @@ void TpBrowser::CreateControls() {
     pType->SetSelection(0);
     pBelow = new wxCheckBox(right, wxID_ANY, "This folder and &below", wxDefaultPosition,
                             wxDefaultSize, 0, wxDefaultValidator, "pBelow");
+    pChangedOnly = new wxCheckBox(right, wxID_ANY, "Added or c&hanged only", wxDefaultPosition,
+                                  wxDefaultSize, 0, wxDefaultValidator, "pChangedOnly");
+    pChangedOnly->Disable();
     pFilterNote =
         new wxStaticText(right, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pFilterNote");
     pFilterNote->SetForegroundColour(*wxRED);
     pShown = new wxStaticText(right, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, 0, "pShown");
+    addedLook_.SetTextColour(wxColour(0, 120, 0));
+    changedLook_.SetTextColour(wxColour(170, 90, 0));
     pEntries = new TpEntryList(
-        right, [this](gritwheel::CatalogRow row, long column) { return CellText(row, column); });
+        right, [this](gritwheel::CatalogRow row, long column) { return CellText(row, column); },
+        [this](gritwheel::CatalogRow row) -> wxItemAttr* {
+            if (!marks_ || row >= marks_->Marks.size()) {
+                return nullptr;
+            }
+            switch (marks_->Marks[row]) {
+            case gritwheel::RowMark::Added:
+                return &addedLook_;
+            case gritwheel::RowMark::Changed:
+                return &changedLook_;
+            case gritwheel::RowMark::None:
+                break;
+            }
+            return nullptr;
+        });
     pStop = new wxButton(right, wxID_ANY, "&Stop", wxDefaultPosition, wxDefaultSize, 0,
                          wxDefaultValidator, "pStop");
     pStop->Hide();
@@ -181,16 +211,19 @@ void TpBrowser::CreateControls() {
     const int gap = FromDIP(4);
     auto* filterRow = new wxBoxSizer(wxHORIZONTAL);
     filterRow->Add(filterLabel, wxSizerFlags().Centre().Border(wxRIGHT, gap));
-    filterRow->Add(pFilter, wxSizerFlags().Centre().Border(wxRIGHT, gap));
+    filterRow->Add(pFilter, wxSizerFlags(1).Centre().Border(wxRIGHT, gap));
     filterRow->Add(pIgnoreCase, wxSizerFlags().Centre().Border(wxRIGHT, gap));
     filterRow->Add(pUnknownOnly, wxSizerFlags().Centre().Border(wxRIGHT, gap));
-    filterRow->Add(pType, wxSizerFlags().Centre().Border(wxRIGHT, gap));
-    filterRow->Add(pBelow, wxSizerFlags().Centre());
+    filterRow->Add(pType, wxSizerFlags().Centre());
+    auto* toggleRow = new wxBoxSizer(wxHORIZONTAL);
+    toggleRow->Add(pBelow, wxSizerFlags().Centre().Border(wxRIGHT, gap * 4));
+    toggleRow->Add(pChangedOnly, wxSizerFlags().Centre());
     auto* noteRow = new wxBoxSizer(wxHORIZONTAL);
     noteRow->Add(pShown, wxSizerFlags(1).Centre());
     noteRow->Add(pFilterNote, wxSizerFlags().Centre().Border(wxLEFT, gap));
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(filterRow, wxSizerFlags().Expand().Border(wxALL, gap));
+    column->Add(toggleRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, gap));
     column->Add(noteRow, wxSizerFlags().Expand().Border(wxLEFT | wxRIGHT | wxBOTTOM, gap));
     column->Add(pEntries, wxSizerFlags(1).Expand());
     column->Add(pStop, wxSizerFlags().Right().Border(wxALL, gap));
@@ -201,7 +234,7 @@ void TpBrowser::CreateControls() {
     pTree->Bind(wxEVT_TREE_SEL_CHANGED, &TpBrowser::OnFolderChosen, this);
     pFilter->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowFolder(); });
     pFilter->Bind(wxEVT_KEY_DOWN, &TpBrowser::OnFilterKey, this);
-    for (wxCheckBox* toggle : {pIgnoreCase, pUnknownOnly, pBelow}) {
+    for (wxCheckBox* toggle : {pIgnoreCase, pUnknownOnly, pBelow, pChangedOnly}) {
         toggle->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent&) { ShowFolder(); });
     }
     pType->Bind(wxEVT_CHOICE, [this](wxCommandEvent&) { ShowFolder(); });
@@ -295,6 +328,9 @@ void TpBrowser::ShowFolder() {
     }
     gritwheel::FilterOutcome outcome = gritwheel::FilterRows(*catalog_, rows, filter);
     pFilterNote->SetLabel(gritwheel::DisplayText(outcome.Error));
+    if (marks_ && pChangedOnly->GetValue()) {
+        outcome.Rows = gritwheel::MarkedRows(*marks_, outcome.Rows);
+    }
     if (sortColumn_) {
         gritwheel::SortRows(*catalog_, outcome.Rows, *sortColumn_, sortDescending_);
     }
@@ -371,10 +407,10 @@ void TpBrowser::ShowStatus() {
 void TpBrowser::EnableActions() {
     const bool idle = !unpacking_ && catalog_ != nullptr;
     const bool any = idle && pEntries->GetSelectedItemCount() > 0;
-    for (wxMenuItem* item : {UnpackSelected1, CopyName1, CopyHash1, ShowHash1}) {
+    for (wxMenuItem* item : {UnpackSelected1, CopyName1, CopyHash1, CopyRows1, ShowHash1}) {
         item->Enable(any);
     }
-    for (wxMenuItem* item : {UnpackFolder1, FindNames1, Reload1}) {
+    for (wxMenuItem* item : {UnpackFolder1, FindNames1, CompareWith1, Reload1}) {
         item->Enable(idle);
     }
 }
@@ -412,6 +448,11 @@ void TpBrowser::ForgetNames() {
     pTree->DeleteAllItems();
     folderItems_.clear();
     catalog_.reset();
+    // Marks belong to the rows as they were read.
+    marks_.reset();
+    pChangedOnly->SetValue(false);
+    pChangedOnly->SetLabel("Added or c&hanged only");
+    pChangedOnly->Disable();
     EnableActions();
 }
 
@@ -488,6 +529,46 @@ void TpBrowser::CopyHashes() {
     if (!text.empty()) {
         CopyText(text);
     }
+}
+
+void TpBrowser::CopyRows() {
+    const std::vector<gritwheel::CatalogRow> rows = pEntries->SelectedShownEntries();
+    if (!rows.empty()) {
+        CopyText(wxString::FromUTF8(gritwheel::RowsAsTsv(*catalog_, rows)));
+    }
+}
+
+void TpBrowser::CompareWith() {
+    if (!catalog_ || unpacking_ || main_.Busy()) {
+        return;
+    }
+    wxFileDialog dialog(this, "Compare with an older archive or saved listing",
+                        wxPathOnly(gritwheel::PathText(archivePath_)), "",
+                        wxString("Gritwheel Archives (*.XPAC)|") + gritwheel::kArchivePattern +
+                            "|Saved listings (*.json)|*.json|All files|*",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize,
+                        "CompareDialog");
+    if (dialog.ShowModal() != wxID_OK) {
+        return;
+    }
+    const std::string older =
+        gritwheel::PathBytes(ChosenComparison ? ChosenComparison() : dialog.GetPath());
+    main_.RunBrowserWork([this, &older] {
+        gritwheel::GuardHandler(this, [this, &older] {
+            gritwheel::CompareMarks marks = gritwheel::CompareWith(*catalog_, older);
+            std::size_t added = 0;
+            std::size_t changed = 0;
+            for (const gritwheel::RowMark mark : marks.Marks) {
+                added += mark == gritwheel::RowMark::Added ? 1 : 0;
+                changed += mark == gritwheel::RowMark::Changed ? 1 : 0;
+            }
+            marks_ = std::move(marks);
+            pChangedOnly->SetLabel(wxString::Format(
+                "Added or c&hanged only (%zu added, %zu changed)", added, changed));
+            pChangedOnly->Enable();
+            ShowFolder();
+        });
+    });
 }
 
 void TpBrowser::ShowHash() {

@@ -4,6 +4,7 @@
 #include "EventPump.h"
 #include "TpEntryList.h"
 #include "catalog/ArchiveCatalog.h"
+#include "catalog/CatalogCompare.h"
 #include "catalog/CatalogSort.h"
 #include "xpac/UnpackRun.h"
 
@@ -39,6 +40,8 @@ public:
     wxMenuItem* SelectAll1 = nullptr;
     wxMenuItem* CopyName1 = nullptr;
     wxMenuItem* CopyHash1 = nullptr;
+    wxMenuItem* CopyRows1 = nullptr;
+    wxMenuItem* CompareWith1 = nullptr;
     wxMenuItem* UnpackSelected1 = nullptr;
     wxMenuItem* UnpackFolder1 = nullptr;
     wxMenuItem* ShowHash1 = nullptr;
@@ -50,6 +53,8 @@ public:
     wxCheckBox* pUnknownOnly = nullptr;
     wxChoice* pType = nullptr;
     wxCheckBox* pBelow = nullptr;
+    // After Compare With: only the rows added or changed against the other archive.
+    wxCheckBox* pChangedOnly = nullptr;
     wxStaticText* pShown = nullptr;
     TpEntryList* pEntries = nullptr;
     wxButton* pStop = nullptr;
@@ -58,6 +63,8 @@ public:
     // The folder chosen in Unpack's folder dialog; the GTK dialog keeps its choice to itself
     // when a test answers it, so tests put it here.
     std::function<wxString()> ChosenFolder;
+    // The same for the archive or listing chosen in Compare With's dialog.
+    std::function<wxString()> ChosenComparison;
 
     const gritwheel::ArchiveCatalog& Catalog() const { return *catalog_; }
     const std::string& ArchivePath() const { return archivePath_; }
@@ -81,6 +88,8 @@ public:
     void UnpackFolder();
     void CopyNames();
     void CopyHashes();
+    void CopyRows();
+    void CompareWith();
     void ShowHash();
     void FindNames();
     void SelectAll();
@@ -125,6 +134,10 @@ private:
     std::vector<gritwheel::CatalogRow> keptSelection_;
     std::string keptFolder_;
     std::optional<gritwheel::CatalogColumn> sortColumn_;
+    // The marks of the last Compare With, until the archive is read again.
+    std::optional<gritwheel::CompareMarks> marks_;
+    wxItemAttr addedLook_;
+    wxItemAttr changedLook_;
     bool sortDescending_ = false;
     gritwheel::EventPump pump_;
     bool unpacking_ = false;

@@ -9,11 +9,11 @@ constexpr Column kColumns[] = {{"Name", 360}, {"Hash", 80}, {"Offset", 80},
                                {"ZSize", 80}, {"Size", 80}, {"Type", 50}};
 } // namespace
 
-TpEntryList::TpEntryList(wxWindow* parent, CellText cellText)
+TpEntryList::TpEntryList(wxWindow* parent, CellText cellText, RowLook rowLook)
     : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                  wxLC_REPORT | wxLC_VIRTUAL | wxLC_HRULES | wxLC_VRULES | wxBORDER_SUNKEN,
                  wxDefaultValidator, "pEntries"),
-      cellText_(std::move(cellText)) {
+      cellText_(std::move(cellText)), rowLook_(std::move(rowLook)) {
     for (const Column& column : kColumns) {
         AppendColumn(column.Caption, wxLIST_FORMAT_LEFT, FromDIP(column.Width));
     }
@@ -81,4 +81,11 @@ wxString TpEntryList::OnGetItemText(long item, long column) const {
         return {};
     }
     return cellText_(shown_[static_cast<std::size_t>(item)], column);
+}
+
+wxItemAttr* TpEntryList::OnGetItemAttr(long item) const {
+    if (item < 0 || static_cast<std::size_t>(item) >= shown_.size()) {
+        return nullptr;
+    }
+    return rowLook_(shown_[static_cast<std::size_t>(item)]);
 }

@@ -14,7 +14,10 @@ public:
     // The text of an entry's cell.
     using CellText = std::function<wxString(gritwheel::CatalogRow row, long column)>;
 
-    TpEntryList(wxWindow* parent, CellText cellText);
+    // How a row is drawn: null for the list's own look.
+    using RowLook = std::function<wxItemAttr*(gritwheel::CatalogRow row)>;
+
+    TpEntryList(wxWindow* parent, CellText cellText, RowLook rowLook);
 
     // Shows these entries in this order. The entries selected before stay selected where they
     // are still shown; those no longer shown stay selected for when they come back.
@@ -35,12 +38,14 @@ public:
 
 protected:
     wxString OnGetItemText(long item, long column) const override;
+    wxItemAttr* OnGetItemAttr(long item) const override;
 
 private:
     // Brings the remembered selection up to what the control shows.
     void RememberSelection();
 
     CellText cellText_;
+    RowLook rowLook_;
     std::vector<gritwheel::CatalogRow> shown_;
     // For each entry of the archive whether it is selected.
     std::vector<bool> selected_;

@@ -510,6 +510,55 @@ TEST_F(GuiBrowser, CopyAndShowHashHandTheSelectedRowsOn) {
     EXPECT_FALSE(browser->CopyName1->IsEnabled());
 }
 
+TEST_F(GuiBrowser, CopyRowsGivesTheSelectedRowsAsTheListingsTsv) {
+    TpBrowser* browser = BrowseOne(WriteFourEntries());
+    ASSERT_NE(browser, nullptr);
+    Select(*browser, {1, 3});
+    Menu(*browser, browser->CopyRows1);
+    const std::string text = ClipboardText();
+    // The heading, then one line a row in the order shown, its fields between tabs.
+    const std::vector<std::string> lines = [&] {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        while (at < text.size()) {
+            const std::size_t end = text.find('\n', at);
+            out.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out;
+    }();
+    ASSERT_EQ(lines.size(), 3U) << text;
+    EXPECT_NE(lines[0].find('\t'), std::string::npos);
+    EXPECT_NE(lines[1].find("data/menu.xml"), std::string::npos);
+    EXPECT_NE(lines[2].find("data/cars/car01.dds"), std::string::npos);
+    EXPECT_NE(lines[1].find('\t'), std::string::npos);
+}
+
+TEST_F(GuiBrowser, CompareWithMarksTheAddedAndChangedRowsAndFiltersToThem) {
+    const fs::path older = folder_.WriteArchive("older.xpac", {"data/menu.xml"});
+    TpBrowser* browser = BrowseOne(WriteFourEntries());
+    ASSERT_NE(browser, nullptr);
+    EXPECT_FALSE(browser->pChangedOnly->IsEnabled());
+    browser->ChosenComparison = [older] { return wxString::FromUTF8(older.string()); };
+    ShownFileDialog dialog;
+    std::vector<ShownBox> boxes;
+    wxTEST_DIALOG(Menu(*browser, browser->CompareWith1), ExpectOpenDialog(wxID_OK, dialog),
+                  ExpectBox(boxes).Optional());
+    EXPECT_TRUE(boxes.empty()) << boxes.front().Message;
+    ASSERT_TRUE(browser->pChangedOnly->IsEnabled());
+    EXPECT_NE(browser->pChangedOnly->GetLabel().utf8_string().find("3 added, 0 changed"),
+              std::string::npos)
+        << browser->pChangedOnly->GetLabel();
+    Toggle(browser->pChangedOnly, true);
+    EXPECT_EQ(ShownNames(*browser),
+              (std::vector<std::string>{
+                  "data/cars/car02.dds",
+                  UnknownEntryName(TestHashLibrary().Hash(HashedText("secret/unlisted.bin"))),
+                  "data/cars/car01.dds"}));
+    Toggle(browser->pChangedOnly, false);
+    EXPECT_EQ(ShownNames(*browser).size(), 4U);
+}
+
 TEST(BrowseOption, ReadsTheArchivesToBrowseOnlyAfterTheOptionFirst) {
     const struct {
         std::vector<std::string> Arguments;

@@ -123,6 +123,8 @@ bool SaveBrowser(TpMain* window, const std::string& archive, const wxString& pat
     browser->pFilter->SetValue(".dds");
     browser->SelectAll();
     browser->pEntries->SetFocus();
+    // The picture names no folder of the machine that made it.
+    browser->pStatus->SetStatusText("demo.xpac", 0);
     const bool ok = SaveWindow(browser, path);
     delete browser;
     return ok;
