@@ -77,9 +77,18 @@ std::string HexBytes(const std::string& bytes) {
 }
 
 std::string JsonNameMembers(const std::string& name) {
-    std::string members = "\"name\": " + JsonString(name);
+    return JsonNameMembers("name", name);
+}
+
+std::string JsonNameMembers(const std::string& key, const std::string& name) {
+    std::string members = JsonString(key);
+    members += ": ";
+    members += JsonString(name);
     if (!IsValidUtf8(name)) {
-        members += ", \"name_bytes\": \"" + HexBytes(name) + "\"";
+        members += ", ";
+        members += JsonString(key + "_bytes");
+        members += ": ";
+        members += JsonString(HexBytes(name));
     }
     return members;
 }

@@ -15,5 +15,7 @@ std::string HexBytes(const std::string& bytes);
 // The name members of an entry's object: "name", and for a name that is not UTF-8 also
 // "name_bytes" with its bytes in hexadecimal, since its Latin-1 reading may match another name's.
 std::string JsonNameMembers(const std::string& name);
+// The same under another key: KEY, and KEY_bytes.
+std::string JsonNameMembers(const std::string& key, const std::string& name);
 
 } // namespace gritwheel

@@ -69,12 +69,10 @@ std::string JsonValue(const Column& column, const Cell& cell) {
 
 // A member and its value; a name that is not UTF-8 also gives its bytes.
 std::string JsonMember(const Column& column, const Cell& cell) {
-    std::string member = JsonString(std::string(column.Key)) + ": " + JsonValue(column, cell);
-    if (column.Type == CellType::Name && cell.Present && !IsValidUtf8(std::string(cell.Text))) {
-        member += ", " + JsonString(std::string(column.Key) + "_bytes") + ": \"" +
-                  HexBytes(std::string(cell.Text)) + "\"";
+    if (column.Type == CellType::Name && cell.Present) {
+        return JsonNameMembers(std::string(column.Key), std::string(cell.Text));
     }
-    return member;
+    return JsonString(std::string(column.Key)) + ": " + JsonValue(column, cell);
 }
 
 // The row's values in json, without their keys.

@@ -83,6 +83,14 @@ NamePattern::NamePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
             token.Byte = Folded(c, ignoreCase);
             ++i;
         }
+        // A run of stars takes what its widest star takes: one token stands for it, so that a
+        // pattern of thousands of stars costs what one costs.
+        if (!tokens_.empty() && MergesIntoLast(token.What)) {
+            if (token.What == Kind::AnyRun) {
+                tokens_.back().What = Kind::AnyRun;
+            }
+            continue;
+        }
         tokens_.push_back(std::move(token));
     }
     // What each star covers (see DropCoveredStates): back to the last token before it that may
@@ -145,10 +153,13 @@ bool NamePattern::Matches(std::string_view name) const {
     // set makes the states it stands for redundant, which keeps the set small for runs of
     // stars such as "*a*a*a", which backtracking would take exponential time over.
     const std::size_t end = 2 * tokens_.size();
-    std::vector<std::size_t> now;
-    std::vector<std::size_t> next;
+    // Kept from name to name on each thread: a filter over a million names makes none.
+    thread_local std::vector<std::size_t> now;
+    thread_local std::vector<std::size_t> next;
     // The byte at which each state last joined a set, so that none joins one twice.
-    std::vector<std::size_t> joinedAt(end + 1, 0);
+    thread_local std::vector<std::size_t> joinedAt;
+    now.clear();
+    joinedAt.assign(end + 1, 0);
     std::size_t step = 1;
     const auto join = [&](std::vector<std::size_t>& set, std::size_t state) {
         // The state and those that its star, "**" or "**/" reaches without taking a byte.
@@ -204,6 +215,21 @@ bool NamePattern::Matches(std::string_view name) const {
         std::swap(now, next);
     }
     return joinedAt[end] == step;
+}
+
+bool NamePattern::MergesIntoLast(Kind kind) const {
+    const Kind last = tokens_.back().What;
+    switch (kind) {
+    case Kind::Star:
+    case Kind::AnyRun:
+        // "**" after "*" or "**" takes any run, "*" after "*" any run within the part.
+        return last == Kind::AnyRun || last == Kind::Star;
+    case Kind::Folders:
+        // Any number of folders, twice over, is any number of folders.
+        return last == Kind::Folders;
+    default:
+        return false;
+    }
 }
 
 bool NamePattern::TakesNothingToo(Kind kind) {

@@ -39,6 +39,9 @@ private:
     };
 
     bool TokenTakes(const Token& token, char byte) const;
+    // Whether a token of this kind after the last one adds nothing it does not take already
+    // (the last becomes "**" when this is "**").
+    bool MergesIntoLast(Kind kind) const;
     // Whether the token may also take no byte at all.
     static bool TakesNothingToo(Kind kind);
     // Drops the states that a star among them covers; the rest stay, highest first.

@@ -56,6 +56,10 @@ TEST(JsonNameMembers, GivesTheBytesOfNamesThatAreNotUtf8Only) {
               "\"name\": \"\\u00C0\\u00AF\", \"name_bytes\": \"C0AF\"");
     EXPECT_EQ(JsonNameMembers("\xED\xA0\x80"),
               "\"name\": \"\\u00ED\\u00A0\\u0080\", \"name_bytes\": \"EDA080\"");
+    // Under another key, its bytes take that key's name.
+    EXPECT_EQ(JsonNameMembers("archive", "A\xC3"),
+              "\"archive\": \"A\\u00C3\", \"archive_bytes\": \"41C3\"");
+    EXPECT_EQ(JsonNameMembers("archive", "a.xpac"), "\"archive\": \"a.xpac\"");
 }
 
 TEST(JsonNameMembers, EscapesQuotesBackslashesAndControlBytes) {

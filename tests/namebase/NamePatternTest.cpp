@@ -167,3 +167,33 @@ TEST(NamePatternTest, APatternLongerThanTheBoundIsRefusedNamingItsLength) {
 }
 
 } // namespace
+
+// A long run of stars, or of "**/", matches what a short run of the same shape matches, as
+// trying every way tells.
+TEST(NamePatternTest, LongRunsOfStarsMatchAsShortOnes) {
+    const std::string many(gritwheel::kLongestPattern - 8, '*'); // even, as "****"
+    std::string folders;
+    while (folders.size() + 3 <= gritwheel::kLongestPattern - 8) {
+        folders += "**/";
+    }
+    const std::vector<std::pair<std::string, std::string>> same = {
+        {many, "****"},
+        {many + ".txt", "****.txt"},
+        {"a" + many + "b", "a****b"},
+        {"a/" + many + "/b", "a/****/b"},
+        {"a/" + many + "*/b", "a/*****/b"},
+        {folders + "b", "**/**/**/b"},
+        {"a/" + folders + "b", "a/**/**/b"},
+        {"***a", "***a"},
+    };
+    const std::vector<std::string> names = {
+        "",      "b",  "a/b", "ab",    "a/x/b",  "a/x/y/b", "x.txt",  "/b",      "a//b",
+        "a/b/c", "b/", "ba",  "a.txt", "d/.txt", "a/xb",    "xa/b/b", "a/x/.txt"};
+    for (const auto& [run, shortRun] : same) {
+        const gritwheel::NamePattern runPattern(run, false);
+        for (const std::string& name : names) {
+            EXPECT_EQ(runPattern.Matches(name), ReferenceMatch(shortRun, 0, name))
+                << shortRun << " on \"" << name << "\"";
+        }
+    }
+}
