@@ -5,13 +5,18 @@
 // Usage: catalog_benchmark ARCHIVE LIST HASH_LIBRARY
 #include "catalog/ArchiveCatalog.h"
 #include "catalog/CatalogFilter.h"
+#include "catalog/CatalogSelection.h"
 #include "catalog/CatalogSort.h"
 #include "hashlib/HashLibrary.h"
 #include "namebase/NameBase.h"
+#include "platform/InputFile.h"
+#include "xpac/UnpackRun.h"
+#include "xpac/XpacRecords.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -59,6 +64,8 @@ int main(int argc, char** argv) {
         LoadNameBase(
             base, argv[2], [&](const std::string& text) { return routine(text.c_str()); }, [] {});
     });
+    // The peak from here on: the name base's own load leaves its peak behind.
+    std::ofstream("/proc/self/clear_refs") << "5";
     const std::uint64_t beforeOpen = StatusBytes("VmRSS");
 
     std::optional<ArchiveCatalog> catalog;
@@ -118,6 +125,67 @@ int main(int argc, char** argv) {
         kept += TotalOf(*catalog, shown).Entries;
     });
     std::printf("choosing a folder of %zu entries ms\t%.2f\n", shown.size(), folderSeconds * 1000);
+    // A thousand rows spread over the archive unpacked, against an archive of those thousand
+    // entries alone unpacked the same way.
+    struct QuietSink : UnpackSink {
+        void EntryStarting(const EntryReport&) override {}
+        void BytesDone(std::uint64_t, std::uint64_t) override {}
+        void EntryDone(const EntryReport&) override {}
+        void RunEnded(RunOutcome) override {}
+    } sink;
+    const std::uint32_t picked = std::min<std::uint32_t>(1000, rows);
+    std::vector<CatalogRow> pickedRows;
+    std::vector<XpacEntry> aloneRecords;
+    std::string aloneData;
+    {
+        const InputFile archive(argv[1]);
+        for (std::uint32_t i = 0; i < picked; ++i) {
+            const CatalogRow row = static_cast<CatalogRow>(std::uint64_t{i} * rows / picked);
+            pickedRows.push_back(row);
+            std::string data(catalog->Size(row), '\0');
+            data.resize(archive.ReadAt(catalog->Offset(row), data.data(), data.size()));
+            const auto offset = static_cast<std::uint32_t>(
+                kXpacHeaderSize + picked * kXpacEntrySize + aloneData.size());
+            aloneRecords.push_back({catalog->Hash(row), offset,
+                                    static_cast<std::uint32_t>(data.size()), catalog->ZSize(row),
+                                    0});
+            aloneData += data;
+        }
+    }
+    const std::filesystem::path scratch =
+        std::filesystem::temp_directory_path() / ("catalog-benchmark-" + std::to_string(rows));
+    std::filesystem::remove_all(scratch);
+    std::filesystem::create_directories(scratch / "out");
+    const std::string alonePath = (scratch / "alone.xpac").string();
+    {
+        std::ofstream file(alonePath, std::ios::binary);
+        std::string bytes(kXpacHeaderSize + picked * kXpacEntrySize, '\0');
+        XpacHeader header;
+        header.EntryCount = picked;
+        EncodeHeader(header, false, reinterpret_cast<unsigned char*>(bytes.data()));
+        for (std::uint32_t i = 0; i < picked; ++i) {
+            EncodeEntry(aloneRecords[i], false,
+                        reinterpret_cast<unsigned char*>(bytes.data()) + kXpacHeaderSize +
+                            i * kXpacEntrySize);
+        }
+        bytes += aloneData;
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string out = (scratch / "out").string();
+    std::vector<double> pickedSeconds;
+    std::vector<double> aloneSeconds;
+    for (int round = 0; round < 5; ++round) {
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        pickedSeconds.push_back(SecondsOf([&] { UnpackRows(*catalog, pickedRows, out, sink); }));
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directories(out);
+        aloneSeconds.push_back(SecondsOf([&] { UnpackArchiveInto(alonePath, out, base, sink); }));
+    }
+    std::filesystem::remove_all(scratch);
+    std::printf("unpack %u picked rows s\t%.3f\n", picked, Median(pickedSeconds));
+    std::printf("unpack those %u alone s\t%.3f\n", picked, Median(aloneSeconds));
+    std::printf("picked / alone\t%.2f\n", Median(pickedSeconds) / Median(aloneSeconds));
     std::fprintf(stderr, "(%zu rows kept in all)\n", kept);
     return 0;
 }

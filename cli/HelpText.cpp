@@ -128,7 +128,10 @@ std::string HelpText() {
            "given with --names cannot be read, the folder given with --output is missing, the "
            "output\n"
            "cannot be written or memory ran out;\n"
-           "2 a usage error; 3 the hash library cannot be found or bound.\n";
+           "2 a usage error; 3 the hash library cannot be found or bound. diff, as cmp: 0 the "
+           "same,\n"
+           "1 different, 2 trouble (what 1 is for the other commands).\n"
+           "Every line on standard error starts with \"xpac: \".\n";
 }
 
 } // namespace gritwheel::cli

@@ -27,12 +27,12 @@ public:
     void Compared(std::uint32_t done, std::uint32_t count) override {
         files_ = count;
         if (bar_) {
-            bar_->Show(done, count, 0, 0);
+            bar_->ShowBytes(done, count, 0, 0);
         }
     }
     void Written(std::uint64_t done, std::uint64_t total) override {
         if (bar_) {
-            bar_->Show(files_, files_, done, total);
+            bar_->ShowBytes(files_, files_, done, total);
         }
     }
     void Finish() { bar_.reset(); }

@@ -52,9 +52,15 @@ std::string SearchProgressText(const SearchFigures& figures) {
 }
 
 std::string ProgressText(const ProgressFigures& figures) {
-    const bool finished = figures.EntriesDone == figures.EntryCount;
+    const bool finished = figures.BytesOnly
+                              ? figures.BytesTotal != 0 && figures.BytesDone >= figures.BytesTotal
+                              : figures.EntriesDone == figures.EntryCount;
     double share = 1.0;
-    if (!finished && figures.BytesTotal != 0) {
+    if (!finished && figures.BytesOnly) {
+        share = figures.BytesTotal == 0 ? 0.0
+                                        : static_cast<double>(figures.BytesDone) /
+                                              static_cast<double>(figures.BytesTotal);
+    } else if (!finished && figures.BytesTotal != 0) {
         share = static_cast<double>(figures.BytesDone) / static_cast<double>(figures.BytesTotal);
     } else if (!finished) {
         share = static_cast<double>(figures.EntriesDone) / static_cast<double>(figures.EntryCount);
@@ -80,22 +86,33 @@ std::string ProgressText(const ProgressFigures& figures) {
                     " left";
         }
     }
-    std::snprintf(figure, sizeof figure, ", %u/%u entries", figures.EntriesDone,
-                  figures.EntryCount);
+    std::snprintf(figure, sizeof figure,
+                  figures.BytesOnly ? ", %u/%u files compared" : ", %u/%u entries",
+                  figures.EntriesDone, figures.EntryCount);
     text += figure;
     return text;
 }
 
 void ProgressBar::Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes,
                        std::uint64_t total) {
+    Draw({done, count, bytes, total}, done == count);
+}
+
+void ProgressBar::ShowBytes(std::uint32_t compared, std::uint32_t count, std::uint64_t bytes,
+                            std::uint64_t total) {
+    ProgressFigures figures{compared, count, bytes, total};
+    figures.BytesOnly = true;
+    Draw(figures, total != 0 ? bytes == total : compared == count);
+}
+
+void ProgressBar::Draw(ProgressFigures figures, bool last) {
     const auto now = std::chrono::steady_clock::now();
-    if (drawn_ && done != count && now - lastDrawn_ < std::chrono::milliseconds(100)) {
+    if (drawn_ && !last && now - lastDrawn_ < std::chrono::milliseconds(100)) {
         return;
     }
     lastDrawn_ = now;
     drawn_ = true;
-    const ProgressFigures figures{done, count, bytes, total,
-                                  std::chrono::duration<double>(now - started_).count()};
+    figures.Seconds = std::chrono::duration<double>(now - started_).count();
     // The line is cleared to its end: a shorter line leaves nothing of a longer one.
     std::fprintf(terminal_, "\r%s\033[K", ProgressText(figures).c_str());
     std::fflush(terminal_);

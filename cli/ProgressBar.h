@@ -14,6 +14,9 @@ struct ProgressFigures {
     std::uint64_t BytesDone = 0;  // data written, the entry being written included
     std::uint64_t BytesTotal = 0; // the archive's size; 0 when unknown
     double Seconds = 0;           // since the run started
+    // pack's bar: the share is of the bytes to write alone, which a pack knows only once it
+    // has compared every file (those are the entries counted); finished when all are written.
+    bool BytesOnly = false;
 };
 
 // The bar's line: the share of the archive's bytes (of the entries when its size is unknown),
@@ -46,9 +49,15 @@ public:
 
     // `bytes` done of `total`; the last entry's figures are always drawn.
     void Show(std::uint32_t done, std::uint32_t count, std::uint64_t bytes, std::uint64_t total);
+    // pack's: `compared` of `count` files, then `bytes` written of the `total` to write.
+    void ShowBytes(std::uint32_t compared, std::uint32_t count, std::uint64_t bytes,
+                   std::uint64_t total);
     void Clear();
 
 private:
+    // Draws at most ten times a second, and always the `last` figures.
+    void Draw(ProgressFigures figures, bool last);
+
     std::FILE* terminal_;
     std::chrono::steady_clock::time_point started_;
     std::chrono::steady_clock::time_point lastDrawn_{};

@@ -785,6 +785,16 @@ private:
         NewFile file(newPath_);
         HoleWriter out(file);
         ReadWindow archiveWindow;
+        // The bytes this pack puts down, its table and its pieces; the zeros between the
+        // pieces are holes, never written, and the bar does not count them.
+        std::uint64_t toWrite = NewTableEnd();
+        if (request_.Compact) {
+            WalkCompactLayout([&](const Piece& piece) { toWrite += piece.Size; });
+        } else {
+            for (const Piece& piece : pieces_) {
+                toWrite += piece.Size;
+            }
+        }
         // The table in blocks of records, so that it is never held whole.
         constexpr std::uint64_t kHeadBlock = std::uint64_t{4096} * kXpacEntrySize;
         std::vector<unsigned char> head;
@@ -793,23 +803,27 @@ private:
             HeadBytes(at, head);
             out.Write(head.data(), head.size());
         }
+        std::uint64_t written = NewTableEnd();
+        progress_.Written(written, toWrite);
         const auto copy = [&](const Piece& piece) {
             out.Zeros(piece.At - out.Position());
-            const CopyProgress written = [this, &piece](std::uint64_t done, std::uint64_t) {
-                progress_.Written(piece.At + done, end_);
+            const CopyProgress copied = [this, written, toWrite](std::uint64_t done,
+                                                                 std::uint64_t) {
+                progress_.Written(written + done, toWrite);
             };
             if (piece.Tree) {
                 const TreeData& data = treeData_[*piece.Tree];
                 // A window of its own for each file.
                 ReadWindow window;
                 ReadTreeFile(data, [&](const InputFile& source) {
-                    out.Copy(source, 0, piece.Size, window, written);
+                    out.Copy(source, 0, piece.Size, window, copied);
                     return true;
                 });
             } else {
-                out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, written);
+                out.Copy(archive_.File(), piece.From, piece.Size, archiveWindow, copied);
             }
-            progress_.Written(out.Position(), end_);
+            written += piece.Size;
+            progress_.Written(written, toWrite);
         };
         if (request_.Compact) {
             WalkCompactLayout(copy);

@@ -62,7 +62,8 @@ public:
     virtual ~PackProgress() = default;
     // `done` of the tree's `count` files have been compared with the archive.
     virtual void Compared(std::uint32_t done, std::uint32_t count) = 0;
-    // `done` of the new archive's `total` bytes are written.
+    // `done` of the `total` bytes the pack writes are written: the table and the data, not the
+    // zeros between pieces, which stay holes.
     virtual void Written(std::uint64_t done, std::uint64_t total) = 0;
 };
 

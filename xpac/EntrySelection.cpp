@@ -29,16 +29,20 @@ SelectionRule::SelectionRule(const EntrySelection& selection)
     : selection_(selection), only_(PatternsOf(selection.Only, selection.IgnoreCase)),
       exclude_(PatternsOf(selection.Exclude, selection.IgnoreCase)) {}
 
+bool SelectionRule::LeavesOutByIndex(std::uint32_t index) const {
+    const auto leftOut = [index](const std::optional<std::vector<bool>>& set) {
+        return set && (index == 0 || index > set->size() || !(*set)[index - 1]);
+    };
+    return leftOut(selection_.Changed) || leftOut(selection_.Picked);
+}
+
 bool SelectionRule::Takes(std::uint32_t index, std::string_view name, bool known,
                           const XpacEntry& entry, const InputFile& archive) const {
     const EntrySelection& s = selection_;
     if (s.UnknownOnly && known) {
         return false;
     }
-    if (s.Changed && (index == 0 || index > s.Changed->size() || !(*s.Changed)[index - 1])) {
-        return false;
-    }
-    if (s.Picked && (index == 0 || index > s.Picked->size() || !(*s.Picked)[index - 1])) {
+    if (LeavesOutByIndex(index)) {
         return false;
     }
     if (!only_.empty() && !AnyMatches(only_, name)) {

@@ -47,6 +47,10 @@ public:
     bool Takes(std::uint32_t index, std::string_view name, bool known, const XpacEntry& entry,
                const InputFile& archive) const;
 
+    // Whether the entry at `index` (1-based) is left out by its index alone (Changed, Picked),
+    // before its name or bytes are looked at.
+    bool LeavesOutByIndex(std::uint32_t index) const;
+
 private:
     const EntrySelection& selection_;
     std::vector<NamePattern> only_;

@@ -103,15 +103,21 @@ public:
         planned.Index = ++read_;
         planned.Selected = true;
         ResolveOutputNameInto(base_, planned.Entry.NameHash, outRoot_, planned.Name);
-        if (!planned.Name.Known && options_.TypedUnknowns) {
+        // An entry its index leaves out is not sniffed: a browser's few picked rows cost no
+        // read of every other unknown entry.
+        const bool leftOutByIndex = selects_ && selection_.LeavesOutByIndex(planned.Index);
+        if (!planned.Name.Known && options_.TypedUnknowns && !leftOutByIndex) {
             planned.Name.Name += TypeExtension(SniffEntryType(archive_->File(), planned.Entry));
         }
-        PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
-        if (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
-                                          planned.Entry, archive_->File())) {
+        if (leftOutByIndex ||
+            (selects_ && !selection_.Takes(planned.Index, planned.Name.Name, planned.Name.Known,
+                                           planned.Entry, archive_->File()))) {
             planned.Selected = false;
             sink_.EntrySkipped(ReportOf(planned));
+            return;
         }
+        // Only an entry that is written needs its place.
+        PlaceEntry(outRoot_, planned.Name.Name, planned.Place);
     }
 
     EntryReport ReportOf(const PlannedEntry& planned) const {

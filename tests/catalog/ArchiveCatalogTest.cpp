@@ -75,6 +75,9 @@ TEST(ArchiveCatalogTest, RowsHoldTheRecordsAndTheNamesTheRunResolves) {
 }
 
 TEST(ArchiveCatalogTest, DisplayNamesAreEscapedAsListShowsThem) {
+#ifdef _WIN32
+    GTEST_SKIP() << "a Windows name cannot hold control bytes: the run takes it as unknown";
+#endif
     const TempFolder folder;
     const std::string name = "ctl\t\x01name\xff.txt";
     const std::string path = WriteArchive(folder, {Named(name, "x")});

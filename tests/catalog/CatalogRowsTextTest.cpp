@@ -18,7 +18,8 @@ using gritwheel::testing::TempFolder;
 using gritwheel::testing::WriteArchive;
 
 TEST(CatalogRowsTextTest, RowsAreWrittenAsListWritesTsv) {
-    const std::string odd = "dir/tab\there\\x.txt";
+    // A backslash, which list escapes, in a name that either path form writes as it stands.
+    const std::string odd = "dir/back\\slash.txt";
     const auto base = NameBaseOf({"a.txt", odd});
     const TempFolder folder;
     const ArchiveCatalog catalog(
@@ -26,7 +27,7 @@ TEST(CatalogRowsTextTest, RowsAreWrittenAsListWritesTsv) {
     const std::vector<CatalogRow> rows = {2, 1};
     // Three records of 20 bytes behind the 24-byte header: the data starts at 0x54.
     const std::string expected = "name\toffset\tzsize\tsize\thash\n"
-                                 "dir/tab\\there\\\\x.txt\t0000005A\t0\t1\t" +
+                                 "dir/back\\\\slash.txt\t0000005A\t0\t1\t" +
                                  HexText8(PathHashOf(odd)) + "\n" + "__Unknown/" +
                                  HexText8(kUnknownHash + 1) + "\t00000058\t0\t2\t" +
                                  HexText8(kUnknownHash + 1) + "\n";

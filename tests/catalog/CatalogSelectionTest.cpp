@@ -68,6 +68,32 @@ TEST(CatalogSelectionTest, TheOtherEntriesBytesAreNotRead) {
     EXPECT_EQ(gritwheel::testing::FilesBelow(out.Path()).size(), 1u);
 }
 
+// Records the names of the entries a run leaves out.
+class SkipRecorder : public RecordingSink {
+public:
+    void EntrySkipped(const gritwheel::EntryReport& report) override {
+        skipped.push_back(report.Name);
+    }
+    std::vector<std::string> skipped;
+};
+
+TEST(CatalogSelectionTest, TypedUnknownsSniffOnlyThePickedEntries) {
+    // A skipped unknown entry's name would carry the type's extension had its bytes been read.
+    const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(40, 'p');
+    const TempFolder folder;
+    const ArchiveCatalog catalog(
+        WriteArchive(folder, {Named("?1", png), Named("?2", png), Named("a.txt", "a")}), Base());
+    const TempFolder out;
+    SkipRecorder sink;
+    gritwheel::UnpackOptions options;
+    options.TypedUnknowns = true;
+    const std::vector<CatalogRow> rows = {1};
+    ASSERT_EQ(UnpackRows(catalog, rows, out.Path().string(), sink, options), RunOutcome::Completed);
+    ASSERT_EQ(sink.rows.size(), 1u);
+    EXPECT_EQ(sink.rows[0].Name, catalog.Name(1) + ".png");
+    EXPECT_EQ(sink.skipped, (std::vector<std::string>{catalog.Name(0), "a.txt"}));
+}
+
 TEST(CatalogSelectionTest, TheSelectionPicksTheRowsEntriesByIndex) {
     const TempFolder folder;
     const ArchiveCatalog catalog(

@@ -42,6 +42,30 @@ TEST(ProgressTextTest, ShowsTheShareOfBytesTheRateAndTheTimeLeft) {
     }
 }
 
+// pack's bar: nothing is written while the files are compared, so the bar stays empty; it then
+// counts the bytes written of those to write, and is whole only when they are.
+TEST(ProgressTextTest, PacksBarCountsTheBytesWrittenAlone) {
+    const auto bytesOnly = [](std::uint32_t compared, std::uint32_t count, std::uint64_t bytes,
+                              std::uint64_t total) {
+        ProgressFigures figures{compared, count, bytes, total, 0.1};
+        figures.BytesOnly = true;
+        return figures;
+    };
+    const ProgressCase cases[] = {
+        {"comparing", bytesOnly(3, 10, 0, 0),
+         "[------------------------------]   0% 0.0 MiB, 3/10 files compared"},
+        {"every file compared, nothing written", bytesOnly(10, 10, 0, 0),
+         "[------------------------------]   0% 0.0 MiB, 10/10 files compared"},
+        {"writing", bytesOnly(10, 10, 100 * kMiB, 400 * kMiB),
+         "[#######-----------------------]  25% 100.0 MiB, 10/10 files compared"},
+        {"written", bytesOnly(10, 10, 400 * kMiB, 400 * kMiB),
+         "[##############################] 100% 400.0 MiB, 10/10 files compared"},
+    };
+    for (const ProgressCase& c : cases) {
+        EXPECT_EQ(ProgressText(c.figures), c.text) << c.label;
+    }
+}
+
 struct SearchCase {
     const char* label;
     SearchFigures figures;

@@ -141,6 +141,45 @@ TEST(Changes, InPlaceKeepsEveryOtherByteAndMovedDataGoesAfterTheEnd) {
     EXPECT_EQ(ReadFile(folder / "new.xpac").substr(124), expected.substr(124));
 }
 
+// Hears each count of written bytes.
+class WrittenBytes : public PackProgress {
+public:
+    void Compared(std::uint32_t, std::uint32_t) override {}
+    void Written(std::uint64_t done, std::uint64_t total) override {
+        calls.emplace_back(done, total);
+    }
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+};
+
+// The progress counts the bytes the pack writes: the table, the original's bytes and the moved
+// file, never the zeros before the moved file's aligned offset, which stay a hole.
+TEST(Changes, TheProgressCountsTheBytesWrittenAndOnlyThose) {
+    const TempFolder folder;
+    const std::string original = folder / "game.xpac";
+    // Six bytes behind the last data: the moved file goes at the next multiple of 16.
+    ArchiveLayout layout = Sample(false);
+    layout.Size = SizeOf(layout) + 6;
+    layout.Filler = '.';
+    WriteLayout(original, layout);
+    const NameBase base = NameBaseOf(kNames);
+    const std::string tree = UnpackBelow(original, folder / "out", base);
+    WriteFile(tree + "/bigger.txt", "0123456789abcdefXYZ");
+    WrittenBytes progress;
+    PackArchive({original, tree, folder / "new.xpac"}, base, LibraryHash(), progress);
+    const std::uint64_t originalSize = ReadFile(original).size();
+    const std::uint64_t newSize = ReadFile(folder / "new.xpac").size();
+    ASSERT_LT(originalSize + 19, newSize) << "the sample leaves no hole before the moved file";
+    ASSERT_FALSE(progress.calls.empty());
+    std::uint64_t before = 0;
+    for (const auto& [done, total] : progress.calls) {
+        EXPECT_EQ(total, originalSize + 19);
+        EXPECT_GE(done, before);
+        EXPECT_LE(done, total);
+        before = done;
+    }
+    EXPECT_EQ(progress.calls.back().first, originalSize + 19);
+}
+
 TEST(Changes, FilesThatNameNoEntryAreLeftOutWithoutAdd) {
     const TempFolder folder;
     const std::string original = folder / "game.xpac";
