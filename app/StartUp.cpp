@@ -31,7 +31,8 @@ std::optional<HashLibrary> BindHashLibrary(const std::string& libraryPath) {
 } // namespace
 
 TpMain* StartProgram(const std::string& programFolder, const std::string& libraryPath,
-                     const std::vector<std::string>& archivePaths) {
+                     const std::vector<std::string>& archivePaths,
+                     const std::vector<std::string>& browsedPaths) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     std::optional<HashLibrary> library = BindHashLibrary(libraryPath);
     if (!library) {
@@ -46,6 +47,9 @@ TpMain* StartProgram(const std::string& programFolder, const std::string& librar
     if (!archivePaths.empty()) {
         main->CallAfter([main, archivePaths] { main->OpenGivenArchives(archivePaths); });
     }
+    if (!browsedPaths.empty()) {
+        main->CallAfter([main, browsedPaths] { main->BrowseArchives(browsedPaths); });
+    }
     return main;
 }
 
@@ -57,21 +61,23 @@ TpMain* StartProgram(const std::string& programFolder, const std::string& librar
 }
 
 TpMain* StartProgramAt(const std::function<ProgramPlace()>& findPlace,
-                       const std::vector<std::string>& archivePaths) {
+                       const std::vector<std::string>& archivePaths,
+                       const std::vector<std::string>& browsedPaths) {
     wxTheApp->SetAppDisplayName(kAppTitle);
     ProgramPlace place;
     if (!GuardHandler(nullptr, [&] { place = findPlace(); })) {
         return nullptr;
     }
-    return StartProgram(place.Folder, place.LibraryPath, archivePaths);
+    return StartProgram(place.Folder, place.LibraryPath, archivePaths, browsedPaths);
 }
 
-TpMain* StartProgramBesideItself(const std::vector<std::string>& archivePaths) {
+TpMain* StartProgramBesideItself(const std::vector<std::string>& archivePaths,
+                                 const std::vector<std::string>& browsedPaths) {
     return StartProgramAt(
         [] {
             return ProgramPlace{ProgramFolder(), HashLibrary::PathBesideProgram()};
         },
-        archivePaths);
+        archivePaths, browsedPaths);
 }
 
 std::vector<std::string> TakeArchiveArguments(int& argc, char** argv) {
@@ -82,6 +88,13 @@ std::vector<std::string> TakeArchiveArguments(int& argc, char** argv) {
         argc = 1;
     }
     return archives;
+}
+
+GivenArchives ReadBrowseOption(const std::vector<std::string>& arguments) {
+    if (arguments.empty() || arguments.front() != "--browse") {
+        return {arguments, {}};
+    }
+    return {{}, std::vector<std::string>(arguments.begin() + 1, arguments.end())};
 }
 
 } // namespace gritwheel

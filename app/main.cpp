@@ -22,7 +22,8 @@ public:
         // form every path of this program takes.
         givenArchives.assign(__argv + 1, __argv + __argc);
 #endif
-        return gritwheel::StartProgramBesideItself(givenArchives) != nullptr;
+        const gritwheel::GivenArchives given = gritwheel::ReadBrowseOption(givenArchives);
+        return gritwheel::StartProgramBesideItself(given.Unpacked, given.Browsed) != nullptr;
     }
 
     // An error that leaves a handler without a guard of its own ends in the same box, and the

@@ -10,6 +10,7 @@
 #include "ReadOnlyEdit.h"
 #include "StandardErrorBox.h"
 #include "TpBar.h"
+#include "TpBrowser.h"
 #include "TpReport.h"
 #include "platform/PathParts.h"
 #include "recovery/ListAppend.h"
@@ -35,7 +36,8 @@ enum MenuId {
     kAbout1,
     kUnpackTo1,
     kFindNames1,
-    kPackFolder1
+    kPackFolder1,
+    kBrowse1
 };
 
 // An entry this long shows how much of it is copied.
@@ -79,6 +81,7 @@ void TpMain::CreateMenu() {
     File1 = new wxMenu;
     Open1 = File1->Append(kOpen1, "&Open");
     UnpackTo1 = File1->Append(kUnpackTo1, "&Unpack To...");
+    Browse1 = File1->Append(kBrowse1, "&Browse...");
     N1 = File1->AppendSeparator();
     Exit1 = File1->Append(kExit1, "&Exit");
     ools1 = new wxMenu;
@@ -93,6 +96,7 @@ void TpMain::CreateMenu() {
     SetMenuBar(pMenu);
     Bind(wxEVT_MENU, &TpMain::Open1Click, this, kOpen1);
     Bind(wxEVT_MENU, &TpMain::UnpackTo1Click, this, kUnpackTo1);
+    Bind(wxEVT_MENU, &TpMain::Browse1Click, this, kBrowse1);
     Bind(wxEVT_MENU, &TpMain::Exit1Click, this, kExit1);
     Bind(wxEVT_MENU, &TpMain::ReloadBase1Click, this, kReloadBase1);
     Bind(wxEVT_MENU, &TpMain::FindNames1Click, this, kFindNames1);
@@ -157,7 +161,7 @@ template <typename Work> void TpMain::RunWork(Work&& work) {
 }
 
 void TpMain::EnableStartingCommands(bool enable) {
-    for (wxMenuItem* item : {Open1, UnpackTo1, ReloadBase1, PackFolder1}) {
+    for (wxMenuItem* item : {Open1, UnpackTo1, Browse1, ReloadBase1, PackFolder1}) {
         item->Enable(enable);
     }
     // Find Names needs an archive of a run.
@@ -165,11 +169,29 @@ void TpMain::EnableStartingCommands(bool enable) {
 }
 
 void TpMain::LoadNameBase() {
+    // The browsers' names are the base's own lines, which the reading replaces.
+    for (TpBrowser* browser : gritwheel::OpenBrowsers()) {
+        browser->ForgetNames();
+    }
     const std::size_t records = gritwheel::LoadNameBase(
         base_, gritwheel::ListFilePathIn(programFolder_),
         [this](const std::string& text) { return hashLibrary_.Hash(text); },
         [this] { pump_.LetEventsRun(); });
     pBar->SetPanelText(0, wxString::Format("Base Records: %zu", records));
+    ReloadBrowsers();
+}
+
+void TpMain::ReloadBrowsers() {
+    for (TpBrowser* browser : gritwheel::OpenBrowsers()) {
+        gritwheel::GuardHandler(browser, [browser] { browser->Reload(); });
+    }
+}
+
+TpMain::~TpMain() {
+    // A browser resolves names through this window's base.
+    for (TpBrowser* browser : gritwheel::OpenBrowsers()) {
+        delete browser;
+    }
 }
 
 void TpMain::pHashStringChange(wxCommandEvent&) {
@@ -215,11 +237,14 @@ void TpMain::FindNames1Click(wxCommandEvent&) {
 }
 
 void TpMain::FindNames() {
-    if (lastArchivePath_.empty()) {
-        return;
+    if (!lastArchivePath_.empty()) {
+        FindNamesIn(lastArchivePath_);
     }
+}
+
+void TpMain::FindNamesIn(const std::string& archivePath) {
     gritwheel::DiscoveryRequest request;
-    request.Archives = {lastArchivePath_};
+    request.Archives = {archivePath};
     request.Threads = gritwheel::DefaultSearchThreadCount();
     // Called on this thread while the search waits for its workers.
     request.Progress = [this](const gritwheel::SearchProgress&) { pump_.LetEventsRun(); };
@@ -233,7 +258,7 @@ void TpMain::FindNames() {
     const gritwheel::AppendChoice listed =
         gritwheel::ChooseNamesToAppend(result.Found, base_.Lines, false);
     const std::string listPath = gritwheel::ListFilePathIn(programFolder_);
-    TpFindNames dialog(this, lastArchivePath_, result.UnknownHashes, result.Found, listed.Names,
+    TpFindNames dialog(this, archivePath, result.UnknownHashes, result.Found, listed.Names,
                        [&listPath](const std::vector<std::string>& names) {
                            return gritwheel::AppendLinesToList(listPath, names);
                        });
@@ -257,6 +282,54 @@ void TpMain::PackFolder1Click(wxCommandEvent&) {
 void TpMain::ShowBox(const wxString& text, const wxString& caption, long icon) {
     wxMessageDialog box(this, text, caption, wxOK | icon | wxCENTRE);
     box.ShowModal();
+}
+
+void TpMain::Browse1Click(wxCommandEvent&) {
+    RunWork([this] {
+        gritwheel::GuardHandler(this, [this] {
+            wxFileDialog dialog(
+                this, "Browse XPAC archive", gritwheel::PathText(programFolder_), "",
+                wxString("Gritwheel Archives (*.XPAC)|") + gritwheel::kArchivePattern,
+                wxFD_OPEN | wxFD_FILE_MUST_EXIST, wxDefaultPosition, wxDefaultSize, "BrowseDialog");
+            if (dialog.ShowModal() != wxID_OK) {
+                return;
+            }
+            const std::string path =
+                gritwheel::PathBytes(ChosenPath ? ChosenPath() : dialog.GetPath());
+            // The dialog's work ends first; the archive then opens as --browse opens it.
+            CallAfter([this, path] { BrowseArchives({path}); });
+        });
+    });
+}
+
+void TpMain::BrowseArchives(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (ending_ || wxPendingDelete.Member(this)) {
+            return;
+        }
+        RunWork([this, &path] {
+            gritwheel::GuardHandler(this, [this, &path] {
+                gritwheel::OpenBrowser(*this, gritwheel::AbsolutePath(path));
+            });
+        });
+    }
+}
+
+bool TpMain::RunBrowserWork(const std::function<void()>& work) {
+    if (working_) {
+        return false;
+    }
+    RunWork(work);
+    return true;
+}
+
+void TpMain::ShowHashOf(const wxString& text) {
+    pHashString->SetValue(text);
+    Raise();
+}
+
+void TpMain::BrowseArchivesLater(const std::vector<std::string>& paths) {
+    CallAfter([this, paths] { BrowseArchives(paths); });
 }
 
 void TpMain::UnpackTo1Click(wxCommandEvent&) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserHost.h"
 #include "EventPump.h"
 #include "PackFolder.h"
 #include "hashlib/HashLibrary.h"
@@ -31,16 +32,18 @@ using TpMainFrame = wxFrame;
 #endif
 
 // The main window. It is also the unpack run's sink: the run reports its entries to it.
-class TpMain : public TpMainFrame, private gritwheel::UnpackSink {
+class TpMain : public TpMainFrame, public BrowserHost, private gritwheel::UnpackSink {
 public:
     // Creates the window hidden and runs FormCreate. The name list is looked for below
     // programFolder, which ends in the path separator.
     TpMain(gritwheel::HashLibrary hashLibrary, std::string programFolder);
+    ~TpMain() override;
 
     wxMenuBar* pMenu = nullptr;
     wxMenu* File1 = nullptr;
     wxMenuItem* Open1 = nullptr;
     wxMenuItem* UnpackTo1 = nullptr;
+    wxMenuItem* Browse1 = nullptr;
     wxMenuItem* N1 = nullptr;
     wxMenuItem* Exit1 = nullptr;
     wxMenu* ools1 = nullptr;
@@ -81,12 +84,25 @@ public:
     // Files dropped on the window: opened in turn once the drop is over. False, and nothing
     // opened, while work is under way.
     bool DropArchives(const wxArrayString& files);
+    // Opens each archive in a browser window of its own; one that cannot be read says why in
+    // the standard error box and opens none.
+    void BrowseArchives(const std::vector<std::string>& paths);
+
+    // The name base the browsers resolve names through; Reload Base reads it again and the open
+    // browsers follow.
+    const gritwheel::NameBase& Base() const override { return base_; }
+    bool Busy() const override { return working_; }
+    bool RunBrowserWork(const std::function<void()>& work) override;
+    void ShowHashOf(const wxString& text) override;
+    void FindNamesIn(const std::string& archivePath) override;
+    void BrowseArchivesLater(const std::vector<std::string>& paths) override;
 
     void FormCreate();
     void pHashStringChange(wxCommandEvent& event);
     void Exit1Click(wxCommandEvent& event);
     void Open1Click(wxCommandEvent& event);
     void UnpackTo1Click(wxCommandEvent& event);
+    void Browse1Click(wxCommandEvent& event);
     void About1Click(wxCommandEvent& event);
     void ReloadBase1Click(wxCommandEvent& event);
     void FindNames1Click(wxCommandEvent& event);
@@ -96,6 +112,8 @@ private:
     void CreateMenu();
     void CreateControls();
     void LoadNameBase();
+    // The open browsers read their names again.
+    void ReloadBrowsers();
     void FindNames();
     void UnpackRun();
     void UnpackToRun();

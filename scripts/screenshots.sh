@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes docs/main-window.png (the main window after unpacking the demo archive),
-# docs/about-box.png and docs/find-names.png under a virtual display.
+# docs/about-box.png, docs/find-names.png and docs/browser.png under a virtual display.
 # Usage: scripts/screenshots.sh [BUILD_DIR]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -21,5 +21,6 @@ if command -v Xvfb >/dev/null; then
     start_display 1024x768x24
 fi
 "$build/tests/screenshot_driver" "$build/bin/" "$work/demo.xpac" \
-    "$root/docs/main-window.png" "$root/docs/about-box.png" "$root/docs/find-names.png"
-echo "wrote docs/main-window.png, docs/about-box.png and docs/find-names.png"
+    "$root/docs/main-window.png" "$root/docs/about-box.png" "$root/docs/find-names.png" \
+    "$root/docs/browser.png"
+echo "wrote docs/main-window.png, docs/about-box.png, docs/find-names.png and docs/browser.png"

@@ -1,10 +1,12 @@
 // Starts the desktop program on the build's own folder, unpacks an archive as File > Open does
 // and saves the main window and the About box as PNG files, for the pictures in docs/. With
 // FIND_PNG it then unpacks an archive of its own beside ARCHIVE, whose menu names entries the
-// list lacks, and saves Tools > Find Names with what it found.
-// Usage: screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG [FIND_PNG]
+// list lacks, and saves Tools > Find Names with what it found. With BROWSER_PNG it then browses
+// ARCHIVE, with a folder chosen and a filter typed, and saves the browser window.
+// Usage: screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG [FIND_PNG [BROWSER_PNG]]
 #include "DriverWindow.h"
 #include "ScreenPicture.h"
+#include "app/TpBrowser.h"
 #include "app/TpReport.h"
 #include "app/uAbout.h"
 #include "app/uFindNames.h"
@@ -109,12 +111,30 @@ bool SaveFindNames(TpMain* window, const std::string& folder, const wxString& ar
     return ok;
 }
 
+bool SaveBrowser(TpMain* window, const std::string& archive, const wxString& path) {
+    TpBrowser* browser = gritwheel::OpenBrowser(*window, archive);
+    browser->SetSize(browser->FromDIP(wxSize(860, 520)));
+    browser->Move(0, 0);
+    if (const wxTreeItemId data = browser->ItemOfFolder("data"); data.IsOk()) {
+        browser->pTree->SelectItem(data);
+    }
+    browser->pBelow->SetValue(true);
+    // The text event shows the folder and below through the filter.
+    browser->pFilter->SetValue(".dds");
+    browser->SelectAll();
+    browser->pEntries->SetFocus();
+    const bool ok = SaveWindow(browser, path);
+    delete browser;
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* const usage =
-        "screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG [FIND_PNG]";
-    TpMain* window = gritwheel::test::StartAndUnpack(argc, argv, argc == 6 ? 6 : 5, usage);
+        "screenshot_driver PROGRAM_FOLDER ARCHIVE MAIN_PNG ABOUT_PNG [FIND_PNG [BROWSER_PNG]]";
+    TpMain* window =
+        gritwheel::test::StartAndUnpack(argc, argv, argc >= 6 && argc <= 7 ? argc : 5, usage);
     if (window == nullptr) {
         return 1;
     }
@@ -131,10 +151,13 @@ int main(int argc, char** argv) {
     shot.StartOnce(700);
     wxCommandEvent about(wxEVT_MENU, window->About1->GetId());
     window->About1Click(about);
-    if (argc == 6) {
+    if (argc >= 6) {
         const wxString archive =
             wxFileName(wxString::FromUTF8(argv[2])).GetPathWithSep() + "find-names.xpac";
         ok = SaveFindNames(window, argv[1], archive, wxString::FromUTF8(argv[5])) && ok;
+    }
+    if (argc == 7) {
+        ok = SaveBrowser(window, argv[2], wxString::FromUTF8(argv[6])) && ok;
     }
     delete window;
     wxEntryCleanup();
