@@ -93,6 +93,13 @@ NamePattern::NamePattern(std::string_view pattern, bool ignoreCase) : ignoreCase
         }
         tokens_.push_back(std::move(token));
     }
+    // A "**" that only stars follow takes whatever is left of a name.
+    acceptingRun_ = tokens_.size();
+    for (std::size_t t = tokens_.size(); t-- > 0 && TakesNothingToo(tokens_[t].What);) {
+        if (tokens_[t].What == Kind::AnyRun) {
+            acceptingRun_ = t;
+        }
+    }
     // What each star covers (see DropCoveredStates): back to the last token before it that may
     // take a "/", for "*"; every earlier token, for "**".
     coveredFrom_.resize(tokens_.size(), 0);
@@ -173,6 +180,9 @@ bool NamePattern::Matches(std::string_view name) const {
         }
     };
     join(now, 0);
+    if (acceptingRun_ < tokens_.size() && joinedAt[2 * acceptingRun_] == step) {
+        return true;
+    }
     for (const char byte : name) {
         ++step;
         next.clear();
@@ -210,6 +220,9 @@ bool NamePattern::Matches(std::string_view name) const {
         }
         if (next.empty()) {
             return false;
+        }
+        if (acceptingRun_ < tokens_.size() && joinedAt[2 * acceptingRun_] == step) {
+            return true;
         }
         DropCoveredStates(next);
         std::swap(now, next);

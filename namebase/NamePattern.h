@@ -53,6 +53,8 @@ private:
     std::vector<Token> tokens_;
     // For each star, the first token whose states it covers.
     std::vector<std::size_t> coveredFrom_;
+    // The "**" from which on the pattern takes any rest of a name, or the token count.
+    std::size_t acceptingRun_ = 0;
     bool ignoreCase_;
 };
 

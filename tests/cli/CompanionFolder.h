@@ -31,6 +31,20 @@ inline std::string Hex8(std::uint32_t value) {
 }
 } // namespace standin
 
+// Standard error's lines as the companion ends them: with CR LF on Windows, where standard error
+// is in text mode as a console expects.
+inline std::string ErrorLines(std::string text) {
+#ifdef _WIN32
+    std::string ended;
+    for (const char c : text) {
+        ended += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return ended;
+#else
+    return text;
+#endif
+}
+
 class CompanionFolder : public ::testing::Test {
 protected:
     ProcessResult Run(const std::vector<std::string>& args,

@@ -1,6 +1,8 @@
 // xpac diff and list --digest, run as the program.
 #include "CompanionFolder.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/FileContents.h"
 #include "support/ProcessRun.h"
 #include "support/RawArchive.h"
@@ -42,6 +44,9 @@ protected:
     }
 };
 
+#ifndef _WIN32
+// A name with a tab, which every format must escape, cannot be a Windows file name: unpack, and
+// so diff, names it by its hash under __Unknown/ there.
 TEST_F(DiffCommand, RowsInEachFormat) {
     const std::string a = Hex8(PathHashOf("a.txt"));
     const std::string b = Hex8(PathHashOf("b\tc.txt"));
@@ -107,6 +112,7 @@ TEST_F(DiffCommand, RowsInEachFormat) {
         EXPECT_EQ(result.Err, c.Err);
     }
 }
+#endif
 
 TEST_F(DiffCommand, SavedListingGivesTheSameOutput) {
     for (const char* format : {"table", "tsv", "json"}) {
@@ -227,10 +233,12 @@ TEST_F(DiffCommand, StreamErrorsNameTheArchiveTheEntryAndTheReason) {
         args.insert(args.end(), c.Args.begin() + 1, c.Args.end());
         const ProcessResult result = Run(args);
         EXPECT_EQ(result.Status, c.Args[0] == "diff" ? 2 : 1);
-        EXPECT_EQ(result.Err, "xpac: " + c.Err);
+        EXPECT_EQ(result.Err, gritwheel::testing::ErrorLines("xpac: " + c.Err));
     }
 }
 
+#ifndef _WIN32
+// The limits are set in the child before the companion starts, as POSIX lets a parent do.
 ChildSetup AddressSpaceLimit(std::uint64_t bytes) {
     return [bytes] {
         gritwheel::testing::LimitAddressSpace(bytes);
@@ -330,5 +338,7 @@ TEST_F(DiffCommand, StreamInBoundedMemoryWhateverTheCountOfEntries) {
         EXPECT_EQ(result.Err, c.Err);
     }
 }
+
+#endif
 
 } // namespace

@@ -9,19 +9,18 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 #include <thread>
 
 namespace {
 
 using gritwheel::BuildArchive;
 using gritwheel::testing::Holds;
-using gritwheel::testing::LargestFileOpenBelow;
 using gritwheel::testing::PathHashOf;
 using gritwheel::testing::ProcessResult;
 using gritwheel::testing::ReadFile;
-using gritwheel::testing::StartedProcess;
-using gritwheel::testing::StillRunning;
 using gritwheel::testing::WriteFile;
 namespace fs = std::filesystem;
 
@@ -75,6 +74,9 @@ TEST_F(PackCommand, AChangedTreeListsAsChanged) {
     EXPECT_EQ(ReadFile(folder_ / "out/new" / added), "new");
 }
 
+#ifndef _WIN32
+// Links and FIFOs as POSIX makes them; a Windows user needs a right of its own to make links.
+
 // A mod folder from someone else may hold links to the packer's own files: none is followed,
 // and the summary names each link and special file left out.
 TEST_F(PackCommand, NamesTheLinksAndSpecialFilesItLeavesOutAndFollowsNone) {
@@ -95,6 +97,8 @@ TEST_F(PackCommand, NamesTheLinksAndSpecialFilesItLeavesOutAndFollowsNone) {
         << result.Out;
     EXPECT_EQ(ReadFile(folder_ / "new.xpac"), ReadFile(folder_ / "game.xpac"));
 }
+
+#endif
 
 struct RefusalRow {
     std::string Name;
@@ -233,7 +237,12 @@ TEST_F(PackCommand, AnAddedFileIsHashedWithTheSeparatorOfTheList) {
         << listed.Out;
 }
 
+#ifndef _WIN32
+// Signals sent to the running pack, and its open files seen through /proc: POSIX only.
 TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
+    using gritwheel::testing::LargestFileOpenBelow;
+    using gritwheel::testing::StartedProcess;
+    using gritwheel::testing::StillRunning;
     const gritwheel::testing::TempFolder temp;
     const fs::path folder = temp.Path();
     WriteFile(folder / "names.list", "big.bin\n");
@@ -289,5 +298,7 @@ TEST(PackInterruption, LeavesNoNewArchiveAndNoTemporaryFile) {
         EXPECT_EQ(left, std::vector<std::string>{});
     }
 }
+
+#endif
 
 } // namespace

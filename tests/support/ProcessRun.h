@@ -1,13 +1,17 @@
 #pragma once
 
-// POSIX only: programs run as child processes, as a shell would start them.
+// Programs run as child processes, as a shell would start them. On Windows a program runs with
+// its output captured only: a set-up inside the child, a handle to a started program and the
+// looks into /proc need POSIX.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 #include <vector>
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace gritwheel::testing {
 
@@ -20,12 +24,13 @@ struct ProcessResult {
 
 // Runs in the child once its output is redirected, just before the program starts; returns
 // false or throws when the child cannot be set up as the test needs (it then ends with status
-// 126).
+// 126). POSIX only: on Windows a run with a set-up throws.
 using ChildSetup = std::function<bool()>;
 // Takes each piece of standard output as it comes; returns false to close the pipe, as a reader
 // such as `head` does.
 using OutputReader = std::function<bool(std::string_view piece)>;
 
+#ifndef _WIN32
 // A program started in `folder`, its standard error kept in a file there and its standard
 // output on `output` (a descriptor the child takes over; -1 for none). Unless waited for, it
 // is killed and reaped when the handle goes.
@@ -47,6 +52,8 @@ private:
     bool waited_ = false;
 };
 
+#endif
+
 // Runs a program to its end in `folder` with standard output and error captured.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
                          const std::string& folder, const ChildSetup& setup = {});
@@ -57,9 +64,11 @@ ProcessResult RunProcessReadingOutput(const std::string& program,
                                       const std::string& folder, const ChildSetup& setup,
                                       const OutputReader& reader);
 
+#ifndef _WIN32
 // Whether the child is still running (not yet a zombie), without reaping it.
 bool StillRunning(pid_t child);
 // The size of the largest regular file the child holds open below `folder`, named or not.
 std::uint64_t LargestFileOpenBelow(pid_t child, const std::filesystem::path& folder);
+#endif
 
 } // namespace gritwheel::testing
