@@ -19,7 +19,6 @@
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
-#include <wx/splitter.h>
 
 namespace {
 
@@ -155,11 +154,12 @@ void TpBrowser::CreateControls() {
     const int widths[] = {-3, -2, -2};
     pStatus->SetStatusWidths(3, widths);
 
-    auto* splitter = new wxSplitterWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                          wxSP_LIVE_UPDATE | wxSP_3D, "pSplitter");
-    pTree = new wxTreeCtrl(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    // One panel holds both sides, so that Tab walks from the tree to the filter on every desktop.
+    auto* body =
+        new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "pBody");
+    pTree = new wxTreeCtrl(body, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                            wxTR_DEFAULT_STYLE | wxTR_SINGLE, wxDefaultValidator, "pTree");
-    auto* right = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
+    auto* right = new wxPanel(body, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL,
                               "pEntriesPanel");
     // Created in focus order: the filter and its toggles, the list, then Stop.
     auto* filterLabel = new wxStaticText(right, wxID_ANY, "F&ilter:");
@@ -228,8 +228,11 @@ void TpBrowser::CreateControls() {
     column->Add(pEntries, wxSizerFlags(1).Expand());
     column->Add(pStop, wxSizerFlags().Right().Border(wxALL, gap));
     right->SetSizer(column);
-    splitter->SetMinimumPaneSize(FromDIP(80));
-    splitter->SplitVertically(pTree, right, FromDIP(240));
+    pTree->SetMinSize(FromDIP(wxSize(240, -1)));
+    auto* sides = new wxBoxSizer(wxHORIZONTAL);
+    sides->Add(pTree, wxSizerFlags().Expand());
+    sides->Add(right, wxSizerFlags(1).Expand());
+    body->SetSizer(sides);
 
     pTree->Bind(wxEVT_TREE_SEL_CHANGED, &TpBrowser::OnFolderChosen, this);
     pFilter->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { ShowFolder(); });
