@@ -71,8 +71,12 @@ std::string EveryCommandsOptions() {
     std::string names;
     for (const OptionDefinition& option : Options()) {
         if (option.Kind == OptionKind::ActsAsCommand) {
-            names += " " + std::string(option.Long) +
-                     (option.Short.empty() ? "" : " " + std::string(option.Short));
+            names += ' ';
+            names += option.Long;
+            if (!option.Short.empty()) {
+                names += ' ';
+                names += option.Short;
+            }
         }
     }
     return names;
@@ -123,8 +127,12 @@ std::string BashCompletion() {
             if (!option.Short.empty()) {
                 spelled = std::string(option.Short) + "|" + spelled;
             }
-            names += " " + std::string(option.Long) +
-                     (option.Short.empty() ? "" : " " + std::string(option.Short));
+            names += ' ';
+            names += option.Long;
+            if (!option.Short.empty()) {
+                names += ' ';
+                names += option.Short;
+            }
             switch (KindOf(option)) {
             case ValueKind::None:
                 break;
@@ -189,19 +197,20 @@ std::string ZshCompletion() {
             case ValueKind::None:
                 break;
             case ValueKind::Words:
-                action = ":" + std::string(option.Value) + ":(" + WordsOf(taken.Value) + ")";
+                action = std::string(":").append(option.Value) + ":(" + WordsOf(taken.Value) + ")";
                 break;
             case ValueKind::Folder:
-                action = ":" + std::string(option.Value) + ":_directories";
+                action = std::string(":").append(option.Value) + ":_directories";
                 break;
             case ValueKind::File:
-                action = ":" + std::string(option.Value) + ":_files";
+                action = std::string(":").append(option.Value) + ":_files";
                 break;
             case ValueKind::Free:
-                action = ":" + std::string(option.Value) + ": ";
+                action = std::string(":").append(option.Value) + ": ";
                 break;
             }
-            const std::string described = "[" + Description(option) + "]" + action;
+            const std::string described =
+                std::string("[").append(Description(option)) + "]" + action;
             for (const std::string_view name : {option.Long, option.Short}) {
                 if (!name.empty()) {
                     text += " \\\n            '*" + std::string(name) + described + "'";

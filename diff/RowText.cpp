@@ -95,7 +95,9 @@ std::string JsonList(const RowList& list) {
             text += JsonObject(list.Kind, list.Rows[r]);
             break;
         case ListShape::Arrays:
-            text += "[" + JsonValues(list.Kind, list.Rows[r]) + "]";
+            text += '[';
+            text += JsonValues(list.Kind, list.Rows[r]);
+            text += ']';
             break;
         case ListShape::Values:
             text += JsonValues(list.Kind, list.Rows[r]);
@@ -221,7 +223,9 @@ std::string JsonMembers(const RowKind& kind, std::span<const Cell> cells) {
 }
 
 std::string JsonObject(const RowKind& kind, std::span<const Cell> cells) {
-    return "{" + JsonMembers(kind, cells) + "}";
+    std::string object = "{";
+    object += JsonMembers(kind, cells);
+    return object + "}";
 }
 
 std::string RecordText(const RowKind& kind, std::span<const Cell> cells, ListFormat format) {
