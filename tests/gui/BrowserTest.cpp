@@ -443,46 +443,56 @@ TEST_F(GuiBrowser, StopEndsTheUnpackKeepingTheFilesWrittenAndReportsNoSuccess) {
     window_->ReloadBase1Click(reload);
     TpBrowser* browser = BrowseOne(folder_.WriteArchive("many.xpac", paths));
     ASSERT_NE(browser, nullptr);
-    const fs::path out = folder_.Root() / "out";
-    fs::create_directories(out);
-    browser->ChosenFolder = [out] { return wxString::FromUTF8(out.string()); };
-    // Stop is clicked once the status says the first entries are written, while the run lets
-    // events run.
-    wxTimer watch;
-    watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        const std::string status = browser->pStatus->GetStatusText(1).utf8_string();
-        if (status.starts_with("Unpacking ") && !status.starts_with("Unpacking 0 ") &&
-            browser->pStop->IsShown()) {
-            watch.Stop();
-            wxCommandEvent click(wxEVT_BUTTON, browser->pStop->GetId());
-            click.SetEventObject(browser->pStop);
-            browser->pStop->ProcessWindowEvent(click);
+    for (const bool byEscape : {false, true}) {
+        SCOPED_TRACE(byEscape ? "Esc" : "Stop");
+        const fs::path out = folder_.Root() / (byEscape ? "escaped" : "stopped");
+        fs::create_directories(out);
+        browser->ChosenFolder = [out] { return wxString::FromUTF8(out.string()); };
+        // Stop is clicked, or Esc pressed, once the status says the first entries are written,
+        // while the run lets events run.
+        wxTimer watch;
+        watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            const std::string status = browser->pStatus->GetStatusText(1).utf8_string();
+            if (status.starts_with("Unpacking ") && !status.starts_with("Unpacking 0 ") &&
+                browser->pStop->IsShown()) {
+                watch.Stop();
+                if (byEscape) {
+                    wxKeyEvent escape(wxEVT_CHAR_HOOK);
+                    escape.m_keyCode = WXK_ESCAPE;
+                    escape.SetEventObject(browser->pEntries);
+                    browser->pEntries->ProcessWindowEvent(escape);
+                } else {
+                    wxCommandEvent click(wxEVT_BUTTON, browser->pStop->GetId());
+                    click.SetEventObject(browser->pStop);
+                    browser->pStop->ProcessWindowEvent(click);
+                }
+            }
+        });
+        watch.Start(2);
+        browser->pEntries->SelectAllShown();
+        std::vector<ShownBox> boxes;
+        wxTEST_DIALOG(Menu(*browser, browser->UnpackSelected1), ExpectFolderDialog(wxID_OK),
+                      ExpectBox(boxes).Optional());
+        EXPECT_TRUE(boxes.empty()) << boxes.front().Message;
+        std::size_t written = 0;
+        for (const auto& item : fs::recursive_directory_iterator(out)) {
+            if (item.is_regular_file()) {
+                ++written;
+                // Complete files only, under their own names.
+                const std::string name = item.path().filename().string();
+                EXPECT_TRUE(name.starts_with("file") && name.ends_with(".txt")) << name;
+                EXPECT_EQ(ReadFile(item.path()), "many/" + name + "!");
+            }
         }
-    });
-    watch.Start(2);
-    browser->pEntries->SelectAllShown();
-    std::vector<ShownBox> boxes;
-    wxTEST_DIALOG(Menu(*browser, browser->UnpackSelected1), ExpectFolderDialog(wxID_OK),
-                  ExpectBox(boxes).Optional());
-    EXPECT_TRUE(boxes.empty()) << boxes.front().Message;
-    std::size_t written = 0;
-    for (const auto& item : fs::recursive_directory_iterator(out)) {
-        if (item.is_regular_file()) {
-            ++written;
-            // Complete files only, under their own names.
-            const std::string name = item.path().filename().string();
-            EXPECT_TRUE(name.starts_with("file") && name.ends_with(".txt")) << name;
-            EXPECT_EQ(ReadFile(item.path()), "many/" + name + "!");
-        }
+        ASSERT_GT(written, 0U);
+        ASSERT_LT(written, paths.size());
+        const std::string stopped = StoppedText(static_cast<std::uint32_t>(written), 3000);
+        EXPECT_EQ(stopped, "Stopped after " + std::to_string(written) + " of 3000 entries");
+        EXPECT_TRUE(browser->GetTitle().utf8_string().ends_with(stopped)) << browser->GetTitle();
+        EXPECT_EQ(browser->pStatus->GetStatusText(1).utf8_string(), stopped);
+        EXPECT_FALSE(browser->pStop->IsShown());
+        EXPECT_FALSE(window_->Working());
     }
-    ASSERT_GT(written, 0U);
-    ASSERT_LT(written, paths.size());
-    const std::string stopped = StoppedText(static_cast<std::uint32_t>(written), 3000);
-    EXPECT_EQ(stopped, "Stopped after " + std::to_string(written) + " of 3000 entries");
-    EXPECT_TRUE(browser->GetTitle().utf8_string().ends_with(stopped)) << browser->GetTitle();
-    EXPECT_EQ(browser->pStatus->GetStatusText(1).utf8_string(), stopped);
-    EXPECT_FALSE(browser->pStop->IsShown());
-    EXPECT_FALSE(window_->Working());
 }
 
 TEST_F(GuiBrowser, CopyAndShowHashHandTheSelectedRowsOn) {
