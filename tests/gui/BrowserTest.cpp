@@ -2,6 +2,7 @@
 #include "app/StartUp.h"
 #include "app/TpBrowser.h"
 #include "app/TpReport.h"
+#include "app/uFindNames.h"
 #include "namebase/HexText.h"
 #include "namebase/NameBase.h"
 
@@ -567,6 +568,18 @@ TEST_F(GuiBrowser, CompareWithMarksTheAddedAndChangedRowsAndFiltersToThem) {
                   "data/cars/car01.dds"}));
     Toggle(browser->pChangedOnly, false);
     EXPECT_EQ(ShownNames(*browser).size(), 4U);
+}
+
+TEST_F(GuiBrowser, FindNamesSearchesTheBrowsedArchiveInTheMainWindowsDialog) {
+    const fs::path archive = WriteFourEntries();
+    TpBrowser* browser = BrowseOne(archive);
+    ASSERT_NE(browser, nullptr);
+    // No run came before: the main window's own Find Names has no archive to search.
+    EXPECT_FALSE(window_->FindNames1->IsEnabled());
+    wxTEST_DIALOG(Menu(*browser, browser->FindNames1),
+                  wxExpectDismissableModal<TpFindNames>(wxID_CANCEL).Describe("Find Names"));
+    EXPECT_FALSE(window_->Working());
+    EXPECT_EQ(OpenBrowsers().size(), 1U);
 }
 
 TEST(BrowseOption, ReadsTheArchivesToBrowseOnlyAfterTheOptionFirst) {
