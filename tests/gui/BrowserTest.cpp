@@ -122,7 +122,15 @@ protected:
         window_ = StartWindow(folder_, boxes_);
         ASSERT_NE(window_, nullptr);
     }
-    void TearDown() override { CloseWindow(window_); }
+    void TearDown() override {
+        CloseWindow(window_);
+        // The clipboard owns what was copied until it is cleared; the tests' process never
+        // shuts the toolkit's modules down, where the program clears it.
+        if (wxTheClipboard->Open()) {
+            wxTheClipboard->Clear();
+            wxTheClipboard->Close();
+        }
+    }
 
     // The four entries: two below data/cars, one in data, one unknown.
     fs::path WriteFourEntries(const std::string& fileName = "four.xpac") {
