@@ -23,20 +23,6 @@ void Press(int key, int modifiers = wxMOD_NONE) {
     LetEventsRun();
 }
 
-class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
-public:
-    explicit ExpectFolderDialog(bool& shown) : shown_(&shown) {}
-
-protected:
-    int OnInvoked(wxDirDialog*) const override {
-        *shown_ = true;
-        return wxID_CANCEL;
-    }
-
-private:
-    bool* shown_;
-};
-
 class GuiBrowserKeys : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,7 +66,7 @@ TEST_F(GuiBrowserKeys, CtrlASelectsEveryRowAndEnterAsksWhereToUnpackThem) {
     EXPECT_EQ(browser_->pEntries->GetSelectedItemCount(), 3);
     EXPECT_EQ(browser_->pStatus->GetStatusText(2).utf8_string(), "3 selected, 33 bytes");
     bool asked = false;
-    wxTEST_DIALOG(Press(WXK_RETURN), ExpectFolderDialog(asked));
+    wxTEST_DIALOG(Press(WXK_RETURN), ExpectFolderDialog(wxID_CANCEL, &asked));
     EXPECT_TRUE(asked);
 }
 

@@ -42,18 +42,6 @@ std::vector<std::string> ShownNames(const TpBrowser& browser) {
     return names;
 }
 
-// Answers Unpack's folder dialog.
-class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
-public:
-    explicit ExpectFolderDialog(int answer) : answer_(answer) {}
-
-protected:
-    int OnInvoked(wxDirDialog*) const override { return answer_; }
-
-private:
-    int answer_;
-};
-
 void Select(TpBrowser& browser, const std::vector<long>& rows) {
     browser.pEntries->SetItemState(-1, 0, wxLIST_STATE_SELECTED);
     for (const long row : rows) {

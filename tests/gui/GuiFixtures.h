@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include <wx/dirdlg.h>
 #include <wx/msgdlg.h>
 
 namespace gritwheel::test {
@@ -112,6 +113,25 @@ protected:
 private:
     int answer_;
     ShownFileDialog* shown_;
+};
+
+// Answers a folder dialog with `answer`, and tells that it was shown when given where to.
+class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
+public:
+    explicit ExpectFolderDialog(int answer = wxID_OK, bool* shown = nullptr)
+        : answer_(answer), shown_(shown) {}
+
+protected:
+    int OnInvoked(wxDirDialog*) const override {
+        if (shown_ != nullptr) {
+            *shown_ = true;
+        }
+        return answer_;
+    }
+
+private:
+    int answer_;
+    bool* shown_;
 };
 
 // File > Open with `path` chosen in the dialog; the run's one message box is kept in `boxes`.

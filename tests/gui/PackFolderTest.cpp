@@ -14,12 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the folder dialog with OK; the GTK one does not tell what it offered.
-class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
-protected:
-    int OnInvoked(wxDirDialog*) const override { return wxID_OK; }
-};
-
 class GuiPackFolder : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -448,18 +448,6 @@ TEST_F(GuiUnpackRun, EventsRunInsideOneLongEntry) {
     EXPECT_EQ(fs::file_size(target), size);
 }
 
-// Answers Unpack To's folder dialog.
-class ExpectFolderDialog : public wxExpectModalBase<wxDirDialog, ExpectFolderDialog> {
-public:
-    explicit ExpectFolderDialog(int answer) : answer_(answer) {}
-
-protected:
-    int OnInvoked(wxDirDialog*) const override { return answer_; }
-
-private:
-    int answer_;
-};
-
 TEST_F(GuiUnpackRun, UnpackToWritesBelowTheChosenFolderAsOpenWritesBesideTheArchive) {
     const fs::path archive = folder_.WriteArchive("menu.xpac", {"data/menu.xml", "x/unlisted"});
     fs::create_directories(folder_.Root() / "elsewhere");

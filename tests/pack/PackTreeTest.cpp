@@ -6,6 +6,7 @@
 #include "pack/TreeFiles.h"
 #include "platform/FileErrors.h"
 #include "platform/PathParts.h"
+#include "support/ProcessNumbers.h"
 #include "tools/ArchiveBuilder.h"
 #include "xpac/OutputNames.h"
 
@@ -368,42 +369,6 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), ' ', '_');
         return name;
     });
-
-// A process that has ended: its number names nobody until the system hands it out again.
-#ifdef _WIN32
-std::string EndedProcess() {
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process{};
-    char command[] = "cmd.exe /c exit 0";
-    if (!CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
-                        nullptr, &startup, &process)) {
-        throw std::runtime_error("cannot start cmd.exe");
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    return std::to_string(process.dwProcessId);
-}
-
-std::string ThisProcess() {
-    return std::to_string(GetCurrentProcessId());
-}
-#else
-std::string EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return std::to_string(child);
-}
-
-std::string ThisProcess() {
-    return std::to_string(::getpid());
-}
-#endif
 
 // A pack killed while it wrote leaves its temporary beside NEW where unnamed files are refused;
 // the next pack into that folder removes it, and leaves everything else.

@@ -6,6 +6,7 @@
 #include "platform/PathParts.h"
 #include "platform/RangeCopy.h"
 #include "support/CoreFixture.h"
+#include "support/ProcessNumbers.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -94,23 +95,11 @@ TEST(OutputFolderTest, TakesBackOnlyAnEmptyFolderItMade) {
 #endif
 
 #ifndef _WIN32
-// A process that has ended: its number names nobody until the system hands it out again, which
-// takes many processes.
-std::string EndedProcess() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return std::to_string(child);
-}
-
 // What a run killed while making a file leaves, a hidden name of the ended process, goes when
 // the next run opens the folder; everything else stays.
 TEST(FolderChainTest, RemovesTemporaryNamesOfEndedProcessesAndNothingElse) {
     const TempFolder folder;
-    const std::string ended = EndedProcess();
+    const std::string ended = testing::EndedProcess();
     const std::string running[] = {std::to_string(::getpid()), std::to_string(::getppid())};
     const struct {
         std::string name;
