@@ -88,18 +88,6 @@ ProcessResult StartedProcess::Wait() {
     return result;
 }
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& folder, const ChildSetup& setup) {
-    std::string out;
-    ProcessResult result =
-        RunProcessReadingOutput(program, args, folder, setup, [&out](std::string_view piece) {
-            out += piece;
-            return true;
-        });
-    result.Out = std::move(out);
-    return result;
-}
-
 ProcessResult RunProcessReadingOutput(const std::string& program,
                                       const std::vector<std::string>& args,
                                       const std::string& folder, const ChildSetup& setup,

@@ -62,18 +62,6 @@ std::runtime_error SystemError(const std::string& what) {
 
 } // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-                         const std::string& folder, const ChildSetup& setup) {
-    std::string out;
-    ProcessResult result =
-        RunProcessReadingOutput(program, args, folder, setup, [&out](std::string_view piece) {
-            out += piece;
-            return true;
-        });
-    result.Out = std::move(out);
-    return result;
-}
-
 ProcessResult RunProcessReadingOutput(const std::string& program,
                                       const std::vector<std::string>& args,
                                       const std::string& folder, const ChildSetup& setup,
